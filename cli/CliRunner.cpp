@@ -1,0 +1,40 @@
+#include "CliRunner.h"
+
+namespace cli {
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "Usage: quorlin-cli <command> [options] ...\n"
+        "\n"
+        "Commands:\n"
+        "  convert   turn vCard files and folders into business-card sheets (BMP)\n"
+        "  inspect   print what the vCard reader understood, as JSON\n"
+        "\n"
+        "Run 'quorlin-cli <command> --help' for the options of a command.\n");
+}
+
+int RunCli(const QStringList& arguments, CliStreams& io)
+{
+    if (arguments.isEmpty()) {
+        io.err << UsageText();
+        io.err.flush();
+        return kExitUsage;
+    }
+    const QString command = arguments.first();
+    const QStringList rest = arguments.mid(1);
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+        io.out << UsageText();
+        io.out.flush();
+        return kExitOk;
+    }
+    if (command == QLatin1String("inspect"))
+        return RunInspect(rest, io);
+    if (command == QLatin1String("convert"))
+        return RunConvert(rest, io);
+    io.err << "quorlin-cli: unknown command '" << command << "'\n\n" << UsageText();
+    io.err.flush();
+    return kExitUsage;
+}
+
+}  // namespace cli

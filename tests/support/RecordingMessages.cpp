@@ -1,0 +1,30 @@
+#include "RecordingMessages.h"
+
+RecordingMessages::RecordingMessages()
+{
+    report::SetMessageSink(this);
+}
+
+RecordingMessages::~RecordingMessages()
+{
+    report::SetMessageSink(nullptr);
+}
+
+void RecordingMessages::ShowMessage(const QString& text, const QString& caption, report::MessageIcon icon)
+{
+    m_boxes.append({text, caption, icon, false});
+}
+
+bool RecordingMessages::AskYesNo(const QString& text, const QString& caption)
+{
+    m_boxes.append({text, caption, report::MessageIcon::None, true});
+    return m_answers.isEmpty() ? false : m_answers.takeFirst();
+}
+
+QStringList RecordingMessages::Texts() const
+{
+    QStringList texts;
+    for (const Box& box : m_boxes)
+        texts.append(box.text);
+    return texts;
+}

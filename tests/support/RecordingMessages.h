@@ -1,0 +1,33 @@
+#pragma once
+
+#include "report/Messages.h"
+
+#include <QList>
+#include <QString>
+
+// A message sink for tests: records every box and answers questions from a
+// queue (No when the queue is empty). Installs itself for its lifetime.
+class RecordingMessages final : public report::MessageSink {
+public:
+    struct Box {
+        QString text;
+        QString caption;
+        report::MessageIcon icon;
+        bool question;
+    };
+
+    RecordingMessages();
+    ~RecordingMessages() override;
+
+    void ShowMessage(const QString& text, const QString& caption, report::MessageIcon icon) override;
+    bool AskYesNo(const QString& text, const QString& caption) override;
+
+    void SetNextAnswer(bool yes) { m_answers.append(yes); }
+    const QList<Box>& Boxes() const { return m_boxes; }
+    QStringList Texts() const;
+    void Clear() { m_boxes.clear(); }
+
+private:
+    QList<Box> m_boxes;
+    QList<bool> m_answers;
+};
