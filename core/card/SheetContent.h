@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace card {
+
+// What one sheet shows: the captions of the card labels and the logo box's
+// picture and visibilities. Every one of the six copies shows the same
+// content. A null `photo` leaves the logo box without a picture.
+struct SheetContent {
+    QString a1;  // name
+    QString b1;  // organisation
+    QString c1;  // address lines
+    QString d1;
+    QString e1;
+    QString f1;
+    QString g1;
+    QString h1;  // e-mail
+    QString i1;  // telephone
+    QString j1;  // web address (right-aligned)
+    QImage photo;
+    bool imgPrev2Visible = true;
+    bool imgLogoPrevVisible = true;
+    bool lblPrevLogoVisible = true;
+    bool shape3Visible = true;
+
+    // The sheet as designed: the placeholder captions ("Your Company Name
+    // Here", "Company Tagline", ...), no photo, every element visible.
+    static SheetContent Design();
+};
+
+}  // namespace card
