@@ -1,0 +1,112 @@
+#pragma once
+
+#include "card/SheetContent.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <mutex>
+
+namespace batch {
+
+// Procedure prefixes the batch reports its failures under.
+inline constexpr const char* kBatchPrefix = "in Quorlin2021/08/31.Form1.PushButton1_Click ";
+inline constexpr const char* kWritePrefix = "in Quorlin2021/08/31.Form2.Form_Activate ";
+
+// Statement numbers of the reports.
+inline constexpr int kReadLine = 124;               // reading the vCard file
+inline constexpr int kGifPhotoLine = 196;           // a GIF photo that cannot be decoded
+inline constexpr int kPhotoLine = 210;              // any other photo that cannot be decoded
+inline constexpr int kWriteToFolderLine = 108;      // writing the sheet into the output folder
+inline constexpr int kWriteBesideSourceLine = 112;  // writing the sheet beside its source
+
+// Texts the batch reports through its observer.
+inline constexpr const char* kNoFilesText = "No files added.";
+inline constexpr const char* kNoFolderText = "Folder does not exist. Please select another folder.";
+inline constexpr const char* kDoneText = "Done.";
+inline constexpr const char* kProcessingText = "Processing: ";
+inline constexpr const char* kIdleProgressText = "Progress Bar";
+
+struct BatchOptions {
+    QStringList files;          // the list entries, in order (paths)
+    bool saveToFolder = true;   // "Save results to this folder:"
+    bool besideSource = false;  // "Save results in folder of original file"
+    QString outputFolder;       // the output folder box
+    int dpi = 96;
+    int jobs = 1;               // threads rendering and writing sheets
+};
+
+// What became of one entry: the sheets written (in contact order) and how
+// many error reports it raised.
+struct EntryResult {
+    QString source;
+    QStringList outputs;
+    int errors = 0;
+};
+
+// `converted` counts the entries that raised no error report, `failed` those
+// that raised at least one (their sheets may still have been written).
+// `refused` is set when the batch did not start (a run already going, no
+// files, missing output folder); `cancelled` when the observer stopped it.
+struct BatchSummary {
+    bool refused = false;
+    bool cancelled = false;
+    int entries = 0;
+    int converted = 0;
+    int failed = 0;
+    int sheets = 0;
+    double seconds = 0;
+};
+
+// Receives what a batch reports. Every call arrives on the thread that
+// called BatchConverter::Run, in entry order, exactly as if the entries were
+// converted one at a time: an entry's Progress first, then for each of its
+// sheets the errors raised while reading and placing it, SheetStarted, the
+// error raised while writing it; then its EntryFinished.
+class BatchObserver {
+public:
+    virtual ~BatchObserver() = default;
+    // `value` 0 to 100: the share of entries started; `text` "Processing:
+    // <file name>", and 0 with "Progress Bar" when the batch is over.
+    virtual void Progress(double value, const QString& text);
+    // Defaults to report::ShowErrorReport.
+    virtual void ErrorReport(const QString& prefix, const QString& description, int line);
+    // "No files added.", "Folder does not exist. ...", "Done.". Defaults to
+    // report::ShowPlainMessage.
+    virtual void PlainMessage(const QString& text);
+    // One call per sheet, with what it shows (for a preview).
+    virtual void SheetStarted(const QString& source, const card::SheetContent& content);
+    virtual void EntryFinished(const EntryResult& result);
+    // Asked before each entry is started; entries already under way finish.
+    virtual bool CancelRequested();
+};
+
+// The conversion of a list of vCard files into card sheets.
+//
+// For each entry, in list order: the file is read; a file without any
+// contact is reported (statement 124) and gives no sheet; otherwise each
+// contact gives one sheet, reported errors and all, named after the source
+// ("<base>.bmp", or "<base>-<n>.bmp" with n zero-padded when the file holds
+// several contacts). A path already written earlier in the same run is never
+// replaced: the later sheet gets " (2)", " (3)", ... before ".bmp".
+// With jobs > 1 sheets are rendered and written on worker threads; what the
+// observer sees and the files written are the same as with one job.
+class BatchConverter {
+public:
+    bool IsConverting() const { return m_converting.load(); }
+    QString CurrentInputFile() const;
+
+    // Runs the whole batch synchronously. A call while another runs returns
+    // at once, refused, with no message.
+    BatchSummary Run(const BatchOptions& options, BatchObserver& observer);
+
+private:
+    void SetCurrentInputFile(const QString& path);
+
+    std::atomic<bool> m_converting{false};
+    mutable std::mutex m_currentMutex;
+    QString m_currentInputFile;
+};
+
+}  // namespace batch
