@@ -1,12 +1,225 @@
 #include "CliRunner.h"
 
+#include "vcard/VCardReader.h"
+
+#include <QByteArray>
+
 namespace cli {
 
-int RunInspect(const QStringList&, CliStreams& io)
+namespace {
+
+QString InspectHelpText()
 {
-    io.err << "quorlin-cli: not available yet\n";
-    io.err.flush();
-    return kExitFailure;
+    return QStringLiteral(
+        "Usage: quorlin-cli inspect [--] FILE...\n"
+        "\n"
+        "Reads each vCard file and prints one JSON array to standard output: for\n"
+        "each file in argument order, one object per contact in file order.\n"
+        "\n"
+        "Each object holds every member of the contact record under its member\n"
+        "name, in record order (text members as strings, Emails, Urls,\n"
+        "BusinessPhones and HomePhones as arrays, Photo as\n"
+        "{\"size\": bytes, \"format\": \"jpeg\" | \"png\" | \"gif\" | \"unknown\"}, or size 0\n"
+        "and format \"\" without a photo), then \"Filename\" (the path as given),\n"
+        "\"Contact\" (the 1-based position of the contact in its file) and \"errors\"\n"
+        "(the {\"number\", \"source\", \"description\"} of every error raised while\n"
+        "reading that contact, for example a photo that is not valid Base64).\n"
+        "A file without any contact (missing, unreadable, too large, or without a\n"
+        "BEGIN:VCARD line) gives one object with \"Contact\" 0, empty members and\n"
+        "its error.\n"
+        "\n"
+        "Exit status: 0 when every file was read without error, 1 when any file\n"
+        "or contact had an error, 2 for a usage error.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help   show this help\n"
+        "  --           treat every later argument as a file name\n");
+}
+
+// JSON string literal. Control characters and lone surrogates are escaped, so
+// the output is valid UTF-8 JSON whatever the vCard held.
+void AppendJsonString(QString& out, QStringView text)
+{
+    out += u'"';
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        switch (c.unicode()) {
+        case u'"':
+            out += u"\\\"";
+            break;
+        case u'\\':
+            out += u"\\\\";
+            break;
+        case u'\n':
+            out += u"\\n";
+            break;
+        case u'\r':
+            out += u"\\r";
+            break;
+        case u'\t':
+            out += u"\\t";
+            break;
+        default:
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                out += c;
+                out += text[++i];
+            } else if (c.unicode() < 0x20 || c.isSurrogate()) {
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += u'"';
+}
+
+void AppendJsonList(QString& out, const QStringList& items)
+{
+    out += u'[';
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += u", ";
+        AppendJsonString(out, items[i]);
+    }
+    out += u']';
+}
+
+QString PhotoFormat(const QByteArray& photo)
+{
+    if (photo.isEmpty())
+        return QString();
+    if (photo.startsWith("\xFF\xD8\xFF"))
+        return QStringLiteral("jpeg");
+    if (photo.startsWith("\x89PNG\r\n\x1A\n"))
+        return QStringLiteral("png");
+    if (photo.startsWith("GIF87a") || photo.startsWith("GIF89a"))
+        return QStringLiteral("gif");
+    return QStringLiteral("unknown");
+}
+
+// Writes one contact as a JSON object, keys in the record's member order.
+void AppendContact(QString& out, const vcard::Contact& c, const QString& filename, int position,
+                   const QList<report::Error>& errors)
+{
+    const auto key = [&out](const char* name) {
+        out += QStringLiteral(",\n    \"");
+        out += QLatin1String(name);
+        out += QStringLiteral("\": ");
+    };
+    const auto text = [&](const char* name, const QString& value) {
+        key(name);
+        AppendJsonString(out, value);
+    };
+    const auto list = [&](const char* name, const QStringList& value) {
+        key(name);
+        AppendJsonList(out, value);
+    };
+
+    out += QStringLiteral("  {\n    \"Photo\": {\"size\": %1, \"format\": ").arg(c.Photo().size());
+    AppendJsonString(out, PhotoFormat(c.Photo()));
+    out += u'}';
+    text("PhotoExtension", c.PhotoExtension());
+    text("FirstName", c.FirstName());
+    text("LastName", c.LastName());
+    text("Nickname", c.Nickname());
+    text("Organization", c.Organization());
+    text("Birthday", c.Birthday());
+    text("Title", c.Title());
+    text("Role", c.Role());
+    list("Emails", c.Emails());
+    list("Urls", c.Urls());
+    list("BusinessPhones", c.BusinessPhones());
+    list("HomePhones", c.HomePhones());
+    text("Notes", c.Notes());
+    text("BusinessAddress1", c.BusinessAddress1());
+    text("BusinessAddress2", c.BusinessAddress2());
+    text("BusinessCity", c.BusinessCity());
+    text("BusinessState", c.BusinessState());
+    text("BusinessCountry", c.BusinessCountry());
+    text("BusinessPostal", c.BusinessPostal());
+    text("HomeAddress1", c.HomeAddress1());
+    text("HomeAddress2", c.HomeAddress2());
+    text("HomeCity", c.HomeCity());
+    text("HomeState", c.HomeState());
+    text("HomeCountry", c.HomeCountry());
+    text("HomePostal", c.HomePostal());
+    text("HomeFax", c.HomeFax());
+    text("Mobile", c.Mobile());
+    text("Pager", c.Pager());
+    text("Filename", filename);
+    key("Contact");
+    out += QString::number(position);
+    key("errors");
+    out += u'[';
+    for (qsizetype i = 0; i < errors.size(); ++i) {
+        const report::Error& error = errors[i];
+        out += i > 0 ? QStringLiteral(",\n      ") : QStringLiteral("\n      ");
+        out += QStringLiteral("{\"number\": %1, \"source\": ").arg(error.Number());
+        AppendJsonString(out, error.Source());
+        out += QStringLiteral(", \"description\": ");
+        AppendJsonString(out, error.Description());
+        out += u'}';
+    }
+    out += errors.isEmpty() ? QStringLiteral("]\n  }") : QStringLiteral("\n    ]\n  }");
+}
+
+}  // namespace
+
+int RunInspect(const QStringList& arguments, CliStreams& io)
+{
+    QStringList files;
+    bool optionsEnded = false;
+    for (const QString& argument : arguments) {
+        if (!optionsEnded && argument == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (!optionsEnded && (argument == QLatin1String("--help") || argument == QLatin1String("-h"))) {
+            io.out << InspectHelpText();
+            io.out.flush();
+            return kExitOk;
+        } else if (!optionsEnded && argument.startsWith(u'-') && argument.size() > 1) {
+            io.err << "quorlin-cli inspect: unknown option '" << argument << "'\n\n" << InspectHelpText();
+            io.err.flush();
+            return kExitUsage;
+        } else {
+            files.append(argument);
+        }
+    }
+    if (files.isEmpty()) {
+        io.err << "quorlin-cli inspect: no file given\n\n" << InspectHelpText();
+        io.err.flush();
+        return kExitUsage;
+    }
+
+    bool anyError = false;
+    bool first = true;
+    io.out << "[";
+    for (const QString& path : files) {
+        const vcard::FileReading reading = vcard::ReadVCardFile(path);
+        QString chunk;
+        const auto separate = [&] {
+            chunk += first ? QStringLiteral("\n") : QStringLiteral(",\n");
+            first = false;
+        };
+        if (reading.contacts.isEmpty()) {
+            anyError = true;
+            vcard::Contact empty;
+            QList<report::Error> errors;
+            if (reading.fileError)
+                errors.append(*reading.fileError);
+            separate();
+            AppendContact(chunk, empty, path, 0, errors);
+        }
+        for (qsizetype i = 0; i < reading.contacts.size(); ++i) {
+            const vcard::ContactReading& contact = reading.contacts[i];
+            anyError = anyError || !contact.errors.isEmpty();
+            separate();
+            AppendContact(chunk, contact.contact, contact.contact.Filename(), static_cast<int>(i + 1), contact.errors);
+        }
+        io.out << chunk;
+    }
+    io.out << (first ? "]\n" : "\n]\n");
+    io.out.flush();
+    return anyError ? kExitFailure : kExitOk;
 }
 
 }  // namespace cli

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace vcard {
+
+// Each byte one Windows-1252 character. The five bytes that code page leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) keep their own code points, as
+// Windows itself decodes them, so no byte is ever lost.
+QString DecodeWindows1252(QByteArrayView bytes);
+
+// True when `bytes` is well-formed UTF-8: no overlong forms, no surrogates,
+// nothing above U+10FFFF, no truncated sequence.
+bool IsValidUtf8(QByteArrayView bytes);
+
+// Decodes the byte values that vCard CHARSET parameters label (SHIFT_JIS,
+// WINDOWS-1251, ISO-8859-2, KOI8-R, ...). Converters are opened on first use
+// and kept for the life of the object, so one object serves one file.
+// Not thread-safe; not copyable.
+class CharsetDecoder {
+public:
+    CharsetDecoder();
+    ~CharsetDecoder();
+    CharsetDecoder(const CharsetDecoder&) = delete;
+    CharsetDecoder& operator=(const CharsetDecoder&) = delete;
+
+    // Decodes `bytes` as text in `label`. UTF-8 is used when the label is
+    // empty, unknown or names UTF-8 and the bytes are valid UTF-8; otherwise
+    // a known label's converter decodes them, and Windows-1252 is the last
+    // resort. Bytes the converter cannot map become U+FFFD.
+    QString Decode(QByteArrayView bytes, QStringView label);
+
+    // Decodes bytes that carry no label of their own in a file that is not
+    // UTF-8: the label's converter when it is known, else Windows-1252.
+    QString DecodeLegacy(QByteArrayView bytes, QStringView label);
+
+private:
+    struct Converter;
+    enum class Kind { Unknown, Utf8, Windows1252, Iconv };
+    // What the label names; `*converter` is set for Kind::Iconv.
+    Kind Find(QStringView label, Converter** converter);
+
+    std::map<std::string, std::unique_ptr<Converter>> m_converters;
+};
+
+}  // namespace vcard

@@ -1,0 +1,850 @@
+#include "vcard/VCardReader.h"
+
+#include "vcard/Base64.h"
+#include "vcard/TextDecoding.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QVarLengthArray>
+
+#include <vector>
+
+namespace vcard {
+
+namespace {
+
+using Components = QVarLengthArray<QStringView, 8>;
+
+report::Error FileError(int number, const QString& description)
+{
+    return report::Error(number, QString::fromLatin1(kReaderSource), description);
+}
+
+report::Error TooLargeError(const QString& path, qint64 size)
+{
+    return FileError(kFileTooLarge,
+                     QStringLiteral("%1 is too large to be a vCard file (%2 bytes; at most %3 bytes are read).")
+                         .arg(path)
+                         .arg(size)
+                         .arg(kMaxVCardFileSize));
+}
+
+// Trimming in the field rules removes spaces only; tabs and other blanks are
+// part of the value.
+QStringView TrimSpaces(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QStringView TrimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QStringView StripQuotes(QStringView text)
+{
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+        return text.sliced(1, text.size() - 2);
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// From bytes to lines
+
+// Joins folded lines (a line break followed by one space or tab continues the
+// line; both characters go) and drops every carriage return that stands
+// before a line feed or at the end of the text, so CR LF and the CR CR LF of
+// some phones end lines like LF. Carriage returns inside a line stay. Writes
+// to `out`, which has room for `n` characters (the result is never longer),
+// and returns the length written.
+template <typename Ch>
+qsizetype Unfold(const Ch* in, qsizetype n, Ch* out)
+{
+    qsizetype length = 0;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Ch c = in[i];
+        if (c != Ch('\n')) {
+            out[length++] = c;
+            continue;
+        }
+        while (length > lineStart && out[length - 1] == Ch('\r'))
+            --length;
+        if (i + 1 < n && (in[i + 1] == Ch(' ') || in[i + 1] == Ch('\t'))) {
+            ++i;
+            continue;
+        }
+        out[length++] = Ch('\n');
+        lineStart = length;
+    }
+    while (length > lineStart && out[length - 1] == Ch('\r'))
+        --length;
+    return length;
+}
+
+QString UnfoldText(const QString& text)
+{
+    QString result(text.size(), Qt::Uninitialized);
+    const qsizetype length = Unfold(reinterpret_cast<const char16_t*>(text.utf16()), text.size(),
+                                    reinterpret_cast<char16_t*>(result.data()));
+    result.truncate(length);
+    return result;
+}
+
+// Position of the colon that ends a property's name and parameters: the
+// first one outside double quotes, since a quoted parameter value may hold a
+// colon (TYPE="a:b"). When a quote never closes, the first colon. -1 when the
+// line has none.
+qsizetype FindNameEnd(QStringView line)
+{
+    qsizetype first = -1;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u':') {
+            if (!quoted)
+                return i;
+            if (first < 0)
+                first = i;
+        }
+    }
+    return first;
+}
+
+// What the parameters of a name part say about decoding its value.
+struct ValueEncoding {
+    bool quotedPrintable = false;
+    QStringView charset;
+};
+
+template <typename Visit>
+void ForEachParameter(QStringView name, Visit visit)
+{
+    qsizetype start = name.indexOf(u';');
+    while (start >= 0) {
+        const qsizetype next = name.indexOf(u';', start + 1);
+        const QStringView parameter =
+            TrimBlanks(next < 0 ? name.sliced(start + 1) : name.sliced(start + 1, next - start - 1));
+        const qsizetype equals = parameter.indexOf(u'=');
+        if (equals < 0)
+            visit(QStringView(), parameter);
+        else
+            visit(TrimBlanks(parameter.first(equals)), TrimBlanks(parameter.sliced(equals + 1)));
+        start = next;
+    }
+}
+
+ValueEncoding ScanEncoding(QStringView name)
+{
+    ValueEncoding encoding;
+    if (!name.contains(u';'))
+        return encoding;
+    ForEachParameter(name, [&](QStringView key, QStringView value) {
+        if (key.isNull() || key.compare(u"ENCODING", Qt::CaseInsensitive) == 0) {
+            if (StripQuotes(value).compare(u"QUOTED-PRINTABLE", Qt::CaseInsensitive) == 0)
+                encoding.quotedPrintable = true;
+        } else if (key.compare(u"CHARSET", Qt::CaseInsensitive) == 0) {
+            encoding.charset = value;
+        }
+    });
+    return encoding;
+}
+
+// A file that is neither UTF-16 nor UTF-8: every line is decoded on its own,
+// its value in the charset its CHARSET parameter names. Quoted-printable
+// values are kept byte for byte (as Latin-1) until they are decoded, since
+// their charset applies to the decoded bytes.
+QString DecodeLegacyLines(QByteArrayView bytes, CharsetDecoder& decoder)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    QByteArray unfolded(bytes.size(), Qt::Uninitialized);
+    unfolded.truncate(Unfold(bytes.data(), bytes.size(), unfolded.data()));
+
+    QString text;
+    text.reserve(unfolded.size());
+    qsizetype start = 0;
+    while (start <= unfolded.size()) {
+        qsizetype end = unfolded.indexOf('\n', start);
+        if (end < 0)
+            end = unfolded.size();
+        const QByteArrayView line = QByteArrayView(unfolded).sliced(start, end - start);
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0) {
+            text += DecodeWindows1252(line);
+        } else {
+            const QString name = DecodeWindows1252(line.first(colon + 1));
+            const ValueEncoding encoding = ScanEncoding(QStringView(name).chopped(1));
+            text += name;
+            if (encoding.quotedPrintable)
+                text += QString::fromLatin1(line.sliced(colon + 1));
+            else
+                text += decoder.DecodeLegacy(line.sliced(colon + 1), encoding.charset);
+        }
+        if (end < unfolded.size())
+            text += u'\n';
+        start = end + 1;
+    }
+    return text;
+}
+
+QString DecodeUtf16Le(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size() / 2;
+    QString text(n, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (qsizetype k = 0; k < n; ++k)
+        out[k] = QChar(char16_t(in[2 * k] | (in[2 * k + 1] << 8)));
+    return text;
+}
+
+// The whole text of a file, unfolded, lines separated by single line feeds.
+QString FileText(const QByteArray& bytes, CharsetDecoder& decoder)
+{
+    if (bytes.isEmpty())
+        return QString();
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    QString text;
+    if (first == 0xFF || first == 0xFE)
+        text = DecodeUtf16Le(bytes);
+    else if (IsValidUtf8(bytes))
+        text = QString::fromUtf8(bytes);
+    else
+        return DecodeLegacyLines(bytes, decoder);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return UnfoldText(text);
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+// Position of the first colon that is not escaped with a backslash, or -1.
+qsizetype FindUnescapedColon(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\')
+            ++i;
+        else if (text[i] == u':')
+            return i;
+    }
+    return -1;
+}
+
+// Splits a structured value at the semicolons that are not escaped.
+Components SplitStructured(QStringView text)
+{
+    Components parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\') {
+            ++i;
+        } else if (text[i] == u';') {
+            parts.append(text.sliced(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.append(text.sliced(start));
+    return parts;
+}
+
+// Decodes the escapes of text values: \, \; \: and \\ give the character,
+// \n and \N a space (a card line has no room for a line break). Any other
+// backslash is kept as written, so Windows paths in notes survive.
+QString Unescape(QStringView text)
+{
+    if (!text.contains(u'\\'))
+        return text.toString();
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\\' || i + 1 == text.size()) {
+            result += c;
+            continue;
+        }
+        const QChar next = text[i + 1];
+        if (next == u',' || next == u';' || next == u':' || next == u'\\') {
+            result += next;
+            ++i;
+        } else if (next == u'n' || next == u'N') {
+            result += u' ';
+            ++i;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+QString RemoveCarriageReturns(QString text)
+{
+    text.remove(u'\r');
+    return text;
+}
+
+// Unescaped, spaces trimmed, carriage returns removed.
+QString TextValue(QStringView text)
+{
+    const QString unescaped = Unescape(text);
+    return RemoveCarriageReturns(TrimSpaces(unescaped).toString());
+}
+
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+// Decodes a quoted-printable value whose soft line breaks are already joined:
+// "=XX" gives the byte XX, a "=" not followed by two hex digits stays. The
+// bytes are read in `charset`, and every decoded line break becomes one space.
+QString DecodeQuotedPrintable(QStringView text, QStringView charset, CharsetDecoder& decoder)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'=' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+            bytes.append(static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2])));
+            i += 2;
+        } else if (c.unicode() < 0x100) {
+            bytes.append(static_cast<char>(c.unicode()));
+        } else {
+            // A raw character in an encoded value: keep it as UTF-8.
+            const qsizetype length = (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+            bytes.append(text.sliced(i, length).toUtf8());
+            i += length - 1;
+        }
+    }
+    QString decoded = decoder.Decode(bytes, charset);
+    QString result;
+    result.reserve(decoded.size());
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        const QChar c = decoded[i];
+        if (c == u'\r') {
+            if (i + 1 < decoded.size() && decoded[i + 1] == u'\n')
+                ++i;
+            result += u' ';
+        } else if (c == u'\n') {
+            result += u' ';
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+bool StartsWithNoCase(QStringView text, QStringView prefix)
+{
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+// True for a value that names a resource instead of holding it: a URI scheme
+// (letters, digits, "+", "-", ".") followed by a colon. Base64 text never
+// holds a colon.
+bool IsLink(QStringView value)
+{
+    const auto isAsciiLetter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (value.isEmpty() || !isAsciiLetter(value[0].unicode()))
+        return false;
+    for (qsizetype i = 1; i < value.size(); ++i) {
+        const char16_t c = value[i].unicode();
+        if (c == u':')
+            return true;
+        const bool schemeChar = isAsciiLetter(c) || (c >= u'0' && c <= u'9')
+                                || c == u'+' || c == u'-' || c == u'.';
+        if (!schemeChar)
+            return false;
+    }
+    return false;
+}
+
+bool NamesGif(QStringView typeValue)
+{
+    for (QStringView item : StripQuotes(typeValue).tokenize(u',')) {
+        item = TrimBlanks(StripQuotes(TrimBlanks(item)));
+        if (item.compare(u"GIF", Qt::CaseInsensitive) == 0 || item.compare(u"image/gif", Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The photo headers that have always been recognised, with their extension
+// rule: "gif" only for the GIF header spelled exactly so.
+constexpr QStringView kListedPhotoHeaders[] = {
+    u"PHOTO",
+    u"PHOTO;VALUE=URL;TYPE=GIF",
+    u"PHOTO;TYPE=JPEG;ENCODING=BASE64",
+    u"PHOTO;ENCODING=B;TYPE=JPEG",
+    u"X-MS-CARDPICTURE;TYPE=JPEG;ENCODING=BASE64",
+};
+
+// ---------------------------------------------------------------------------
+// One card
+
+enum class Rule {
+    None,
+    FormattedName,
+    Name,
+    WholeOrganization,
+    FirstOrganizationUnit,
+    Birthday,
+    Nickname,
+    Title,
+    Role,
+    Email,
+    Url,
+    Note,
+    Address,
+    Phone,
+};
+
+// Decides what a line feeds from its name part: first the exact names
+// without parameters or group, then the base name (text before the first
+// ";"), where most tests are substring tests so that a group prefix
+// (item1.EMAIL) or a longer name holding the letters matches too.
+Rule Classify(QStringView trimmedName, QStringView base)
+{
+    static constexpr struct {
+        QStringView name;
+        Rule rule;
+    } kExact[] = {
+        {u"FN", Rule::FormattedName}, {u"N", Rule::Name},         {u"ORG", Rule::WholeOrganization},
+        {u"BDAY", Rule::Birthday},    {u"NICKNAME", Rule::Nickname}, {u"TITLE", Rule::Title},
+        {u"ROLE", Rule::Role},
+    };
+    for (const auto& exact : kExact) {
+        if (trimmedName.compare(exact.name, Qt::CaseInsensitive) == 0)
+            return exact.rule;
+    }
+    if (base.contains(u"EMAIL", Qt::CaseInsensitive))
+        return Rule::Email;
+    if (base.compare(u"N", Qt::CaseInsensitive) == 0)
+        return Rule::Name;
+    if (base.compare(u"ORG", Qt::CaseInsensitive) == 0)
+        return Rule::FirstOrganizationUnit;
+    if (base.contains(u"URL", Qt::CaseInsensitive))
+        return Rule::Url;
+    if (base.compare(u"NOTE", Qt::CaseInsensitive) == 0)
+        return Rule::Note;
+    if (base.contains(u"ADR", Qt::CaseInsensitive))
+        return Rule::Address;
+    if (base.contains(u"TEL", Qt::CaseInsensitive))
+        return Rule::Phone;
+    return Rule::None;
+}
+
+bool IsPhotoProperty(QStringView base)
+{
+    const qsizetype dot = base.lastIndexOf(u'.');
+    const QStringView property = dot < 0 ? base : base.sliced(dot + 1);
+    return property.compare(u"PHOTO", Qt::CaseInsensitive) == 0
+           || property.compare(u"X-MS-CARDPICTURE", Qt::CaseInsensitive) == 0;
+}
+
+// Reads the lines [begin, end) of one card into a contact.
+class CardReader {
+public:
+    CardReader(const std::vector<QStringView>& lines, CharsetDecoder& decoder, Contact& contact)
+        : m_lines(lines), m_decoder(decoder), m_contact(contact)
+    {
+    }
+
+    void Read(qsizetype begin, qsizetype end);
+    const std::optional<report::Error>& PhotoError() const { return m_photoError; }
+
+private:
+    qsizetype ReadPhoto(QStringView name, QStringView value, qsizetype index, qsizetype end);
+    void ReadAddress(QStringView name, QStringView value);
+    void ReadPhone(QStringView name, QStringView value);
+
+    const std::vector<QStringView>& m_lines;
+    CharsetDecoder& m_decoder;
+    Contact& m_contact;
+    std::optional<report::Error> m_photoError;
+};
+
+void CardReader::Read(qsizetype begin, qsizetype end)
+{
+    QString joined;
+    QString decoded;
+    for (qsizetype i = begin; i < end; ++i) {
+        const QStringView line = m_lines[i];
+        const qsizetype colon = FindNameEnd(line);
+        if (colon < 0)
+            continue;
+        const QStringView name = line.first(colon);
+        const QStringView trimmedName = TrimSpaces(name);
+        if (trimmedName.isEmpty())
+            continue;
+        const qsizetype semicolon = trimmedName.indexOf(u';');
+        const QStringView base = TrimSpaces(semicolon < 0 ? trimmedName : trimmedName.first(semicolon));
+        if (IsPhotoProperty(base)) {
+            i = ReadPhoto(name, line.sliced(colon + 1), i, end);
+            continue;
+        }
+
+        const ValueEncoding encoding = ScanEncoding(name);
+        QStringView rest = line.sliced(colon + 1);
+        if (encoding.quotedPrintable && rest.endsWith(u'=') && i + 1 < end) {
+            // Soft line breaks: the value goes on in the next line, whatever
+            // that line holds, for ignored properties too, so that their
+            // continuation lines are never taken for properties.
+            joined = rest.toString();
+            while (joined.endsWith(u'=') && i + 1 < end) {
+                joined.chop(1);
+                joined += m_lines[++i];
+            }
+            rest = joined;
+        }
+
+        const Rule rule = Classify(trimmedName, base);
+        if (rule == Rule::None)
+            continue;
+        // Colons end the value except in the values that hold their own
+        // (web and mail addresses, tel: URIs, notes); an escaped colon never does.
+        const bool keepsColons = rule == Rule::Email || rule == Rule::Url || rule == Rule::Note || rule == Rule::Phone;
+        QStringView value = rest;
+        if (!keepsColons) {
+            const qsizetype end1 = FindUnescapedColon(rest);
+            if (end1 >= 0)
+                value = rest.first(end1);
+        }
+        if (encoding.quotedPrintable) {
+            decoded = DecodeQuotedPrintable(value, encoding.charset, m_decoder);
+            value = decoded;
+        }
+
+        switch (rule) {
+        case Rule::None:
+            break;
+        case Rule::FormattedName:
+            m_contact.SetFirstName(TextValue(value));
+            break;
+        case Rule::Name: {
+            const Components parts = SplitStructured(TrimSpaces(value));
+            m_contact.SetLastName(TextValue(parts[0]));
+            if (parts.size() > 1)
+                m_contact.SetFirstName(TextValue(parts[1]));
+            break;
+        }
+        case Rule::WholeOrganization:
+            m_contact.SetOrganization(TextValue(value));
+            break;
+        case Rule::FirstOrganizationUnit:
+            m_contact.SetOrganization(TextValue(SplitStructured(TrimSpaces(value))[0]));
+            break;
+        case Rule::Birthday:
+            m_contact.SetBirthday(TextValue(value));
+            break;
+        case Rule::Nickname:
+            m_contact.SetNickname(TextValue(value));
+            break;
+        case Rule::Title:
+            m_contact.SetTitle(TextValue(value));
+            break;
+        case Rule::Role:
+            m_contact.SetRole(TextValue(value));
+            break;
+        case Rule::Email: {
+            QString email = TextValue(value);
+            if (StartsWithNoCase(email, u"mailto:"))
+                email.remove(0, 7);
+            m_contact.AppendEmails(email);
+            break;
+        }
+        case Rule::Url:
+            m_contact.AppendUrls(RemoveCarriageReturns(Unescape(value)));
+            break;
+        case Rule::Note: {
+            QString note = value.toString();
+            note.replace(QStringLiteral("=0D=0A="), QStringLiteral(" "));
+            m_contact.SetNotes(TrimSpaces(Unescape(note)).toString());
+            break;
+        }
+        case Rule::Address:
+            ReadAddress(name, value);
+            break;
+        case Rule::Phone:
+            ReadPhone(name, value);
+            break;
+        }
+    }
+}
+
+// The photo's data is its value plus the lines after it that hold no colon
+// and are not empty (the Base64 lines of writers that do not fold). Returns
+// the index of the last line taken.
+qsizetype CardReader::ReadPhoto(QStringView name, QStringView value, qsizetype index, qsizetype end)
+{
+    qsizetype last = index;
+    while (last + 1 < end && !m_lines[last + 1].isEmpty() && !m_lines[last + 1].contains(u':'))
+        ++last;
+    QString extentStorage;
+    QStringView data = value;
+    if (last > index) {
+        extentStorage = value.toString();
+        for (qsizetype k = index + 1; k <= last; ++k)
+            extentStorage += m_lines[k];
+        data = extentStorage;
+    }
+    data = TrimBlanks(data);
+
+    bool dataUriSaysGif = false;
+    if (StartsWithNoCase(data, u"data:")) {
+        // data:image/gif;base64,R0lGOD... ; some writers escape the comma.
+        const qsizetype comma = data.indexOf(u',');
+        const QStringView header = comma < 0 ? data.sliced(5) : data.sliced(5, comma - 5);
+        const qsizetype semicolon = header.indexOf(u';');
+        dataUriSaysGif = NamesGif(semicolon < 0 ? header : header.first(semicolon));
+        data = comma < 0 ? data.sliced(5) : data.sliced(comma + 1);
+    } else if (IsLink(data)) {
+        return last;   // a link, not a picture: nothing is fetched
+    }
+
+    bool listed = false;
+    for (QStringView header : kListedPhotoHeaders)
+        listed = listed || name.compare(header, Qt::CaseInsensitive) == 0;
+    bool gif;
+    if (listed) {
+        gif = name == u"PHOTO;VALUE=URL;TYPE=GIF";
+    } else {
+        gif = dataUriSaysGif;
+        ForEachParameter(name, [&](QStringView key, QStringView parameterValue) {
+            if (key.isNull() || key.compare(u"TYPE", Qt::CaseInsensitive) == 0
+                || key.compare(u"MEDIATYPE", Qt::CaseInsensitive) == 0)
+                gif = gif || NamesGif(parameterValue);
+        });
+    }
+
+    // Where the Base64 text ends: after the padding when there is any.
+    qsizetype stop = data.indexOf(u"==");
+    if (stop >= 0) {
+        stop += 2;
+    } else if ((stop = data.indexOf(u'=')) >= 0) {
+        stop += 1;
+    } else if ((stop = data.indexOf(u"ZENDVCARD")) >= 0) {
+        stop += 1;
+    } else {
+        stop = data.size();
+    }
+    QString base64;
+    base64.reserve(stop);
+    for (const QChar c : data.first(stop)) {
+        if (c != u' ' && c != u'\n' && c != u'\r')
+            base64 += c;
+    }
+
+    m_contact.SetPhotoExtension(gif ? QStringLiteral("gif") : QStringLiteral("jpg"));
+    try {
+        m_contact.SetPhoto(Base64Decode(base64));
+    } catch (const report::Error& error) {
+        if (!m_photoError)
+            m_photoError = error;
+    }
+    return last;
+}
+
+// Addresses: post box; extended address; street; locality; region; postal
+// code; country. A work address stores every part one component later than a
+// home address does, and its second line takes the component after the
+// street; the card lays each set out in its own order.
+void CardReader::ReadAddress(QStringView name, QStringView value)
+{
+    const Components parts = SplitStructured(TrimSpaces(value));
+    const qsizetype n = parts.size();
+    const auto clean = [](QStringView part) {
+        QString line = Unescape(part);
+        line.replace(QStringLiteral("=0D"), QStringLiteral(" "));
+        return line;
+    };
+    Contact& c = m_contact;
+    if (name.contains(u"WORK", Qt::CaseInsensitive)) {
+        if (n >= 3)
+            c.SetBusinessAddress1(clean(parts[2]));
+        if (n >= 4)
+            c.SetBusinessAddress2(clean(parts[3]));
+        if (n >= 5)
+            c.SetBusinessCity(Unescape(parts[4]));
+        if (n >= 6)
+            c.SetBusinessState(Unescape(parts[5]));
+        if (n >= 7)
+            c.SetBusinessPostal(Unescape(parts[6]));
+        if (n >= 8)
+            c.SetBusinessCountry(Unescape(parts[7]));
+        return;
+    }
+    if (n >= 3) {
+        if (!parts[1].isEmpty()) {
+            c.SetHomeAddress1(clean(parts[1]));
+            c.SetHomeAddress2(clean(parts[2]));
+        } else {
+            c.SetHomeAddress1(clean(parts[2]));
+        }
+    }
+    if (n >= 4)
+        c.SetHomeCity(Unescape(parts[3]));
+    if (n >= 5)
+        c.SetHomeState(Unescape(parts[4]));
+    if (n >= 6)
+        c.SetHomePostal(Unescape(parts[5]));
+    if (n >= 7)
+        c.SetHomeCountry(Unescape(parts[6]));
+}
+
+// Telephone values are not trimmed. The kind is decided by substring tests on
+// the whole name part, so TEL;TYPE=WORK,FAX is a fax and TEL;TYPE=WORK,CELL a
+// mobile.
+void CardReader::ReadPhone(QStringView name, QStringView value)
+{
+    QString number = RemoveCarriageReturns(Unescape(value));
+    if (StartsWithNoCase(number, u"tel:"))
+        number.remove(0, 4);
+    Contact& c = m_contact;
+    if (name.contains(u"FAX", Qt::CaseInsensitive))
+        c.SetHomeFax(number);
+    else if (name.contains(u"CELL", Qt::CaseInsensitive))
+        c.SetMobile(number);
+    else if (name.contains(u"PAGER", Qt::CaseInsensitive))
+        c.SetPager(number);
+    else if (name.contains(u"WORK", Qt::CaseInsensitive))
+        c.AppendBusinessPhones(number);
+    else
+        c.AppendHomePhones(number);
+}
+
+// BEGIN:VCARD or END:VCARD, in any case, blanks around either word allowed.
+bool IsDelimiter(QStringView line, QStringView keyword)
+{
+    const qsizetype colon = line.indexOf(u':');
+    if (colon < 0)
+        return false;
+    return TrimBlanks(line.first(colon)).compare(keyword, Qt::CaseInsensitive) == 0
+           && TrimBlanks(line.sliced(colon + 1)).compare(u"VCARD", Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+FileReading ReadVCardBytes(const QByteArray& bytes, const QString& path)
+{
+    FileReading reading;
+    reading.path = path;
+    if (bytes.size() > kMaxVCardFileSize) {
+        reading.fileError = TooLargeError(path, bytes.size());
+        return reading;
+    }
+
+    CharsetDecoder decoder;
+    const QString text = FileText(bytes, decoder);
+    std::vector<QStringView> lines;
+    lines.reserve(static_cast<size_t>(text.count(u'\n') + 1));
+    for (QStringView line : QStringView(text).tokenize(u'\n'))
+        lines.push_back(line);
+
+    // Cards: [first line after BEGIN, END or next BEGIN).
+    std::vector<std::pair<qsizetype, qsizetype>> cards;
+    qsizetype open = -1;
+    const auto count = static_cast<qsizetype>(lines.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const QStringView line = lines[i];
+        if (line.size() < 9)
+            continue;
+        if (IsDelimiter(line, u"BEGIN")) {
+            if (open >= 0)
+                cards.emplace_back(open, i);
+            open = i + 1;
+        } else if (open >= 0 && IsDelimiter(line, u"END")) {
+            cards.emplace_back(open, i);
+            open = -1;
+        }
+    }
+    if (open >= 0)
+        cards.emplace_back(open, count);
+
+    if (cards.empty()) {
+        reading.fileError = FileError(kNoVCardFound, QStringLiteral("No vCard found in %1.").arg(path));
+        return reading;
+    }
+    reading.contacts.reserve(static_cast<qsizetype>(cards.size()));
+    for (const auto& [begin, end] : cards) {
+        ContactReading contactReading;
+        contactReading.contact.SetFilename(path);
+        CardReader reader(lines, decoder, contactReading.contact);
+        reader.Read(begin, end);
+        if (reader.PhotoError())
+            contactReading.errors.append(*reader.PhotoError());
+        reading.contacts.append(std::move(contactReading));
+    }
+    return reading;
+}
+
+FileReading ReadVCardFile(const QString& path)
+{
+    FileReading reading;
+    reading.path = path;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        reading.fileError = FileError(report::kFileNotFound, QStringLiteral("File not found: %1").arg(path));
+        return reading;
+    }
+    if (info.isDir()) {
+        reading.fileError = FileError(report::kPathFileAccessError, QStringLiteral("%1 is a folder, not a file.").arg(path));
+        return reading;
+    }
+    if (info.size() > kMaxVCardFileSize) {
+        reading.fileError = TooLargeError(path, info.size());
+        return reading;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const bool denied = file.error() == QFileDevice::PermissionsError || !info.isReadable();
+        reading.fileError = FileError(denied ? report::kPermissionDenied : report::kPathFileAccessError,
+                                      QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+        return reading;
+    }
+    // Read up to one byte past the limit: a file can grow after it was
+    // measured, and special files report no size at all. A regular file
+    // comes in one read of its size.
+    QByteArray bytes;
+    const qint64 chunk = qBound<qint64>(4096, info.size() + 1, kMaxVCardFileSize + 1);
+    while (bytes.size() <= kMaxVCardFileSize) {
+        const QByteArray part = file.read(qMin<qint64>(chunk, kMaxVCardFileSize + 1 - bytes.size()));
+        if (part.isEmpty())
+            break;
+        bytes += part;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        reading.fileError = FileError(report::kDeviceIoError,
+                                      QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        return reading;
+    }
+    if (bytes.size() > kMaxVCardFileSize) {
+        reading.fileError = TooLargeError(path, bytes.size());
+        return reading;
+    }
+    return ReadVCardBytes(bytes, path);
+}
+
+}  // namespace vcard
