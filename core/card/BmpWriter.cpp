@@ -1,21 +1,140 @@
 #include "card/BmpWriter.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
-namespace card {
+#include <cstring>
 
-void EncodeBmp(const QImage&, QByteArray& out)
+namespace card {
+namespace {
+
+constexpr int kFileHeaderSize = 14;
+constexpr int kInfoHeaderSize = 40;
+constexpr int kPixelOffset = kFileHeaderSize + kInfoHeaderSize;
+
+void Put16(char* at, quint16 v)
 {
-    out.clear();
+    at[0] = static_cast<char>(v & 0xFF);
+    at[1] = static_cast<char>(v >> 8);
+}
+
+void Put32(char* at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+bool Fail(QString* error, const QString& reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+// A reason for a path that cannot be written at all, found before trying,
+// so the user reads "the folder does not exist" instead of a bare errno text.
+QString ProblemWithPath(const QString& path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("No file name was given for the picture.");
+    if (path.contains(QChar(u'\0')))
+        return QStringLiteral("Cannot write \"%1\": the name holds a NUL character.").arg(path);
+    const QFileInfo info(path);
+    if (path.endsWith(QLatin1Char('/')) || info.isDir())
+        return QStringLiteral("Cannot write \"%1\": it names a folder, not a file.").arg(path);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.exists())
+        return QStringLiteral("Cannot write \"%1\": the folder \"%2\" does not exist.")
+            .arg(path, folder.filePath());
+    if (!folder.isDir())
+        return QStringLiteral("Cannot write \"%1\": \"%2\" is not a folder.").arg(path, folder.filePath());
+    return QString();
+}
+
+}  // namespace
+
+void EncodeBmp(const QImage& image, QByteArray& out)
+{
+    const QImage* source = &image;
+    QImage converted;
+    const QImage::Format f = image.format();
+    const bool direct = f == QImage::Format_BGR888 || f == QImage::Format_RGB32
+                        || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+    if (!direct) {
+        converted = image.convertToFormat(QImage::Format_BGR888);
+        source = &converted;
+    }
+    const int w = source->width();
+    const int h = source->height();
+    const qsizetype rowBytes = static_cast<qsizetype>(w) * 3;
+    const qsizetype paddedRow = (rowBytes + 3) & ~qsizetype(3);
+    const qsizetype pixelBytes = paddedRow * h;
+    out.resize(kPixelOffset + pixelBytes);
+    char* d = out.data();
+
+    d[0] = 'B';
+    d[1] = 'M';
+    Put32(d + 2, static_cast<quint32>(kPixelOffset + pixelBytes));
+    Put32(d + 6, 0);
+    Put32(d + 10, kPixelOffset);
+    Put32(d + 14, kInfoHeaderSize);
+    Put32(d + 18, static_cast<quint32>(w));
+    Put32(d + 22, static_cast<quint32>(h));  // positive: rows run bottom-up
+    Put16(d + 26, 1);                        // planes
+    Put16(d + 28, 24);                       // bits per pixel
+    Put32(d + 30, 0);                        // BI_RGB, no compression
+    Put32(d + 34, static_cast<quint32>(pixelBytes));
+    Put32(d + 38, static_cast<quint32>(std::max(0, source->dotsPerMeterX())));
+    Put32(d + 42, static_cast<quint32>(std::max(0, source->dotsPerMeterY())));
+    Put32(d + 46, 0);  // colours used
+    Put32(d + 50, 0);  // important colours
+
+    char* pixels = d + kPixelOffset;
+    const qsizetype padding = paddedRow - rowBytes;
+    for (int y = 0; y < h; ++y) {
+        char* dst = pixels + static_cast<qsizetype>(h - 1 - y) * paddedRow;
+        const uchar* src = source->constScanLine(y);
+        if (source->format() == QImage::Format_BGR888) {
+            std::memcpy(dst, src, static_cast<size_t>(rowBytes));
+        } else {
+            // 32-bit pixels are B, G, R, A in memory; alpha is dropped.
+            for (int x = 0; x < w; ++x) {
+                dst[3 * x] = static_cast<char>(src[4 * x]);
+                dst[3 * x + 1] = static_cast<char>(src[4 * x + 1]);
+                dst[3 * x + 2] = static_cast<char>(src[4 * x + 2]);
+            }
+        }
+        if (padding)
+            std::memset(dst + rowBytes, 0, static_cast<size_t>(padding));
+    }
 }
 
 bool WriteBmp(const QImage& image, const QString& path, QString* error)
 {
-    if (!image.save(path, "BMP")) {
-        if (error)
-            *error = QStringLiteral("Could not write %1.").arg(path);
-        return false;
+    if (image.isNull())
+        return Fail(error, QStringLiteral("Cannot write \"%1\": there is no picture to write.").arg(path));
+    const QString problem = ProblemWithPath(path);
+    if (!problem.isEmpty())
+        return Fail(error, problem);
+
+    // One encoding buffer per thread, reused, so a batch does not touch fresh
+    // memory for every sheet.
+    thread_local QByteArray buffer;
+    EncodeBmp(image, buffer);
+
+    // QSaveFile writes a temporary file beside `path` and renames it over
+    // `path` on commit; on any failure the temporary file is removed and an
+    // existing file keeps its old contents.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Fail(error, QStringLiteral("Cannot write \"%1\": %2.").arg(path, file.errorString()));
+    if (file.write(buffer) != buffer.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return Fail(error, QStringLiteral("Cannot write \"%1\": %2.").arg(path, reason));
     }
+    if (!file.commit())
+        return Fail(error, QStringLiteral("Cannot write \"%1\": %2.").arg(path, file.errorString()));
     return true;
 }
 

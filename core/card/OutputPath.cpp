@@ -1,15 +1,25 @@
 #include "card/OutputPath.h"
 
-#include "paths/Paths.h"
+#include "paths/PathHelpers.h"
 
 namespace card {
 
 QString OutputPathFor(const QString& source, const QString& outputFolder, bool besideSource)
 {
     const QString folder = besideSource ? paths::GetParentFolder(source) : outputFolder;
-    return paths::CollapseSlashes(folder + QLatin1Char('/')
-                                  + paths::StripExtension(paths::GetFileName(source))
-                                  + QStringLiteral(".bmp"));
+    const QString name = paths::StripExtension(paths::GetFileName(source)) + QStringLiteral(".bmp");
+    // A source named without a folder lies in the current folder; joining
+    // "" + "/" would put its sheet into the root folder instead.
+    if (folder.isEmpty())
+        return paths::CollapseSlashes(name);
+    QString path = paths::CollapseSlashes(folder + QLatin1Char('/') + name);
+    // The collapse rule gives every path that starts with "/" a leading "//"
+    // (kept for "//host/share" style paths). An ordinary absolute folder
+    // keeps its single leading "/", so the names shown to the user are the
+    // plain ones.
+    if (folder.startsWith(QLatin1Char('/')) && !folder.startsWith(QLatin1String("//")))
+        path.remove(0, 1);
+    return path;
 }
 
 }  // namespace card

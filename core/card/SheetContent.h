@@ -20,13 +20,16 @@ struct SheetContent {
     QString i1;  // telephone
     QString j1;  // web address (right-aligned)
     QImage photo;
-    bool imgPrev2Visible = true;
-    bool imgLogoPrevVisible = true;
+    // Visibilities start as designed: the logo box shows its placeholder
+    // (the "Company Logo" caption in a dotted frame); the two photo holders
+    // are hidden until a contact is placed.
+    bool imgPrev2Visible = false;
+    bool imgLogoPrevVisible = false;
     bool lblPrevLogoVisible = true;
     bool shape3Visible = true;
 
     // The sheet as designed: the placeholder captions ("Your Company Name
-    // Here", "Company Tagline", ...), no photo, every element visible.
+    // Here", "Company Tagline", ...), no photo, the design visibilities.
     static SheetContent Design();
 };
 

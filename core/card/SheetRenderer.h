@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <memory>
+
 class QPainter;
 
 namespace card {
@@ -19,11 +21,12 @@ int TwipsToPixels(int twips, int dpi);
 // 96 dpi and 900 x 791 at 120 dpi.
 QSize SheetPixelSize(int dpi = 96);
 
-// Paints the sheet of six identical business cards.
+// Paints the sheet of six business cards (CardTemplate.h) with a contact's
+// content.
 //
-// One renderer serves one thread; it keeps its buffers between sheets so a
-// batch does not pay for fresh memory on every sheet. Text rendering needs a
-// QGuiApplication to exist.
+// A renderer belongs to one thread at a time; separate renderers may work on
+// separate threads. It keeps its buffers between sheets, so a batch pays for
+// fresh memory once, not per sheet. A QGuiApplication must exist (text).
 class SheetRenderer {
 public:
     explicit SheetRenderer(int dpi = 96);
@@ -34,19 +37,22 @@ public:
     int Dpi() const { return m_dpi; }
     QSize Size() const { return SheetPixelSize(m_dpi); }
 
-    // Paints the whole sheet with its top-left corner at the painter's
-    // origin, in pixels at this renderer's dpi. Used by the preview window.
+    // Paints the whole sheet, white background included, with its top-left
+    // corner at the painter's origin, one unit per pixel at this renderer's
+    // dpi. The painter's state is left as it was. Used by the preview window.
     void Render(QPainter& painter, const SheetContent& content);
 
-    // Renders into the renderer's own image (RGB32, exactly Size()) and
-    // returns it. The reference stays valid until the next call; the buffer
-    // is reused across calls.
+    // Renders into the renderer's own image of exactly Size() pixels
+    // (Format_BGR888, whose rows are a 24-bit BMP's rows) and returns it.
+    // The same pixels as Render(). The reference stays valid, and its pixels
+    // unchanged, until the next call; keeping a copy of the image makes the
+    // next call allocate a new buffer.
     const QImage& RenderImage(const SheetContent& content);
 
 private:
+    class Impl;
     int m_dpi;
-    QImage m_sheet;
-    QImage m_card;
+    std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace card

@@ -1,0 +1,61 @@
+#include "card/CardFonts.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QStringList>
+
+#include <cmath>
+#include <mutex>
+
+namespace card {
+namespace {
+
+// Debian's fonts-wine puts its faces outside fontconfig's folders.
+const char* const kTahomaFiles[] = {
+    "/usr/share/wine/fonts/tahoma.ttf",
+    "/usr/share/wine/fonts/tahomabd.ttf",
+};
+
+bool Resolves(const QString& family)
+{
+    return QFontInfo(QFont(family)).family().compare(family, Qt::CaseInsensitive) == 0;
+}
+
+void RegisterFonts()
+{
+    if (!Resolves(QStringLiteral("Tahoma"))) {
+        for (const char* file : kTahomaFiles)
+            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    }
+    QFont::insertSubstitutions(QStringLiteral("Arial"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Impact"),
+                               {QStringLiteral("DejaVu Sans Condensed"),
+                                QStringLiteral("Liberation Sans Narrow"),
+                                QStringLiteral("DejaVu Sans")});
+}
+
+}  // namespace
+
+void EnsureCardFonts()
+{
+    static std::once_flag once;
+    std::call_once(once, RegisterFonts);
+}
+
+int FontPixelSize(int centipoints, int dpi)
+{
+    return static_cast<int>(std::lround(static_cast<double>(centipoints) * dpi / 7200.0));
+}
+
+QFont CardFont(const FontSpec& spec, int dpi)
+{
+    EnsureCardFonts();
+    QFont font(QString::fromLatin1(spec.family));
+    font.setPixelSize(FontPixelSize(spec.centipoints, dpi));
+    font.setBold(spec.bold);
+    return font;
+}
+
+}  // namespace card

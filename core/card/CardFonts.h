@@ -1,0 +1,26 @@
+#pragma once
+
+#include "card/CardTemplate.h"
+
+#include <QFont>
+
+namespace card {
+
+// The card's fonts are requested by their design names (Arial, Tahoma,
+// Impact). Where a machine lacks them, stand-ins are registered once per
+// process: Liberation Sans for Arial, Wine's Tahoma (loaded from its file
+// when fontconfig does not list it) or DejaVu Sans for Tahoma, and DejaVu
+// Sans Condensed Bold for Impact. The Impact stand-in matters: left to
+// fontconfig, "Impact" can resolve to a symbol font that draws pictographs.
+// Needs a QGuiApplication; safe to call from any thread, any number of times.
+void EnsureCardFonts();
+
+// Em size in pixels of a design font size at `dpi`, rounded half away from
+// zero as the platform's point-to-pixel conversion does: 8.25 pt is 11 px at
+// 96 dpi and 14 px at 120 dpi.
+int FontPixelSize(int centipoints, int dpi);
+
+// The font an element is drawn with at `dpi`. Calls EnsureCardFonts().
+QFont CardFont(const FontSpec& spec, int dpi);
+
+}  // namespace card

@@ -1,0 +1,100 @@
+#include "card/CardTemplate.h"
+
+namespace card {
+namespace {
+
+constexpr qint32 kBlack = 0x000000;
+constexpr qint32 kWhite = 0xFFFFFF;
+constexpr qint32 kGrey = 0x808080;
+constexpr int kCyrillic = 204;
+constexpr int kDefaultCharset = 1;
+
+constexpr FontSpec kTahoma825{"Tahoma", 825, false, kCyrillic};
+constexpr FontSpec kArial825{"Arial", 825, false, kCyrillic};
+constexpr FontSpec kNoFont{"", 0, false, 0};
+
+using K = ElementKind;
+using E = ElementId;
+constexpr std::nullopt_t kNone = std::nullopt;
+
+// clang-format off
+constexpr std::array<Element, kElementCount> kElements{{
+    // id              name             kind             left  top   width height caption                   font                                   fore    back    align             auto   grad1   grad2
+    {E::Shape2,       "Shape2",       K::Shape,        70,   80,   5115, 2835, nullptr,                  kNoFont,                              kBlack, kWhite, TextAlign::Left,   false, kNone,  kNone},
+    {E::a1,           "a1",           K::Label,        285,  180,  3375, 345,  "Your Company Name Here", {"Impact", 1425, true, kDefaultCharset}, kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::b8GradLine1,  "b8GradLine1",  K::GradientLine, 240,  540,  4155, 30,   nullptr,                  kArial825,                            kBlack, kNone,  TextAlign::Left,   false, kNone,  kNone},
+    {E::Picture2,     "Picture2",     K::PictureBox,   240,  540,  4155, 30,   nullptr,                  kNoFont,                              kBlack, kWhite, TextAlign::Left,   false, kNone,  kNone},
+    {E::b1,           "b1",           K::Label,        285,  600,  1230, 195,  "Company Tagline",        kTahoma825,                           kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::c1,           "c1",           K::Label,        300,  840,  1050, 195,  "Address Line 1",         kTahoma825,                           kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::d1,           "d1",           K::Label,        285,  1080, 1050, 195,  "Address Line 2",         kTahoma825,                           kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::e1,           "e1",           K::Label,        285,  1320, 1050, 195,  "Address Line 3",         kTahoma825,                           kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::f1,           "f1",           K::Label,        285,  1560, 1050, 195,  "Address Line 4",         kTahoma825,                           kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::g1,           "g1",           K::Label,        285,  1800, 1050, 195,  "Address Line 5",         kTahoma825,                           kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::i1,           "i1",           K::Label,        285,  2040, 1095, 195,  "Contact Details",        kTahoma825,                           kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::h1,           "h1",           K::Label,        285,  2280, 1140, 195,  "E - mail Address",       kTahoma825,                           kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::b8GradLine2,  "b8GradLine2",  K::GradientLine, 1680, 2580, 3315, 30,   nullptr,                  kArial825,                            kBlack, kNone,  TextAlign::Left,   false, kWhite, kBlack},
+    {E::Picture3,     "Picture3",     K::PictureBox,   1680, 2580, 3315, 30,   nullptr,                  kNoFont,                              kBlack, kWhite, TextAlign::Left,   false, kNone,  kNone},
+    {E::j1,           "j1",           K::Label,        4125, 2640, 915,  315,  "Website URL",            kTahoma825,                           kBlack, kNone,  TextAlign::Right,  true,  kNone,  kNone},
+    {E::Shape3,       "Shape3",       K::Shape,        3300, 720,  1755, 1695, nullptr,                  kNoFont,                              kGrey,  kNone,  TextAlign::Left,   false, kNone,  kNone},
+    {E::lblPrevLogo,  "lblPrevLogo",  K::Label,        3300, 1440, 1755, 375,  "Company Logo",           {"Tahoma", 900, true, kCyrillic},     kGrey,  kNone,  TextAlign::Centre, false, kNone,  kNone},
+    {E::imgLogoPrev,  "imgLogoPrev",  K::Image,        3360, 780,  1635, 1575, nullptr,                  kNoFont,                              kBlack, kNone,  TextAlign::Left,   false, kNone,  kNone},
+    {E::imgPrev2,     "imgPrev2",     K::PictureBox,   3360, 780,  1635, 1575, nullptr,                  kNoFont,                              kBlack, kWhite, TextAlign::Left,   false, kNone,  kNone},
+}};
+
+// Front to back.
+constexpr std::array<ElementId, kElementCount> kStackCopy0{
+    E::imgPrev2, E::b8GradLine2, E::Picture3, E::b8GradLine1, E::Picture2,
+    E::Shape3, E::imgLogoPrev, E::e1, E::f1, E::g1, E::lblPrevLogo, E::h1, E::i1, E::j1,
+    E::d1, E::c1, E::b1, E::a1,
+    E::Shape2,
+};
+constexpr std::array<ElementId, kElementCount> kStackOtherCopies{
+    E::imgPrev2, E::b8GradLine2, E::Picture3, E::b8GradLine1, E::Picture2,
+    E::a1, E::b1, E::c1, E::d1, E::j1, E::i1, E::h1, E::lblPrevLogo, E::g1, E::f1,
+    E::e1, E::imgLogoPrev, E::Shape3,
+    E::Shape2,
+};
+// clang-format on
+
+constexpr bool TableIsInIdOrder()
+{
+    for (int i = 0; i < kElementCount; ++i) {
+        if (static_cast<int>(kElements[i].id) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(TableIsInIdOrder(), "the element table must be in ElementId order");
+
+}  // namespace
+
+const std::array<Element, kElementCount>& Elements()
+{
+    return kElements;
+}
+
+const Element& ElementFor(ElementId id)
+{
+    return kElements[static_cast<int>(id)];
+}
+
+std::span<const ElementId, kElementCount> StackingOrder(int copy)
+{
+    return copy == 0 ? std::span<const ElementId, kElementCount>(kStackCopy0)
+                     : std::span<const ElementId, kElementCount>(kStackOtherCopies);
+}
+
+bool IsInReorderedGroup(ElementId id)
+{
+    switch (ElementFor(id).kind) {
+    case ElementKind::Label:
+    case ElementKind::Image:
+        return true;
+    case ElementKind::Shape:
+        return id != ElementId::Shape2;
+    default:
+        return false;
+    }
+}
+
+}  // namespace card
