@@ -1,0 +1,388 @@
+#include "batch/BatchConverter.h"
+
+#include "batch/OutputNames.h"
+#include "batch/Placement.h"
+#include "card/SheetRenderer.h"
+#include "paths/PathHelpers.h"
+#include "report/ErrorReport.h"
+#include "report/Messages.h"
+#include "vcard/VCardReader.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace batch {
+
+void BatchObserver::Progress(double, const QString&) {}
+
+void BatchObserver::ErrorReport(const QString& prefix, const QString& description, int line)
+{
+    report::ShowErrorReport(description, prefix, line);
+}
+
+void BatchObserver::PlainMessage(const QString& text)
+{
+    report::ShowPlainMessage(text);
+}
+
+void BatchObserver::SheetStarted(const QString&, const card::SheetContent&) {}
+
+void BatchObserver::EntryFinished(const EntryResult&) {}
+
+bool BatchObserver::CancelRequested()
+{
+    return false;
+}
+
+QString BatchConverter::CurrentInputFile() const
+{
+    std::lock_guard lock(m_currentMutex);
+    return m_currentInputFile;
+}
+
+void BatchConverter::SetCurrentInputFile(const QString& path)
+{
+    std::lock_guard lock(m_currentMutex);
+    m_currentInputFile = path;
+}
+
+namespace {
+
+// The logo box of the card template (twips); photos far larger than it are
+// decoded at a reduced size.
+constexpr int kLogoBoxWidthTwips = 1635;
+constexpr int kLogoBoxHeightTwips = 1575;
+
+// Sheets prepared ahead of delivery per worker thread: enough to keep every
+// worker busy while the calling thread reads the next files, few enough that
+// memory does not grow with the batch.
+constexpr int kSheetsAheadPerJob = 4;
+constexpr int kMaxJobs = 64;
+
+struct Report {
+    const char* prefix;
+    QString description;
+    int line;
+};
+
+// One sheet: everything needed to render and write it, and what happened.
+struct SheetJob {
+    QList<Report> readErrors;  // the contact's own reading errors
+    card::SheetContent content;
+    QByteArray photo;
+    QString photoExtension;
+    QString output;  // empty when the sheet is not written
+    int writeLine = 0;
+    std::optional<Report> photoError;
+    std::optional<Report> writeError;
+    bool written = false;
+};
+
+// One list entry and its sheets. `pending` counts the sheets not yet
+// processed; it is guarded by the pool's mutex.
+struct EntryJob {
+    QString source;
+    QList<Report> fileErrors;
+    std::vector<SheetJob> sheets;
+    int pending = 0;
+};
+
+// Where sheets go, fixed for one run.
+struct Target {
+    bool toFolder = false;
+    bool besideSource = false;
+    QString folder;
+    int dpi = 96;
+    QSize logoBox;
+
+    bool Writes() const { return toFolder || besideSource; }
+};
+
+std::unique_ptr<EntryJob> PrepareEntry(const QString& path, const Target& target, OutputNames& names)
+{
+    auto entry = std::make_unique<EntryJob>();
+    entry->source = path;
+    try {
+        vcard::FileReading reading = vcard::ReadVCardFile(path);
+        if (reading.fileError)
+            entry->fileErrors.append({kBatchPrefix, reading.fileError->Description(), kReadLine});
+        else if (reading.contacts.isEmpty())
+            entry->fileErrors.append({kBatchPrefix, QStringLiteral("No vCard found in %1.").arg(path), kReadLine});
+        if (reading.contacts.isEmpty())
+            return entry;
+
+        const int count = static_cast<int>(reading.contacts.size());
+        const QString single = target.Writes()
+            ? card::OutputPathFor(path, target.folder, !target.toFolder)
+            : QString();
+        entry->sheets.resize(count);
+        for (int i = 0; i < count; ++i) {
+            const vcard::ContactReading& read = reading.contacts[i];
+            SheetJob& sheet = entry->sheets[i];
+            for (const report::Error& error : read.errors)
+                sheet.readErrors.append({kBatchPrefix, error.Description(), kReadLine});
+            sheet.content = PlaceContact(read.contact);
+            sheet.photo = read.contact.Photo();
+            sheet.photoExtension = read.contact.PhotoExtension();
+            if (!single.isEmpty()) {
+                sheet.output = names.Claim(single, i, count);
+                sheet.writeLine = target.toFolder ? kWriteToFolderLine : kWriteBesideSourceLine;
+            }
+        }
+    } catch (...) {
+        // Only exhaustion can get here; what was prepared stays.
+        entry->fileErrors.append({kBatchPrefix, report::DescribeCurrentException(), kReadLine});
+    }
+    return entry;
+}
+
+// Decodes the photo, renders the sheet and writes it. Runs on any thread;
+// touches nothing but `sheet` and `renderer`.
+void ProcessSheet(SheetJob& sheet, card::SheetRenderer& renderer, const Target& target)
+{
+    try {
+        QString error;
+        sheet.content.photo = DecodePhoto(sheet.photo, sheet.photoExtension, target.logoBox, &error);
+        if (!error.isEmpty())
+            sheet.photoError = Report{kBatchPrefix, error, PhotoLine(sheet.photoExtension)};
+        sheet.photo.clear();
+    } catch (...) {
+        sheet.photoError = Report{kBatchPrefix, report::DescribeCurrentException(), PhotoLine(sheet.photoExtension)};
+    }
+    if (sheet.output.isEmpty())
+        return;
+    try {
+        QString error;
+        if (card::WriteBmp(renderer.RenderImage(sheet.content), sheet.output, &error))
+            sheet.written = true;
+        else
+            sheet.writeError = Report{kWritePrefix, error, sheet.writeLine};
+    } catch (...) {
+        sheet.writeError = Report{kWritePrefix, report::DescribeCurrentException(), sheet.writeLine};
+    }
+}
+
+// Worker threads that process the sheets of submitted entries, each with
+// its own renderer (and so its own reused buffers).
+class SheetPool {
+public:
+    SheetPool(int threads, const Target& target)
+        : m_target(target)
+    {
+        m_threads.reserve(threads);
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { Work(); });
+    }
+
+    ~SheetPool()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_workAvailable.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    SheetPool(const SheetPool&) = delete;
+    SheetPool& operator=(const SheetPool&) = delete;
+
+    void Submit(EntryJob& entry)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            entry.pending = static_cast<int>(entry.sheets.size());
+            for (SheetJob& sheet : entry.sheets)
+                m_tasks.push_back({&entry, &sheet});
+        }
+        m_workAvailable.notify_all();
+    }
+
+    void WaitFor(EntryJob& entry)
+    {
+        std::unique_lock lock(m_mutex);
+        m_sheetDone.wait(lock, [&] { return entry.pending == 0; });
+    }
+
+private:
+    struct Task {
+        EntryJob* entry;
+        SheetJob* sheet;
+    };
+
+    void Work()
+    {
+        card::SheetRenderer renderer(m_target.dpi);
+        for (;;) {
+            Task task;
+            {
+                std::unique_lock lock(m_mutex);
+                m_workAvailable.wait(lock, [&] { return m_stopping || !m_tasks.empty(); });
+                if (m_stopping)
+                    return;
+                task = m_tasks.front();
+                m_tasks.pop_front();
+            }
+            ProcessSheet(*task.sheet, renderer, m_target);
+            bool entryDone;
+            {
+                std::lock_guard lock(m_mutex);
+                entryDone = --task.entry->pending == 0;
+            }
+            if (entryDone)
+                m_sheetDone.notify_all();
+        }
+    }
+
+    const Target& m_target;
+    std::mutex m_mutex;
+    std::condition_variable m_workAvailable;
+    std::condition_variable m_sheetDone;
+    std::deque<Task> m_tasks;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
+// Resets the re-entry flag however a run ends.
+class ConvertingGuard {
+public:
+    explicit ConvertingGuard(std::atomic<bool>& flag) : m_flag(flag) {}
+    ~ConvertingGuard() { m_flag.store(false); }
+    ConvertingGuard(const ConvertingGuard&) = delete;
+    ConvertingGuard& operator=(const ConvertingGuard&) = delete;
+
+private:
+    std::atomic<bool>& m_flag;
+};
+
+}  // namespace
+
+BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& observer)
+{
+    BatchSummary summary;
+    if (m_converting.exchange(true)) {
+        summary.refused = true;
+        return summary;
+    }
+    ConvertingGuard guard(m_converting);
+    QElapsedTimer clock;
+    clock.start();
+
+    if (options.files.isEmpty()) {
+        observer.PlainMessage(QString::fromLatin1(kNoFilesText));
+        summary.refused = true;
+        return summary;
+    }
+    if (!options.besideSource && !paths::IsFolder(options.outputFolder)) {
+        observer.PlainMessage(QString::fromLatin1(kNoFolderText));
+        summary.refused = true;
+        return summary;
+    }
+
+    Target target;
+    target.toFolder = options.saveToFolder;
+    target.besideSource = options.besideSource;
+    target.folder = options.outputFolder;
+    target.dpi = options.dpi > 0 ? options.dpi : 96;
+    target.logoBox = QSize(card::TwipsToPixels(kLogoBoxWidthTwips, target.dpi),
+                           card::TwipsToPixels(kLogoBoxHeightTwips, target.dpi));
+
+    const int count = static_cast<int>(options.files.size());
+    OutputNames names;
+
+    auto deliver = [&](int index, const EntryJob& entry) {
+        SetCurrentInputFile(entry.source);
+        observer.Progress(double(index + 1) / count * 100.0,
+                          QString::fromLatin1(kProcessingText) + paths::GetFileName(entry.source));
+        EntryResult result;
+        result.source = entry.source;
+        auto raise = [&](const Report& r) {
+            ++result.errors;
+            observer.ErrorReport(QString::fromLatin1(r.prefix), r.description, r.line);
+        };
+        for (const Report& r : entry.fileErrors)
+            raise(r);
+        for (const SheetJob& sheet : entry.sheets) {
+            for (const Report& r : sheet.readErrors)
+                raise(r);
+            if (sheet.photoError)
+                raise(*sheet.photoError);
+            observer.SheetStarted(entry.source, sheet.content);
+            if (sheet.writeError)
+                raise(*sheet.writeError);
+            if (sheet.written) {
+                result.outputs.append(sheet.output);
+                ++summary.sheets;
+            }
+        }
+        ++summary.entries;
+        if (result.errors == 0)
+            ++summary.converted;
+        else
+            ++summary.failed;
+        observer.EntryFinished(result);
+    };
+
+    const int jobs = std::clamp(options.jobs, 1, kMaxJobs);
+    if (jobs == 1) {
+        card::SheetRenderer renderer(target.dpi);
+        for (int i = 0; i < count; ++i) {
+            if (observer.CancelRequested()) {
+                summary.cancelled = true;
+                break;
+            }
+            std::unique_ptr<EntryJob> entry = PrepareEntry(options.files[i], target, names);
+            for (SheetJob& sheet : entry->sheets)
+                ProcessSheet(sheet, renderer, target);
+            deliver(i, *entry);
+        }
+    } else {
+        // The calling thread reads and places the entries in list order
+        // (output names depend on the entries before), the workers render
+        // and write, and the calling thread reports each entry once all its
+        // sheets are done, again in list order.
+        // Declared before the pool: a worker may still hold an entry until
+        // the pool has joined it.
+        std::deque<std::unique_ptr<EntryJob>> inFlight;
+        SheetPool pool(jobs, target);
+        const size_t sheetsAhead = size_t(kSheetsAheadPerJob) * size_t(jobs);
+        size_t sheetsInFlight = 0;
+        int next = 0;
+        int delivered = 0;
+        for (;;) {
+            while (next < count && !summary.cancelled && sheetsInFlight < sheetsAhead) {
+                if (observer.CancelRequested()) {
+                    summary.cancelled = true;
+                    break;
+                }
+                inFlight.push_back(PrepareEntry(options.files[next], target, names));
+                ++next;
+                sheetsInFlight += inFlight.back()->sheets.size();
+                pool.Submit(*inFlight.back());
+            }
+            if (inFlight.empty())
+                break;
+            EntryJob& front = *inFlight.front();
+            pool.WaitFor(front);
+            deliver(delivered++, front);
+            sheetsInFlight -= front.sheets.size();
+            inFlight.pop_front();
+        }
+    }
+
+    observer.Progress(0, QString::fromLatin1(kIdleProgressText));
+    if (!summary.cancelled)
+        observer.PlainMessage(QString::fromLatin1(kDoneText));
+    summary.seconds = clock.elapsed() / 1000.0;
+    return summary;
+}
+
+}  // namespace batch

@@ -1,0 +1,85 @@
+#include "batch/Placement.h"
+
+#include "batch/BatchConverter.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace batch {
+namespace {
+
+struct AddressBlock {
+    const QString& address1;
+    const QString& address2;
+    const QString& city;
+    const QString& state;
+    const QString& country;
+    const QString& postal;
+    const QStringList& phones;
+};
+
+QString FirstOf(const QStringList& list)
+{
+    return list.isEmpty() ? QString() : list.first();
+}
+
+}  // namespace
+
+card::SheetContent PlaceContact(const vcard::Contact& c)
+{
+    card::SheetContent content;
+    content.a1 = c.FirstName() + QLatin1Char(' ') + c.LastName();
+    content.b1 = c.Organization();
+
+    const bool business = !c.BusinessAddress1().isEmpty() || !c.BusinessCountry().isEmpty();
+    const AddressBlock block = business
+        ? AddressBlock{c.BusinessAddress1(), c.BusinessAddress2(), c.BusinessCity(), c.BusinessState(),
+                       c.BusinessCountry(), c.BusinessPostal(), c.BusinessPhones()}
+        : AddressBlock{c.HomeAddress1(), c.HomeAddress2(), c.HomeCity(), c.HomeState(),
+                       c.HomeCountry(), c.HomePostal(), c.HomePhones()};
+    content.c1 = block.address1;
+    content.d1 = block.address2;
+    if (!block.city.isEmpty() || !block.state.isEmpty())
+        content.e1 = block.city + QStringLiteral(", ") + block.state;
+    content.f1 = block.country;
+    content.g1 = block.postal;
+    content.i1 = block.phones.isEmpty() ? c.Mobile() : block.phones.first();
+
+    content.h1 = FirstOf(c.Emails());
+    content.j1 = FirstOf(c.Urls());
+
+    content.imgPrev2Visible = false;
+    content.imgLogoPrevVisible = true;
+    content.lblPrevLogoVisible = false;
+    content.shape3Visible = false;
+    return content;
+}
+
+QImage DecodePhoto(const QByteArray& bytes, const QString& extension, QSize box, QString* error)
+{
+    if (bytes.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    Q_UNUSED(extension);
+    // A phone's multi-megapixel photo would cost tens of milliseconds to
+    // decode in full for a box of about a hundred pixels; JPEG decodes
+    // straight to a smaller size.
+    const QSize size = reader.size();
+    if (box.isValid() && size.isValid() && size.width() > 4 * box.width() && size.height() > 4 * box.height())
+        reader.setScaledSize(size.scaled(box * 2, Qt::KeepAspectRatioByExpanding));
+    QImage image = reader.read();
+    if (image.isNull() && error)
+        *error = QStringLiteral("Invalid picture");
+    return image;
+}
+
+int PhotoLine(const QString& extension)
+{
+    return extension == QLatin1String("gif") ? kGifPhotoLine : kPhotoLine;
+}
+
+}  // namespace batch

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "card/SheetContent.h"
+#include "vcard/Contact.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace batch {
+
+// The card captions and logo-box settings for `contact`, the same on every
+// copy. The business block (street, city and state, country, postal code,
+// first business phone) is used when `BusinessAddress1` or `BusinessCountry`
+// is set, else the home block; the telephone falls back to `Mobile`. Only
+// the first e-mail and web address reach the card. The logo placeholder and
+// its frame are hidden and the logo picture shown for every contact. The
+// photo is left null: see DecodePhoto.
+card::SheetContent PlaceContact(const vcard::Contact& contact);
+
+// Decodes the contact's photo bytes in any format Qt reads (the extension
+// is only a hint). Empty bytes give a null image and no error. Bytes that
+// do not decode give a null image and `*error` set. A picture much larger
+// than `box` is decoded at a reduced size no smaller than twice the box,
+// since the card only ever shows it stretched into the box.
+QImage DecodePhoto(const QByteArray& bytes, const QString& extension, QSize box, QString* error);
+
+// Statement number under which a photo with `extension` is reported.
+int PhotoLine(const QString& extension);
+
+}  // namespace batch

@@ -1,0 +1,488 @@
+#include "batch/BatchConverter.h"
+
+#include "card/SheetRenderer.h"
+#include "report/ErrorReport.h"
+
+#include "RecordingMessages.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+const QString kBatchPrefix = QString::fromLatin1(batch::kBatchPrefix);
+const QString kWritePrefix = QString::fromLatin1(batch::kWritePrefix);
+
+QByteArray Card(const QByteArray& body)
+{
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + body + "END:VCARD\r\n";
+}
+
+QByteArray Named(const QByteArray& first, const QByteArray& last)
+{
+    return Card("N:" + last + ";" + first + ";;;\r\nORG:Acme\r\nEMAIL:" + first.toLower() + "@acme.example\r\n");
+}
+
+QByteArray PhotoLine(const QByteArray& bytes)
+{
+    return "PHOTO;ENCODING=b;TYPE=JPEG:" + bytes.toBase64() + "\r\n";
+}
+
+QByteArray PngBytes()
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Records every callback as one line of text; output paths are shown
+// relative to `base` so runs into different folders compare equal.
+class RecordingObserver : public batch::BatchObserver {
+public:
+    explicit RecordingObserver(QString base = {}) : m_base(std::move(base)) {}
+
+    void Progress(double value, const QString& text) override
+    {
+        log << QStringLiteral("progress %1 %2").arg(value, 0, 'f', 2).arg(text);
+    }
+    void ErrorReport(const QString& prefix, const QString& description, int line) override
+    {
+        log << QStringLiteral("error %1at line %2: %3").arg(prefix).arg(line).arg(description);
+        errors << Error{prefix, description, line};
+    }
+    void PlainMessage(const QString& text) override { log << QStringLiteral("message ") + text; }
+    void SheetStarted(const QString& source, const card::SheetContent& content) override
+    {
+        log << QStringLiteral("sheet %1 %2 photo=%3")
+                   .arg(QFileInfo(source).fileName(), content.a1)
+                   .arg(content.photo.isNull() ? 0 : 1);
+        sheets << content;
+    }
+    void EntryFinished(const batch::EntryResult& result) override
+    {
+        QStringList outputs;
+        for (const QString& output : result.outputs)
+            outputs << (m_base.isEmpty() ? output : QDir(m_base).relativeFilePath(output));
+        log << QStringLiteral("finished %1 [%2] errors=%3")
+                   .arg(QFileInfo(result.source).fileName(), outputs.join(QLatin1Char('|')))
+                   .arg(result.errors);
+        results << result;
+    }
+
+    struct Error {
+        QString prefix;
+        QString description;
+        int line;
+    };
+    QStringList log;
+    QList<Error> errors;
+    QList<card::SheetContent> sheets;
+    QList<batch::EntryResult> results;
+
+private:
+    QString m_base;
+};
+
+class BatchConverterTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString Path(const QString& relative) const { return m_dir.filePath(relative); }
+
+    QString Write(const QString& relative, const QByteArray& bytes)
+    {
+        const QString path = Path(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QString Folder(const QString& relative)
+    {
+        QDir().mkpath(Path(relative));
+        return Path(relative);
+    }
+
+    static batch::BatchOptions ToFolder(const QStringList& files, const QString& folder, int jobs = 1)
+    {
+        batch::BatchOptions options;
+        options.files = files;
+        options.outputFolder = folder;
+        options.jobs = jobs;
+        return options;
+    }
+
+    static QStringList FilesIn(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    }
+
+    static bool IsSheet(const QString& path)
+    {
+        const QImage image(path, "BMP");
+        return image.size() == card::SheetPixelSize(96);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(BatchConverterTest, RefusesWithTheirMessagesInOrder)
+{
+    const QString file = Write(QStringLiteral("in/a.vcf"), Named("Ann", "Lee"));
+    const QString missing = Path(QStringLiteral("missing"));
+    const struct {
+        const char* name;
+        QStringList files;
+        QString folder;
+        bool beside;
+        const char* message;  // nullptr: the batch runs
+    } cases[] = {
+        {"empty list, even with a missing folder", {}, missing, false, batch::kNoFilesText},
+        {"empty list, results beside the sources", {}, missing, true, batch::kNoFilesText},
+        {"missing output folder", {file}, missing, false, batch::kNoFolderText},
+        {"output folder box naming a file", {file}, file, false, batch::kNoFolderText},
+        {"empty output folder box", {file}, QString(), false, batch::kNoFolderText},
+        {"missing folder is not tested when results go beside the sources", {file}, missing, true, nullptr},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        batch::BatchOptions options = ToFolder(test.files, test.folder);
+        options.besideSource = test.beside;
+        options.saveToFolder = !test.beside;
+        RecordingObserver observer;
+        batch::BatchConverter converter;
+        const batch::BatchSummary summary = converter.Run(options, observer);
+        EXPECT_FALSE(converter.IsConverting());
+        if (test.message) {
+            EXPECT_TRUE(summary.refused);
+            EXPECT_EQ(observer.log, QStringList{QStringLiteral("message ") + QString::fromLatin1(test.message)});
+        } else {
+            EXPECT_FALSE(summary.refused);
+            EXPECT_EQ(observer.log.last(), QStringLiteral("message Done."));
+            EXPECT_TRUE(IsSheet(Path(QStringLiteral("in/a.bmp"))));
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST_F(BatchConverterTest, ReportsProgressSheetsAndDoneInEntryOrder)
+{
+    const QString a = Write(QStringLiteral("in/a.vcf"), Named("Ann", "Lee"));
+    const QString b = Write(QStringLiteral("in/b.c.vcf"), Card(PhotoLine(PngBytes())));
+    const QString out = Folder(QStringLiteral("out"));
+    RecordingObserver observer(out);
+    batch::BatchConverter converter;
+    const batch::BatchSummary summary = converter.Run(ToFolder({a, b}, out), observer);
+    EXPECT_EQ(observer.log, (QStringList{
+                                QStringLiteral("progress 50.00 Processing: a.vcf"),
+                                QStringLiteral("sheet a.vcf Ann Lee photo=0"),
+                                QStringLiteral("finished a.vcf [a.bmp] errors=0"),
+                                QStringLiteral("progress 100.00 Processing: b.c.vcf"),
+                                QStringLiteral("sheet b.c.vcf   photo=1"),
+                                QStringLiteral("finished b.c.vcf [b.c.bmp] errors=0"),
+                                QStringLiteral("progress 0.00 Progress Bar"),
+                                QStringLiteral("message Done."),
+                            }));
+    EXPECT_EQ(summary.entries, 2);
+    EXPECT_EQ(summary.converted, 2);
+    EXPECT_EQ(summary.failed, 0);
+    EXPECT_EQ(summary.sheets, 2);
+    EXPECT_TRUE(IsSheet(Path(QStringLiteral("out/a.bmp"))));
+    EXPECT_TRUE(IsSheet(Path(QStringLiteral("out/b.c.bmp"))));
+    EXPECT_EQ(converter.CurrentInputFile(), b);
+}
+
+TEST_F(BatchConverterTest, SecondRunWhileOneRunsIsRefusedSilently)
+{
+    const QString a = Write(QStringLiteral("a.vcf"), Named("Ann", "Lee"));
+    const QString out = Folder(QStringLiteral("out"));
+    batch::BatchConverter converter;
+
+    class ReEntering : public RecordingObserver {
+    public:
+        std::function<void()> onProgress;
+        void Progress(double value, const QString& text) override
+        {
+            RecordingObserver::Progress(value, text);
+            if (onProgress)
+                onProgress();
+        }
+    } observer;
+
+    RecordingObserver inner;
+    batch::BatchSummary second;
+    bool converting = false;
+    QString current;
+    observer.onProgress = [&] {
+        observer.onProgress = nullptr;
+        converting = converter.IsConverting();
+        current = converter.CurrentInputFile();
+        second = converter.Run(ToFolder({a}, out), inner);
+    };
+    const batch::BatchSummary first = converter.Run(ToFolder({a}, out), observer);
+    EXPECT_TRUE(converting);
+    EXPECT_EQ(current, a);
+    EXPECT_TRUE(second.refused);
+    EXPECT_TRUE(inner.log.isEmpty()) << "no message for a refused second start";
+    EXPECT_FALSE(first.refused);
+    EXPECT_EQ(first.converted, 1);
+    EXPECT_FALSE(converter.IsConverting());
+}
+
+TEST_F(BatchConverterTest, ReadingErrorIsReportedAtStatement124AndTheSheetStillWritten)
+{
+    // Bad Base64 in the photo: the reader keeps the rest of the contact.
+    const QString a = Write(QStringLiteral("a.vcf"),
+                            Card("N:Lee;Ann;;;\r\nPHOTO;ENCODING=b;TYPE=JPEG:@@@@\r\nORG:Acme\r\n"));
+    const QString out = Folder(QStringLiteral("out"));
+    RecordingObserver observer(out);
+    batch::BatchConverter converter;
+    const batch::BatchSummary summary = converter.Run(ToFolder({a}, out), observer);
+    ASSERT_FALSE(observer.errors.isEmpty());
+    EXPECT_EQ(observer.errors[0].prefix, kBatchPrefix);
+    EXPECT_EQ(observer.errors[0].line, 124);
+    ASSERT_EQ(observer.sheets.size(), 1);
+    EXPECT_EQ(observer.sheets[0].a1, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(observer.sheets[0].b1, QStringLiteral("Acme"));
+    EXPECT_TRUE(IsSheet(Path(QStringLiteral("out/a.bmp"))));
+    EXPECT_EQ(observer.results[0].outputs, QStringList{Path(QStringLiteral("out/a.bmp"))});
+    EXPECT_EQ(summary.failed, 1);
+    EXPECT_EQ(summary.converted, 0);
+}
+
+TEST_F(BatchConverterTest, PhotoThatDoesNotDecodeIsReportedAndTheSheetWritten)
+{
+    const QString a = Write(QStringLiteral("a.vcf"), Card("N:Lee;Ann;;;\r\n" + PhotoLine("no picture here")));
+    const QString out = Folder(QStringLiteral("out"));
+    RecordingObserver observer(out);
+    batch::BatchConverter converter;
+    converter.Run(ToFolder({a}, out), observer);
+    ASSERT_EQ(observer.errors.size(), 1);
+    EXPECT_EQ(observer.errors[0].prefix, kBatchPrefix);
+    EXPECT_EQ(observer.errors[0].line, 210);
+    EXPECT_EQ(observer.errors[0].description, QStringLiteral("Invalid picture"));
+    EXPECT_TRUE(IsSheet(Path(QStringLiteral("out/a.bmp"))));
+}
+
+TEST_F(BatchConverterTest, EntryWithoutContactIsReportedAndWritesNoSheet)
+{
+    const QString out = Folder(QStringLiteral("out"));
+    const QStringList files = {
+        Write(QStringLiteral("text.vcf"), "just some text\r\n"),
+        Write(QStringLiteral("empty.vcf"), ""),
+        Path(QStringLiteral("missing.vcf")),
+        Write(QStringLiteral("photo.jpg"), "\xFF\xD8\xFF\xE0 not a vcard"),
+        Write(QStringLiteral("good.vcf"), Named("Ann", "Lee")),
+    };
+    // A real "photo.bmp" from elsewhere must survive a dropped "photo.jpg".
+    Write(QStringLiteral("out/photo.bmp"), "real picture");
+    RecordingObserver observer(out);
+    batch::BatchConverter converter;
+    const batch::BatchSummary summary = converter.Run(ToFolder(files, out), observer);
+    ASSERT_EQ(observer.errors.size(), 4);
+    for (const auto& error : observer.errors) {
+        EXPECT_EQ(error.prefix, kBatchPrefix);
+        EXPECT_EQ(error.line, 124);
+        EXPECT_FALSE(error.description.isEmpty());
+    }
+    EXPECT_EQ(observer.sheets.size(), 1);
+    EXPECT_EQ(FilesIn(out), (QStringList{QStringLiteral("good.bmp"), QStringLiteral("photo.bmp")}));
+    QFile kept(Path(QStringLiteral("out/photo.bmp")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("real picture"));
+    EXPECT_EQ(summary.failed, 4);
+    EXPECT_EQ(summary.converted, 1);
+}
+
+TEST_F(BatchConverterTest, UnwritableOutputIsReportedAndTheBatchGoesOn)
+{
+    const QString a = Write(QStringLiteral("a.vcf"), Named("Ann", "Lee"));
+    const QString b = Write(QStringLiteral("b.vcf"), Named("Bob", "Ray"));
+    const QString c = Write(QStringLiteral("c.vcf"), Named("Cy", "Fox"));
+    const QString out = Folder(QStringLiteral("out"));
+
+    // The output folder turns into a regular file while "b" is converted
+    // (root may write anywhere, but not through a file).
+    class Swapping : public RecordingObserver {
+    public:
+        QString out;
+        void EntryFinished(const batch::EntryResult& result) override
+        {
+            RecordingObserver::EntryFinished(result);
+            if (result.source.endsWith(QLatin1String("a.vcf"))) {
+                QDir(out).removeRecursively();
+                QFile file(out);
+                file.open(QIODevice::WriteOnly);
+            } else if (result.source.endsWith(QLatin1String("b.vcf"))) {
+                QFile::remove(out);
+                QDir().mkpath(out);
+            }
+        }
+    } observer;
+    observer.out = out;
+    batch::BatchConverter converter;
+    const batch::BatchSummary summary = converter.Run(ToFolder({a, b, c}, out, 1), observer);
+    ASSERT_EQ(observer.errors.size(), 1);
+    EXPECT_EQ(observer.errors[0].prefix, kWritePrefix);
+    EXPECT_EQ(observer.errors[0].line, 108);
+    EXPECT_TRUE(observer.errors[0].description.contains(QLatin1String("b.bmp"))) << observer.errors[0].description.toStdString();
+    ASSERT_EQ(observer.results.size(), 3);
+    EXPECT_TRUE(observer.results[1].outputs.isEmpty());
+    EXPECT_EQ(observer.results[1].errors, 1);
+    EXPECT_TRUE(IsSheet(Path(QStringLiteral("out/c.bmp"))));
+    EXPECT_EQ(summary.failed, 1);
+    EXPECT_EQ(summary.converted, 2);
+    EXPECT_EQ(observer.log.last(), QStringLiteral("message Done."));
+}
+
+TEST_F(BatchConverterTest, ExistingOutputIsReplacedWholeNeverRewrittenInPlace)
+{
+    const QString a = Write(QStringLiteral("a.vcf"), Named("Ann", "Lee"));
+    const QString out = Folder(QStringLiteral("out"));
+    // A second name for the old file's data: rewriting the old file in
+    // place would show through it.
+    Write(QStringLiteral("out/a.bmp"), "old sheet");
+    ASSERT_EQ(::link(QFile::encodeName(Path(QStringLiteral("out/a.bmp"))).constData(),
+                     QFile::encodeName(Path(QStringLiteral("out/old-link"))).constData()),
+              0);
+    RecordingObserver observer(out);
+    batch::BatchConverter converter;
+    converter.Run(ToFolder({a}, out), observer);
+    EXPECT_TRUE(observer.errors.isEmpty());
+    EXPECT_TRUE(IsSheet(Path(QStringLiteral("out/a.bmp"))));
+    QFile old(Path(QStringLiteral("out/old-link")));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old sheet"));
+    EXPECT_EQ(FilesIn(out), (QStringList{QStringLiteral("a.bmp"), QStringLiteral("old-link")}))
+        << "no temporary file left behind";
+}
+
+TEST_F(BatchConverterTest, SeveralContactsGiveNumberedSheetsAndNoSheetReplacesAnother)
+{
+    const QString out = Folder(QStringLiteral("out"));
+    QByteArray three;
+    for (const char* name : {"Ann", "Bob", "Cy"})
+        three += Named(name, "Lee");
+    const QStringList files = {
+        Write(QStringLiteral("x/john.vcf"), Named("John", "One")),
+        Write(QStringLiteral("y/john.vcf"), Named("John", "Two")),
+        Write(QStringLiteral("x/team.vcf"), three),
+        Write(QStringLiteral("z/john.vcf"), Named("John", "Three")),
+    };
+    // Left by an earlier run: replaced as usual.
+    Write(QStringLiteral("out/john.bmp"), "earlier run");
+    RecordingObserver observer(out);
+    batch::BatchConverter converter;
+    const batch::BatchSummary summary = converter.Run(ToFolder(files, out), observer);
+    EXPECT_TRUE(observer.errors.isEmpty());
+    EXPECT_EQ(observer.log.mid(0, 12), (QStringList{
+        QStringLiteral("progress 25.00 Processing: john.vcf"),
+        QStringLiteral("sheet john.vcf John One photo=0"),
+        QStringLiteral("finished john.vcf [john.bmp] errors=0"),
+        QStringLiteral("progress 50.00 Processing: john.vcf"),
+        QStringLiteral("sheet john.vcf John Two photo=0"),
+        QStringLiteral("finished john.vcf [john (2).bmp] errors=0"),
+        QStringLiteral("progress 75.00 Processing: team.vcf"),
+        QStringLiteral("sheet team.vcf Ann Lee photo=0"),
+        QStringLiteral("sheet team.vcf Bob Lee photo=0"),
+        QStringLiteral("sheet team.vcf Cy Lee photo=0"),
+        QStringLiteral("finished team.vcf [team-1.bmp|team-2.bmp|team-3.bmp] errors=0"),
+        QStringLiteral("progress 100.00 Processing: john.vcf"),
+    }));
+    EXPECT_EQ(summary.sheets, 6);
+    const QStringList expected = {QStringLiteral("john (2).bmp"), QStringLiteral("john (3).bmp"),
+                                  QStringLiteral("john.bmp"), QStringLiteral("team-1.bmp"),
+                                  QStringLiteral("team-2.bmp"), QStringLiteral("team-3.bmp")};
+    EXPECT_EQ(FilesIn(out), expected);
+    for (const QString& name : expected)
+        EXPECT_TRUE(IsSheet(QDir(out).filePath(name))) << name.toStdString();
+}
+
+TEST_F(BatchConverterTest, SeveralJobsGiveTheSameReportsAndFilesAsOne)
+{
+    QByteArray three;
+    for (const char* name : {"Ann", "Bob", "Cy"})
+        three += Named(name, "Lee");
+    QStringList files;
+    for (int i = 0; i < 24; ++i) {
+        const QString folder = QStringLiteral("in%1/").arg(i % 3);
+        switch (i % 6) {
+        case 0: files << Write(folder + QStringLiteral("same.vcf"), Named("Same", QByteArray::number(i))); break;
+        case 1: files << Write(folder + QStringLiteral("p%1.vcf").arg(i), Card("N:P;Q;;;\r\n" + PhotoLine(PngBytes()))); break;
+        case 2: files << Write(folder + QStringLiteral("team%1.vcf").arg(i), three); break;
+        case 3: files << Path(QStringLiteral("missing%1.vcf").arg(i)); break;
+        case 4: files << Write(folder + QStringLiteral("bad%1.vcf").arg(i), Card("N:B;A;;;\r\n" + PhotoLine("junk"))); break;
+        default: files << Write(folder + QStringLiteral("u%1.vcf").arg(i), Named("Zoë", "Müller")); break;
+        }
+    }
+    const QString one = Folder(QStringLiteral("one"));
+    const QString many = Folder(QStringLiteral("many"));
+    RecordingObserver single(one);
+    RecordingObserver parallel(many);
+    batch::BatchConverter converter;
+    const batch::BatchSummary a = converter.Run(ToFolder(files, one, 1), single);
+    const batch::BatchSummary b = converter.Run(ToFolder(files, many, 3), parallel);
+    EXPECT_EQ(single.log, parallel.log);
+    EXPECT_EQ(a.converted, b.converted);
+    EXPECT_EQ(a.failed, b.failed);
+    EXPECT_EQ(a.sheets, b.sheets);
+    const QStringList names = FilesIn(one);
+    ASSERT_EQ(names, FilesIn(many));
+    EXPECT_EQ(names.size(), a.sheets);
+    for (const QString& name : names) {
+        QFile x(QDir(one).filePath(name));
+        QFile y(QDir(many).filePath(name));
+        ASSERT_TRUE(x.open(QIODevice::ReadOnly) && y.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(x.readAll() == y.readAll()) << name.toStdString();
+    }
+}
+
+TEST_F(BatchConverterTest, DefaultObserverUsesTheMessageBoxes)
+{
+    RecordingMessages messages;
+    batch::BatchObserver observer;
+    batch::BatchConverter converter;
+    converter.Run(ToFolder({}, Path(QString())), observer);
+    const QString missing = Path(QStringLiteral("missing.vcf"));
+    converter.Run(ToFolder({missing}, Folder(QStringLiteral("out"))), observer);
+    ASSERT_EQ(messages.Boxes().size(), 3);
+    EXPECT_EQ(messages.Boxes()[0].text, QStringLiteral("No files added."));
+    EXPECT_EQ(messages.Boxes()[0].icon, report::MessageIcon::None);
+    EXPECT_EQ(messages.Boxes()[1].caption, QStringLiteral("Application Error"));
+    EXPECT_TRUE(messages.Boxes()[1].text.contains(kBatchPrefix + QStringLiteral("at line 124\n")));
+    EXPECT_EQ(messages.Boxes()[2].text, QStringLiteral("Done."));
+}
+
+TEST_F(BatchConverterTest, CancelStopsBeforeTheNextEntry)
+{
+    const QString out = Folder(QStringLiteral("out"));
+    const QStringList files = {Write(QStringLiteral("a.vcf"), Named("A", "A")),
+                               Write(QStringLiteral("b.vcf"), Named("B", "B"))};
+    class Cancelling : public RecordingObserver {
+    public:
+        bool CancelRequested() override { return !results.isEmpty(); }
+    } observer;
+    batch::BatchConverter converter;
+    const batch::BatchSummary summary = converter.Run(ToFolder(files, out), observer);
+    EXPECT_TRUE(summary.cancelled);
+    EXPECT_EQ(summary.entries, 1);
+    EXPECT_EQ(FilesIn(out), QStringList{QStringLiteral("a.bmp")});
+    EXPECT_EQ(observer.log.last(), QStringLiteral("progress 0.00 Progress Bar")) << "no Done. after a cancel";
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include "batch/Placement.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using vcard::Contact;
+
+struct PlacementCase {
+    const char* name;
+    std::function<void(Contact&)> fill;
+    // a1, b1, c1, d1, e1, f1, g1, i1, h1, j1
+    std::array<const char*, 10> expected;
+};
+
+// A contact with both blocks filled, so each case shows which one wins.
+Contact BothBlocks()
+{
+    Contact c;
+    c.SetFirstName(QStringLiteral("Ann"));
+    c.SetLastName(QStringLiteral("Lee"));
+    c.SetOrganization(QStringLiteral("Acme"));
+    c.SetBusinessAddress1(QStringLiteral("1 Work St"));
+    c.SetBusinessAddress2(QStringLiteral("Floor 2"));
+    c.SetBusinessCity(QStringLiteral("Austin"));
+    c.SetBusinessState(QStringLiteral("TX"));
+    c.SetBusinessCountry(QStringLiteral("USA"));
+    c.SetBusinessPostal(QStringLiteral("73301"));
+    c.SetBusinessPhones({QStringLiteral("111"), QStringLiteral("112")});
+    c.SetHomeAddress1(QStringLiteral("9 Home Rd"));
+    c.SetHomeAddress2(QStringLiteral("Flat 3"));
+    c.SetHomeCity(QStringLiteral("Boston"));
+    c.SetHomeState(QStringLiteral("MA"));
+    c.SetHomeCountry(QStringLiteral("Canada"));
+    c.SetHomePostal(QStringLiteral("02101"));
+    c.SetHomePhones({QStringLiteral("222")});
+    c.SetMobile(QStringLiteral("333"));
+    c.SetEmails({QStringLiteral("a@x.example"), QStringLiteral("b@x.example")});
+    c.SetUrls({QStringLiteral("https://x.example"), QStringLiteral("https://y.example")});
+    return c;
+}
+
+const PlacementCase kCases[] = {
+    {"Business street selects the business block; only first phone, e-mail and web address",
+     [](Contact&) {},
+     {"Ann Lee", "Acme", "1 Work St", "Floor 2", "Austin, TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
+    {"Business country alone still selects the business block",
+     [](Contact& c) { c.SetBusinessAddress1({}); },
+     {"Ann Lee", "Acme", "", "Floor 2", "Austin, TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
+    {"Without business street and country the home block is used",
+     [](Contact& c) { c.SetBusinessAddress1({}); c.SetBusinessCountry({}); },
+     {"Ann Lee", "Acme", "9 Home Rd", "Flat 3", "Boston, MA", "Canada", "02101", "222", "a@x.example", "https://x.example"}},
+    {"City without state keeps the comma and space",
+     [](Contact& c) { c.SetBusinessState({}); },
+     {"Ann Lee", "Acme", "1 Work St", "Floor 2", "Austin, ", "USA", "73301", "111", "a@x.example", "https://x.example"}},
+    {"State without city starts with the comma",
+     [](Contact& c) { c.SetBusinessCity({}); },
+     {"Ann Lee", "Acme", "1 Work St", "Floor 2", ", TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
+    {"Neither city nor state gives an empty line",
+     [](Contact& c) { c.SetBusinessCity({}); c.SetBusinessState({}); },
+     {"Ann Lee", "Acme", "1 Work St", "Floor 2", "", "USA", "73301", "111", "a@x.example", "https://x.example"}},
+    {"No business phone falls back to the mobile, not the home phone",
+     [](Contact& c) { c.SetBusinessPhones({}); },
+     {"Ann Lee", "Acme", "1 Work St", "Floor 2", "Austin, TX", "USA", "73301", "333", "a@x.example", "https://x.example"}},
+    {"Home block without home phone falls back to the mobile",
+     [](Contact& c) { c.SetBusinessAddress1({}); c.SetBusinessCountry({}); c.SetHomePhones({}); },
+     {"Ann Lee", "Acme", "9 Home Rd", "Flat 3", "Boston, MA", "Canada", "02101", "333", "a@x.example", "https://x.example"}},
+    {"No phone and no mobile give an empty phone line",
+     [](Contact& c) { c.SetBusinessPhones({}); c.SetMobile({}); },
+     {"Ann Lee", "Acme", "1 Work St", "Floor 2", "Austin, TX", "USA", "73301", "", "a@x.example", "https://x.example"}},
+    {"Empty name gives a single space; no e-mail or web address gives empty lines",
+     [](Contact& c) { c.SetFirstName({}); c.SetLastName({}); c.SetEmails({}); c.SetUrls({}); },
+     {" ", "Acme", "1 Work St", "Floor 2", "Austin, TX", "USA", "73301", "111", "", ""}},
+    {"A last name alone keeps the leading space",
+     [](Contact& c) { c.SetFirstName({}); },
+     {" Lee", "Acme", "1 Work St", "Floor 2", "Austin, TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
+};
+
+TEST(Placement, FollowsThePlacementTable)
+{
+    for (const PlacementCase& test : kCases) {
+        SCOPED_TRACE(test.name);
+        Contact contact = BothBlocks();
+        test.fill(contact);
+        const card::SheetContent content = batch::PlaceContact(contact);
+        const QString actual[] = {content.a1, content.b1, content.c1, content.d1, content.e1,
+                                  content.f1, content.g1, content.i1, content.h1, content.j1};
+        const char* names[] = {"a1", "b1", "c1", "d1", "e1", "f1", "g1", "i1", "h1", "j1"};
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(actual[i], QString::fromUtf8(test.expected[i])) << names[i];
+        // The logo placeholder goes for every contact, photo or not.
+        EXPECT_FALSE(content.imgPrev2Visible);
+        EXPECT_TRUE(content.imgLogoPrevVisible);
+        EXPECT_FALSE(content.lblPrevLogoVisible);
+        EXPECT_FALSE(content.shape3Visible);
+        EXPECT_TRUE(content.photo.isNull());
+    }
+}
+
+QByteArray Encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+TEST(Placement, DecodesPhotosOfAnyFormatQtReads)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* extension;
+        bool decodes;
+    } cases[] = {
+        {"JPEG", Encoded(image, "JPEG"), "jpg", true},
+        {"PNG named as JPEG by the reader", Encoded(image, "PNG"), "jpg", true},
+        {"PNG without extension", Encoded(image, "PNG"), "", true},
+        {"bytes of no picture format", QByteArray("not a picture at all"), "jpg", false},
+        {"truncated JPEG", Encoded(image, "JPEG").left(20), "jpg", false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        QString error;
+        const QImage decoded = batch::DecodePhoto(test.bytes, QString::fromLatin1(test.extension), QSize(109, 105), &error);
+        EXPECT_EQ(!decoded.isNull(), test.decodes);
+        EXPECT_EQ(error.isEmpty(), test.decodes);
+        if (test.decodes) {
+            EXPECT_EQ(decoded.size(), QSize(40, 30));
+        }
+    }
+    QString error;
+    EXPECT_TRUE(batch::DecodePhoto({}, QStringLiteral("jpg"), QSize(109, 105), &error).isNull());
+    EXPECT_TRUE(error.isEmpty()) << "no photo is no error";
+}
+
+TEST(Placement, HugePhotoIsDecodedSmallerButNotBelowTwiceTheBox)
+{
+    QImage image(2000, 1600, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QImage decoded = batch::DecodePhoto(Encoded(image, "JPEG"), QStringLiteral("jpg"), QSize(109, 105), nullptr);
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_LT(decoded.width(), 2000);
+    EXPECT_GE(decoded.width(), 218);
+    EXPECT_GE(decoded.height(), 210);
+}
+
+TEST(Placement, GifPhotosReportAtTheGifStatement)
+{
+    EXPECT_EQ(batch::PhotoLine(QStringLiteral("gif")), 196);
+    EXPECT_EQ(batch::PhotoLine(QStringLiteral("jpg")), 210);
+    EXPECT_EQ(batch::PhotoLine(QString()), 210);
+}
+
+}  // namespace
