@@ -10,10 +10,12 @@
 namespace card {
 namespace {
 
-// Debian's fonts-wine puts its faces outside fontconfig's folders.
+// Debian's fonts-wine puts its faces outside fontconfig's folders. Only the
+// regular face is registered: Wine's bold Tahoma draws one-pixel strokes at
+// card sizes and looks lighter than the regular face emboldened, which is
+// what a bold request gets when no bold face exists.
 const char* const kTahomaFiles[] = {
     "/usr/share/wine/fonts/tahoma.ttf",
-    "/usr/share/wine/fonts/tahomabd.ttf",
 };
 
 bool Resolves(const QString& family)

@@ -3,6 +3,8 @@
 namespace card {
 namespace {
 
+// Labels use the system's standard text colour (button text, index 18).
+constexpr qint32 kText = qint32(0x80000000u | 18u);
 constexpr qint32 kBlack = 0x000000;
 constexpr qint32 kWhite = 0xFFFFFF;
 constexpr qint32 kGrey = 0x808080;
@@ -21,20 +23,20 @@ constexpr std::nullopt_t kNone = std::nullopt;
 constexpr std::array<Element, kElementCount> kElements{{
     // id              name             kind             left  top   width height caption                   font                                   fore    back    align             auto   grad1   grad2
     {E::Shape2,       "Shape2",       K::Shape,        70,   80,   5115, 2835, nullptr,                  kNoFont,                              kBlack, kWhite, TextAlign::Left,   false, kNone,  kNone},
-    {E::a1,           "a1",           K::Label,        285,  180,  3375, 345,  "Your Company Name Here", {"Impact", 1425, true, kDefaultCharset}, kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::a1,           "a1",           K::Label,        285,  180,  3375, 345,  "Your Company Name Here", {"Impact", 1425, true, kDefaultCharset}, kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
     {E::b8GradLine1,  "b8GradLine1",  K::GradientLine, 240,  540,  4155, 30,   nullptr,                  kArial825,                            kBlack, kNone,  TextAlign::Left,   false, kNone,  kNone},
     {E::Picture2,     "Picture2",     K::PictureBox,   240,  540,  4155, 30,   nullptr,                  kNoFont,                              kBlack, kWhite, TextAlign::Left,   false, kNone,  kNone},
-    {E::b1,           "b1",           K::Label,        285,  600,  1230, 195,  "Company Tagline",        kTahoma825,                           kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
-    {E::c1,           "c1",           K::Label,        300,  840,  1050, 195,  "Address Line 1",         kTahoma825,                           kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
-    {E::d1,           "d1",           K::Label,        285,  1080, 1050, 195,  "Address Line 2",         kTahoma825,                           kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
-    {E::e1,           "e1",           K::Label,        285,  1320, 1050, 195,  "Address Line 3",         kTahoma825,                           kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
-    {E::f1,           "f1",           K::Label,        285,  1560, 1050, 195,  "Address Line 4",         kTahoma825,                           kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
-    {E::g1,           "g1",           K::Label,        285,  1800, 1050, 195,  "Address Line 5",         kTahoma825,                           kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
-    {E::i1,           "i1",           K::Label,        285,  2040, 1095, 195,  "Contact Details",        kTahoma825,                           kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
-    {E::h1,           "h1",           K::Label,        285,  2280, 1140, 195,  "E - mail Address",       kTahoma825,                           kBlack, kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::b1,           "b1",           K::Label,        285,  600,  1230, 195,  "Company Tagline",        kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::c1,           "c1",           K::Label,        300,  840,  1050, 195,  "Address Line 1",         kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::d1,           "d1",           K::Label,        285,  1080, 1050, 195,  "Address Line 2",         kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::e1,           "e1",           K::Label,        285,  1320, 1050, 195,  "Address Line 3",         kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::f1,           "f1",           K::Label,        285,  1560, 1050, 195,  "Address Line 4",         kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::g1,           "g1",           K::Label,        285,  1800, 1050, 195,  "Address Line 5",         kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::i1,           "i1",           K::Label,        285,  2040, 1095, 195,  "Contact Details",        kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
+    {E::h1,           "h1",           K::Label,        285,  2280, 1140, 195,  "E - mail Address",       kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
     {E::b8GradLine2,  "b8GradLine2",  K::GradientLine, 1680, 2580, 3315, 30,   nullptr,                  kArial825,                            kBlack, kNone,  TextAlign::Left,   false, kWhite, kBlack},
     {E::Picture3,     "Picture3",     K::PictureBox,   1680, 2580, 3315, 30,   nullptr,                  kNoFont,                              kBlack, kWhite, TextAlign::Left,   false, kNone,  kNone},
-    {E::j1,           "j1",           K::Label,        4125, 2640, 915,  315,  "Website URL",            kTahoma825,                           kBlack, kNone,  TextAlign::Right,  true,  kNone,  kNone},
+    {E::j1,           "j1",           K::Label,        4125, 2640, 915,  315,  "Website URL",            kTahoma825,                           kText,  kNone,  TextAlign::Right,  true,  kNone,  kNone},
     {E::Shape3,       "Shape3",       K::Shape,        3300, 720,  1755, 1695, nullptr,                  kNoFont,                              kGrey,  kNone,  TextAlign::Left,   false, kNone,  kNone},
     {E::lblPrevLogo,  "lblPrevLogo",  K::Label,        3300, 1440, 1755, 375,  "Company Logo",           {"Tahoma", 900, true, kCyrillic},     kGrey,  kNone,  TextAlign::Centre, false, kNone,  kNone},
     {E::imgLogoPrev,  "imgLogoPrev",  K::Image,        3360, 780,  1635, 1575, nullptr,                  kNoFont,                              kBlack, kNone,  TextAlign::Left,   false, kNone,  kNone},

@@ -3,6 +3,7 @@
 #include "card/CardFonts.h"
 #include "card/CardTemplate.h"
 #include "gradient/GradientStrip.h"
+#include "gradient/SystemColours.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -31,14 +32,14 @@ namespace {
 
 QColor ColourOf(qint32 colour)
 {
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    return gradient::ToQColor(colour);
 }
 
-// Classic Windows values of the system colours of a sunken edge.
-constexpr QRgb kEdgeShadow = qRgb(160, 160, 160);
-constexpr QRgb kEdgeHighlight = qRgb(255, 255, 255);
-constexpr QRgb kEdgeDarkShadow = qRgb(105, 105, 105);
-constexpr QRgb kEdgeLight = qRgb(227, 227, 227);
+// System colours of a sunken edge.
+constexpr int kColorButtonShadow = 16;
+constexpr int kColorButtonHighlight = 20;
+constexpr int kColor3DDarkShadow = 21;
+constexpr int kColor3DLight = 22;
 
 // A dotted border is three pixels on, three off, like a one-pixel GDI dot pen.
 constexpr qreal kDotLength = 3;
@@ -85,15 +86,19 @@ void DrawSunkenEdge(QPainter& p, int w, int h)
 {
     if (w < 2 * kCardEdgePixels || h < 2 * kCardEdgePixels)
         return;
+    const QColor shadow = ColourOf(gradient::SystemColour(kColorButtonShadow));
+    const QColor highlight = ColourOf(gradient::SystemColour(kColorButtonHighlight));
+    const QColor darkShadow = ColourOf(gradient::SystemColour(kColor3DDarkShadow));
+    const QColor light = ColourOf(gradient::SystemColour(kColor3DLight));
     // Outer ring, then inner ring; the lower-right lines own the corners.
-    p.fillRect(0, 0, w - 1, 1, QColor(kEdgeShadow));
-    p.fillRect(0, 0, 1, h - 1, QColor(kEdgeShadow));
-    p.fillRect(0, h - 1, w, 1, QColor(kEdgeHighlight));
-    p.fillRect(w - 1, 0, 1, h, QColor(kEdgeHighlight));
-    p.fillRect(1, 1, w - 3, 1, QColor(kEdgeDarkShadow));
-    p.fillRect(1, 1, 1, h - 3, QColor(kEdgeDarkShadow));
-    p.fillRect(1, h - 2, w - 2, 1, QColor(kEdgeLight));
-    p.fillRect(w - 2, 1, 1, h - 2, QColor(kEdgeLight));
+    p.fillRect(0, 0, w - 1, 1, shadow);
+    p.fillRect(0, 0, 1, h - 1, shadow);
+    p.fillRect(0, h - 1, w, 1, highlight);
+    p.fillRect(w - 1, 0, 1, h, highlight);
+    p.fillRect(1, 1, w - 3, 1, darkShadow);
+    p.fillRect(1, 1, 1, h - 3, darkShadow);
+    p.fillRect(1, h - 2, w - 2, 1, light);
+    p.fillRect(w - 2, 1, 1, h - 2, light);
 }
 
 void DrawDottedRect(QPainter& p, const QRect& r, const QColor& colour)
@@ -186,10 +191,13 @@ SheetRenderer::Impl::Impl(int dpi) : m_dpi(dpi)
             m_metrics[i].emplace(*m_fonts[i]);
         }
         if (e.kind == ElementKind::GradientLine) {
+            gradient::GradientStrip& strip = m_strips[i];
+            strip.SetFont(CardFont(e.font, dpi));
+            strip.Resize(e.width, e.height, dpi);
             if (e.gradColour1)
-                m_strips[i].SetColor1(*e.gradColour1);
+                strip.SetColor1(*e.gradColour1);
             if (e.gradColour2)
-                m_strips[i].SetColor2(*e.gradColour2);
+                strip.SetColor2(*e.gradColour2);
         }
     }
 }
