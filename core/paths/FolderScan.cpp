@@ -138,6 +138,11 @@ struct FolderContents {
     int error = 0;
 };
 
+bool IsAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool IsOwnerWritable(mode_t mode)
 {
     return (mode & S_IWUSR) != 0;
@@ -183,8 +188,8 @@ FolderContents ReadFolder(const QByteArray& encodedFolder, bool wantSubFolders, 
         const QString name = QFile::decodeName(rawBytes);
         // A name whose bytes do not survive decoding cannot be opened through
         // a path text; the old search returned such names with "?" in them,
-        // which then matched nothing.
-        if (QFile::encodeName(name) != rawBytes)
+        // which then matched nothing. Plain ASCII always survives.
+        if (!IsAscii(rawBytes) && QFile::encodeName(name) != rawBytes)
             continue;
 
         const bool hidden = rawName[0] == '.';
@@ -357,13 +362,14 @@ bool GetSubDirectories2016(QStringList& folderQueue, bool recurse, const ScanOpt
 
 QStringList ListFilesInFolder(const QString& folder, const QString& pattern, QString* error)
 {
+    if (error)
+        error->clear();
+    if (folder.isEmpty())
+        return {};
     const Wildcard wildcard(pattern);
     const FolderContents contents = ReadFolder(QFile::encodeName(WithSlash(folder)), false, &wildcard, false);
-    if (error) {
-        error->clear();
-        if (contents.error != 0 && contents.error != ENOENT)
-            *error = QString::fromLocal8Bit(std::strerror(contents.error));
-    }
+    if (error && contents.error != 0 && contents.error != ENOENT)
+        *error = QString::fromLocal8Bit(std::strerror(contents.error));
     return contents.files;
 }
 
@@ -400,6 +406,8 @@ bool IsHiddenArchiveOnly(const QString& path)
 TreeFiles FilesInTree(const QString& folder, const QString& pattern, const ScanOptions& options)
 {
     TreeFiles result;
+    if (folder.isEmpty())
+        return result;
     Walker walker(options, pattern, true);
     walker.Trap()(kStatementSetUp, [&] {
         // The root keeps its spelling; trailing separators are dropped so that

@@ -78,7 +78,7 @@ bool GetSubDirectories2016(QStringList& folderQueue, bool recurse, const ScanOpt
 // matched; here the list holds the n names from index 0 and is empty when
 // nothing matched, so looping over it does nothing in that case.
 //
-// A missing folder gives an empty list. A folder that exists but cannot be
+// An empty folder text or a missing folder gives an empty list. A folder that exists but cannot be
 // listed also gives an empty list and, when `error` is given, the reason.
 QStringList ListFilesInFolder(const QString& folder, const QString& pattern, QString* error = nullptr);
 
@@ -112,8 +112,8 @@ struct TreeFiles {
 // - files that FileIsPresent rejects,
 // - files that IsHiddenArchiveOnly rejects.
 // Paths are joined without doubled separators ("/a/b/c.vcf"; the root's own
-// spelling is kept, minus trailing separators). A missing root gives no
-// files; an unreadable root is counted in droppedFolders.
+// spelling is kept, minus trailing separators). An empty or missing root
+// gives no files; an unreadable root is counted in droppedFolders.
 TreeFiles FilesInTree(const QString& folder, const QString& pattern, const ScanOptions& options = {});
 
 // The "Add All VCF File(s) In Folder" scan: FilesInTree(folder, "*.vcf").

@@ -110,6 +110,9 @@ TEST(GetSubDirectories2016, SkipsControlCharacterNamesButEntersOtherNames)
                                 QStringLiteral("\u65e5\u672c"), QStringLiteral("back\\slash")})
         tree.Folder(name);
     tree.Folder(control + QStringLiteral("/inside"));
+    // Bytes that are not UTF-8 cannot round-trip through a path text.
+    const QByteArray latin1Name = QFile::encodeName(tree.Root()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(latin1Name.constData(), 0755), 0);
 
     EXPECT_EQ(Queue(tree), (QStringList{"/", "/.git/", "/back\\slash/", "/Jos\u00e9/", "/what?/", "/\u65e5\u672c/"}));
 }
@@ -218,6 +221,8 @@ TEST(ListFilesInFolder, EmptyMissingAndUnreadableFoldersGiveNoNames)
     EXPECT_TRUE(error.isEmpty());
     EXPECT_TRUE(paths::ListFilesInFolder(tree.Path("missing"), QStringLiteral("*.*"), &error).isEmpty());
     EXPECT_TRUE(error.isEmpty());
+    // An empty folder text must not turn into "/".
+    EXPECT_TRUE(paths::ListFilesInFolder(QString(), QStringLiteral("*.*"), &error).isEmpty());
     if (RunningAsRoot())
         return;
     tree.File(QStringLiteral("locked/a.vcf"));
