@@ -192,6 +192,10 @@ FolderContents ReadFolder(const QByteArray& encodedFolder, bool wantSubFolders, 
         if (!IsAscii(rawBytes) && QFile::encodeName(name) != rawBytes)
             continue;
 
+        // A regular file's name is matched before any stat call.
+        if (type == DT_REG && !pattern->Matches(name))
+            continue;
+
         const bool hidden = rawName[0] == '.';
         struct stat st {};
         bool haveStat = false;
@@ -208,7 +212,7 @@ FolderContents ReadFolder(const QByteArray& encodedFolder, bool wantSubFolders, 
         }
         if (!pattern || !(haveStat ? S_ISREG(st.st_mode) : type == DT_REG))
             continue;
-        if (!pattern->Matches(name))
+        if (type != DT_REG && !pattern->Matches(name))
             continue;
         if (skipHiddenArchive && hidden && IsOwnerWritable(st.st_mode))
             continue;
