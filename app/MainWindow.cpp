@@ -1,11 +1,495 @@
 #include "MainWindow.h"
 
-namespace app {
+#include "BatchRunner.h"
+#include "Choosers.h"
+#include "FileListView.h"
+#include "SheetPreviewWindow.h"
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+#include "card/CardFonts.h"
+#include "card/SheetRenderer.h"
+#include "paths/PathHelpers.h"
+#include "report/ErrorReport.h"
+#include "report/Messages.h"
+#include "settings/SampleFiles.h"
+#include "settings/SettingsStore.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace app {
+namespace {
+
+// The window's design is in twips; the screen works in pixels (96 dpi).
+int Px(int twips)
+{
+    return card::TwipsToPixels(twips, 96);
+}
+
+QRect TwipsRect(int left, int top, int width, int height)
+{
+    return QRect(Px(left), Px(top), Px(width), Px(height));
+}
+
+QFont DesignFont(qreal points)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+void PaintBackground(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// A .cur file keeps the pointer's hot spot in its first directory entry;
+// QImageReader reads the picture but drops the hot spot.
+QPoint CursorHotSpot(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QPoint(-1, -1);
+    const QByteArray head = file.read(14);
+    if (head.size() < 14 || head[2] != 2 || head[3] != 0)
+        return QPoint(-1, -1);
+    auto word = [&](int at) { return quint8(head[at]) | (quint8(head[at + 1]) << 8); };
+    return QPoint(word(10), word(12));
+}
+
+// The picture in `path` as a cursor, or `fallback` when Qt cannot read it.
+QCursor CursorFromFile(const QString& path, const QCursor& fallback)
+{
+    QPixmap picture;
+    if (!picture.load(path))
+        return fallback;
+    const QPoint hotSpot = CursorHotSpot(path);
+    return QCursor(picture, hotSpot.x(), hotSpot.y());
+}
+
+constexpr QColor kWhite{255, 255, 255};
+constexpr QColor kButtonFace{240, 240, 240};
+
+}  // namespace
+
+MainWindow::MainWindow(MainWindowEnvironment environment, QWidget* parent)
+    : QMainWindow(parent), m_env(std::move(environment))
+{
+    Q_ASSERT(m_env.store && m_env.choosers);
+    if (!m_env.openUrl)
+        m_env.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    if (m_env.programFolder.isEmpty())
+        m_env.programFolder = QCoreApplication::applicationDirPath();
+    if (m_env.sampleFolder.isEmpty())
+        m_env.sampleFolder = settings::SampleFolder();
+    if (m_env.jobs <= 0)
+        m_env.jobs = std::max(1, QThread::idealThreadCount());
+
+    // The window's Arial comes from the same stand-ins as the cards' fonts.
+    card::EnsureCardFonts();
+
+    m_runner = new BatchRunner(this);
+    m_scanner = new FolderScanner(this);
+    m_preview = new SheetPreviewWindow(this);
+    m_preview->setAttribute(Qt::WA_QuitOnClose, false);
+
+    BuildWindow();
+
+    connect(m_scanner, &FolderScanner::Finished, this, &MainWindow::OnScanFinished);
+    connect(m_runner, &BatchRunner::ProgressChanged, this, &MainWindow::SetProgress);
+    connect(m_runner, &BatchRunner::SheetStarted, this,
+            [this](const QString& source, const card::SheetContent& content) {
+                m_preview->ShowSheet(source, content);
+                if (!m_preview->isVisible())
+                    m_preview->ShowCentred(this);
+            });
+    connect(m_runner, &BatchRunner::ErrorReported, this,
+            [](const QString& prefix, const QString& description, int line) {
+                report::ShowErrorReport(description, prefix, line);
+            });
+    connect(m_runner, &BatchRunner::MessageReported, this, [this](const QString& text) {
+        // The batch's messages ("No files added.", the missing folder,
+        // "Done.") all come when no entry is under way any more.
+        EndBatchDisplay();
+        report::ShowPlainMessage(text);
+    });
+    connect(m_runner, &BatchRunner::Finished, this, [this](const batch::BatchSummary& summary) {
+        EndBatchDisplay();
+        emit BatchFinished(summary);
+    });
+
+    Load();
+}
+
+MainWindow::~MainWindow()
+{
+    // The workers report to this window; stop them before it goes.
+    m_scanner->Stop();
+    m_runner->Stop();
+}
+
+void MainWindow::BuildWindow()
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Quorlin"));
+    setFont(DesignFont(9));
+    const QFont buttonFont = DesignFont(11.25);
+
+    auto* form = new QWidget(this);
+    form->setObjectName(QStringLiteral("Form1Client"));
+    PaintBackground(form, kWhite);
+    setCentralWidget(form);
+    setFixedSize(Px(8040), Px(6525));
+
+    auto makeButton = [&](QWidget* parent, const char* name, const char* caption, QRect geometry) {
+        auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(geometry);
+        button->installEventFilter(this);
+        return button;
+    };
+
+    // Creation order is the tab order: the list first, then the add buttons.
+    m_list = new FileListView(form);
+    m_list->setGeometry(TwipsRect(120, 120, 7800, 2370));
+    m_list->setToolTip(QString::fromUtf8(kListToolTip));
+    m_list->SetBusyTest([this] { return IsBusy(); });
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list, &FileListView::PathsDropped, this, &MainWindow::AddDroppedPaths);
+
+    m_addFilesButton = makeButton(form, "PushButton4", "Add VCF File(s)", TwipsRect(120, 2600, 3840, 405));
+    m_addAllButton = makeButton(form, "PushButton7", "Add All VCF File(s) In Folder", TwipsRect(4080, 2600, 3840, 405));
+    m_clearButton = makeButton(form, "PushButton8", "Clear List", TwipsRect(120, 3110, 3840, 405));
+    m_samplesButton = makeButton(form, "PushButton6", "Load Sample/Example Files", TwipsRect(4080, 3110, 3840, 405));
+
+    m_saveOptionFrame = new QGroupBox(QStringLiteral("Save Option"), form);
+    m_saveOptionFrame->setObjectName(QStringLiteral("Frame3"));
+    m_saveOptionFrame->setGeometry(TwipsRect(120, 3555, 7800, 1815));
+    PaintBackground(m_saveOptionFrame, kWhite);
+    m_saveOptionFrame->installEventFilter(this);
+
+    m_toFolderOption = new QRadioButton(QStringLiteral("Save results to this folder:"), m_saveOptionFrame);
+    m_toFolderOption->setObjectName(QStringLiteral("Option1"));
+    m_toFolderOption->setGeometry(TwipsRect(240, 300, 3615, 255));
+    m_toFolderOption->setChecked(true);
+    m_toFolderOption->installEventFilter(this);
+
+    m_folderFrame = new QGroupBox(m_saveOptionFrame);
+    m_folderFrame->setObjectName(QStringLiteral("Frame4"));
+    m_folderFrame->setGeometry(TwipsRect(480, 510, 6840, 810));
+    PaintBackground(m_folderFrame, kWhite);
+    m_folderFrame->installEventFilter(this);
+
+    m_folderEdit = new QLineEdit(m_folderFrame);
+    m_folderEdit->setObjectName(QStringLiteral("Text1"));
+    m_folderEdit->setGeometry(TwipsRect(240, 300, 5670, 345));
+    m_folderEdit->installEventFilter(this);
+
+    m_browseButton = makeButton(m_folderFrame, "PushButton2", "...", TwipsRect(6000, 300, 600, 345));
+
+    m_besideOption = new QRadioButton(QStringLiteral("Save results in folder of original file"), m_saveOptionFrame);
+    m_besideOption->setObjectName(QStringLiteral("Option2"));
+    m_besideOption->setGeometry(TwipsRect(240, 1410, 3615, 255));
+    m_besideOption->installEventFilter(this);
+
+    m_startButton = makeButton(form, "PushButton1", "Start Converting", TwipsRect(120, 5490, 7800, 405));
+
+    m_progressBar = new QProgressBar(form);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar->setGeometry(TwipsRect(120, 6015, 7800, 405));
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setTextVisible(true);
+    m_progressBar->setAlignment(Qt::AlignCenter);
+    m_progressBar->installEventFilter(this);
+    SetProgress(0, QString::fromLatin1(batch::kIdleProgressText));
+
+    for (QPushButton* button : {m_addFilesButton, m_addAllButton, m_clearButton, m_samplesButton, m_browseButton,
+                                m_startButton}) {
+        button->setFont(buttonFont);
+        button->setAutoDefault(false);
+    }
+    form->installEventFilter(this);
+
+    connect(m_addFilesButton, &QPushButton::clicked, this, &MainWindow::AddFiles);
+    connect(m_addAllButton, &QPushButton::clicked, this, &MainWindow::AddAllInFolder);
+    connect(m_clearButton, &QPushButton::clicked, this, &MainWindow::ClearList);
+    connect(m_samplesButton, &QPushButton::clicked, this, &MainWindow::LoadSampleFiles);
+    connect(m_browseButton, &QPushButton::clicked, this, &MainWindow::BrowseOutputFolder);
+    connect(m_startButton, &QPushButton::clicked, this, &MainWindow::StartConverting);
+    connect(m_toFolderOption, &QRadioButton::clicked, this, &MainWindow::StoreOptions);
+    connect(m_besideOption, &QRadioButton::clicked, this, &MainWindow::StoreOptions);
+    connect(m_folderEdit, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_env.store->Write(settings::Key::Text1, text); });
+}
+
+void MainWindow::Load()
+{
+    using settings::Key;
+    settings::SettingsStore& store = *m_env.store;
+    report::Trap trap(QString::fromLatin1(kFormLoadPrefix));
+
+    trap(100, [&] { ApplySkin(); });
+    if (trap.Test(102, [&] { return paths::FileExists(m_env.programFolder + QStringLiteral("/HAND-M.CUR")); }))
+        trap(104, [&] { m_handCursor = CursorFromFile(m_env.programFolder + QStringLiteral("/HAND-M.CUR"), m_handCursor); });
+    trap(108, [&] { settings::RecordSampleFiles(store, m_env.sampleFolder); });
+    trap(130, [&] {
+        setWindowTitle(QString::fromLatin1(paths::kProductName));
+        setWindowIcon(QIcon(QStringLiteral(":/quorlin/quorlin.png")));
+        paths::SetApplicationTitle();
+    });
+    trap(132, [&] { m_list->setHeaderLabels({QStringLiteral(" VCF File(s)")}); });
+    trap(134, [&] { m_list->setColumnWidth(0, Px(7000)); });
+    trap(136, [&] { m_folderEdit->setText(store.Read(Key::Text1)); });
+    trap(138, [&] { m_toFolderOption->setChecked(store.ReadBool(Key::Option1)); });
+    trap(140, [&] { m_besideOption->setChecked(store.ReadBool(Key::Option2)); });
+    if (trap.Test(142, [&] { return m_toFolderOption->isChecked(); }))
+        trap(144, [&] { m_folderFrame->setEnabled(true); });
+    else
+        trap(146, [&] { m_folderFrame->setEnabled(false); });
+
+    LoadCursors();
+}
+
+void MainWindow::ApplySkin()
+{
+    QFile skin(m_env.programFolder + QStringLiteral("/x/o.cjs"));
+    if (!skin.exists())
+        return;
+    if (!skin.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error(("The skin file cannot be read: " + skin.errorString()).toStdString());
+    const QString styleSheet = QString::fromUtf8(skin.readAll());
+    // The option buttons have no background of their own: they show their
+    // frame's.
+    for (QWidget* widget : {centralWidget(), static_cast<QWidget*>(m_saveOptionFrame),
+                            static_cast<QWidget*>(m_folderFrame)})
+        PaintBackground(widget, kButtonFace);
+    setStyleSheet(styleSheet);
+}
+
+void MainWindow::LoadCursors()
+{
+    const QString dragIcon = m_env.programFolder + QStringLiteral("/drag.ico");
+    if (QFile::exists(dragIcon))
+        m_list->SetDragCursor(CursorFromFile(dragIcon, QCursor(Qt::DragMoveCursor)));
+}
+
+void MainWindow::UpdateFrame4()
+{
+    m_folderFrame->setEnabled(m_toFolderOption->isChecked());
+}
+
+void MainWindow::StoreOptions()
+{
+    m_env.store->WriteBool(settings::Key::Option1, m_toFolderOption->isChecked());
+    m_env.store->WriteBool(settings::Key::Option2, m_besideOption->isChecked());
+    UpdateFrame4();
+}
+
+void MainWindow::BrowseOutputFolder()
+{
+    using settings::Key;
+    report::Trap trap(QString::fromLatin1(kBrowsePrefix));
+    QString chosen;
+    trap(100, [&] {
+        const QString lastBrowsed = m_env.store->Read(Key::LastFolderDot);
+        chosen = BrowseForFolder(*m_env.choosers, this, QString::fromLatin1(kFolderPrompt), lastBrowsed);
+    });
+    if (trap.Test(102, [&] { return chosen.isEmpty(); }))
+        return;
+    bool endsWithSeparator = false;
+    trap(104, [&] {
+        m_env.store->Write(Key::LastFolderDot, chosen);
+        endsWithSeparator = chosen.endsWith(QLatin1Char('/'));
+    });
+    if (!endsWithSeparator)
+        trap(106, [&] { m_folderEdit->setText(chosen + QLatin1Char('/')); });
+    else
+        trap(108, [&] { m_folderEdit->setText(chosen); });
+}
+
+void MainWindow::AddFiles()
+{
+    report::Trap trap(QString::fromLatin1(kAddFilesPrefix));
+    QStringList chosen;
+    trap(100, [&] {
+        chosen = m_env.choosers->ChooseFiles(this, QString::fromLatin1(kAddFilesTitle), QString::fromLatin1(kVcfFilter));
+    });
+    if (trap.Test(102, [&] { return chosen.isEmpty(); }))
+        return;
+    // The dialog hands over clean absolute paths; they go in as they come.
+    trap(104, [&] { m_list->AddEntries(chosen); });
+}
+
+void MainWindow::AddAllInFolder()
+{
+    report::Trap trap(QString::fromLatin1(kAddAllPrefix));
+    QString start;
+    QString folder;
+    trap(100, [&] { start = m_env.store->Read(settings::Key::LastFolderDot); });
+    trap(102, [&] { folder = BrowseForFolder(*m_env.choosers, this, QString::fromLatin1(kFolderPrompt), start); });
+    if (trap.Test(104, [&] { return folder.isEmpty(); }))
+        return;
+    // The scan runs on a worker and its files arrive in OnScanFinished; the
+    // window stays busy until then. A second "Add All" meanwhile queues its
+    // scan behind this one.
+    trap(106, [&] {
+        const quint64 id = m_scanner->Enqueue({folder}, FolderScanner::Kind::VcfFiles);
+        m_busyScans.insert(id);
+        SetBusy(true);
+    });
+}
+
+void MainWindow::AddDroppedPaths(const QStringList& dropped)
+{
+    const bool anyFolder = std::any_of(dropped.begin(), dropped.end(), [](const QString& p) { return paths::IsFolder(p); });
+    // Keep the order of the user's actions: while a scan is queued, even a
+    // drop of plain files waits behind it.
+    if (!anyFolder && !m_scanner->IsScanning())
+        m_list->AddEntries(dropped);
+    else
+        m_scanner->Enqueue(dropped, FolderScanner::Kind::AllFiles);
+}
+
+void MainWindow::OnScanFinished(quint64 id, const QStringList& found)
+{
+    m_list->AddEntries(found);
+    if (m_busyScans.remove(id)) {
+        report::Trap trap(QString::fromLatin1(kAddAllPrefix));
+        trap(114, [&] { SetBusy(false); });
+    }
+    emit ScanFinished();
+}
+
+void MainWindow::ClearList()
+{
+    report::Trap trap(QString::fromLatin1(kClearPrefix));
+    if (trap.Test(100, [&] { return IsBusy(); }))
+        return;
+    trap(102, [&] { m_list->ClearEntries(); });
+}
+
+void MainWindow::LoadSampleFiles()
+{
+    report::Trap trap(QString::fromLatin1(kSamplesPrefix));
+    trap(100, [&] {
+        const QString stored = m_env.store->Read(settings::Key::Snapshot);
+        m_list->AddEntries(settings::SampleFilesToAdd(stored, m_list->Entries()));
+        if (report::AskYesNoQuestion(QString::fromLatin1(settings::kOpenSampleFolderQuestion))) {
+            QString folder = m_env.sampleFolder;
+            if (!folder.endsWith(QLatin1Char('/')))
+                folder += QLatin1Char('/');
+            m_env.openUrl(QUrl::fromLocalFile(folder));
+        }
+    });
+}
+
+void MainWindow::StartConverting()
+{
+    if (m_runner->IsConverting())
+        return;
+    batch::BatchOptions options;
+    options.files = m_list->Entries();
+    options.saveToFolder = m_toFolderOption->isChecked();
+    options.besideSource = m_besideOption->isChecked();
+    options.outputFolder = m_folderEdit->text();
+    options.jobs = m_env.jobs;
+    if (!m_runner->Start(options))
+        return;
+    m_batchBusy = true;
+    SetBusy(true);
+}
+
+bool MainWindow::IsScanning() const
+{
+    return m_scanner->IsScanning();
+}
+
+bool MainWindow::IsConverting() const
+{
+    return m_runner->IsConverting();
+}
+
+int MainWindow::ProgressValue() const
+{
+    return m_progressBar->value();
+}
+
+void MainWindow::SetProgress(double value, const QString& text)
+{
+    m_progressText = text;
+    m_progressBar->setValue(std::clamp(qRound(value), 0, 100));
+    // The bar's format gives "%" a meaning of its own; a file name keeps it
+    // as a plain character.
+    QString format = text;
+    format.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    m_progressBar->setFormat(format);
+}
+
+void MainWindow::EndBatchDisplay()
+{
+    m_preview->hide();
+    if (m_batchBusy) {
+        m_batchBusy = false;
+        SetBusy(false);
+    }
+}
+
+void MainWindow::SetBusy(bool busy)
+{
+    m_busyCount = std::max(0, m_busyCount + (busy ? 1 : -1));
+    SetPointer(m_busyCount > 0 ? QCursor(Qt::WaitCursor) : QCursor(Qt::ArrowCursor));
+}
+
+void MainWindow::SetPointer(const QCursor& pointer)
+{
+    if (pointer.shape() == Qt::BitmapCursor || cursor().shape() != pointer.shape())
+        setCursor(pointer);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window's pointer follows the mouse: the hand over the push
+    // buttons, the arrow elsewhere; the wait cursor stays while busy.
+    const QEvent::Type type = event->type();
+    if (!IsBusy() && (type == QEvent::Enter || type == QEvent::Leave || type == QEvent::MouseMove)) {
+        const bool overButton = qobject_cast<QPushButton*>(watched) != nullptr;
+        if (overButton && type != QEvent::Leave)
+            SetPointer(m_handCursor);
+        else if (type != QEvent::Leave || overButton)
+            SetPointer(QCursor(Qt::ArrowCursor));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing the main window ends the program: the workers stop after the
+    // item under way and the preview goes with the window.
+    m_scanner->Stop();
+    m_runner->Stop();
+    m_preview->close();
+    if (m_batchBusy || !m_busyScans.isEmpty()) {
+        m_batchBusy = false;
+        m_busyScans.clear();
+        m_busyCount = 0;
+    }
+    event->accept();
 }
 
 }  // namespace app

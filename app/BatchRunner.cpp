@@ -1,0 +1,126 @@
+#include "BatchRunner.h"
+
+namespace app {
+
+class BatchRunner::Observer final : public batch::BatchObserver {
+public:
+    explicit Observer(BatchRunner& runner) : m_runner(runner) {}
+
+    void Progress(double value, const QString& text) override { m_runner.PostProgress(value, text); }
+    void SheetStarted(const QString& source, const card::SheetContent& content) override
+    {
+        m_runner.PostSheet(source, content);
+    }
+    void ErrorReport(const QString& prefix, const QString& description, int line) override
+    {
+        BatchRunner* runner = &m_runner;
+        m_runner.m_bridge.CallAndWait([=] { emit runner->ErrorReported(prefix, description, line); });
+    }
+    void PlainMessage(const QString& text) override
+    {
+        BatchRunner* runner = &m_runner;
+        m_runner.m_bridge.CallAndWait([=] { emit runner->MessageReported(text); });
+    }
+    void EntryFinished(const batch::EntryResult&) override {}
+    bool CancelRequested() override { return m_runner.m_cancel.load(); }
+
+private:
+    BatchRunner& m_runner;
+};
+
+BatchRunner::BatchRunner(QObject* parent) : QObject(parent) {}
+
+BatchRunner::~BatchRunner()
+{
+    Stop();
+}
+
+bool BatchRunner::Start(const batch::BatchOptions& options)
+{
+    if (IsConverting())
+        return false;
+    m_running = true;
+    m_cancel = false;
+    m_bridge.Reopen();
+    const quint64 generation = ++m_generation;
+    m_thread = QThread::create([this, options, generation] {
+        Observer observer(*this);
+        const batch::BatchSummary summary = m_converter.Run(options, observer);
+        m_bridge.Post([this, summary, generation] {
+            // A batch stopped by Stop() has been joined already.
+            if (generation != m_generation || !m_thread)
+                return;
+            {
+                m_thread->wait();
+                delete m_thread;
+                m_thread = nullptr;
+            }
+            m_running = false;
+            emit Finished(summary);
+        });
+    });
+    m_thread->setObjectName(QStringLiteral("batch"));
+    m_thread->start();
+    return true;
+}
+
+void BatchRunner::Stop()
+{
+    if (!m_thread)
+        return;
+    m_cancel = true;
+    m_bridge.Shutdown();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_running = false;
+    ++m_generation;
+}
+
+void BatchRunner::PostProgress(double value, const QString& text)
+{
+    {
+        std::lock_guard lock(m_latest.mutex);
+        m_latest.value = value;
+        m_latest.text = text;
+        if (m_latest.progressPending)
+            return;
+        m_latest.progressPending = true;
+    }
+    m_bridge.Post([this] {
+        double value = 0;
+        QString text;
+        {
+            std::lock_guard lock(m_latest.mutex);
+            m_latest.progressPending = false;
+            value = m_latest.value;
+            text = m_latest.text;
+        }
+        emit ProgressChanged(value, text);
+    });
+}
+
+void BatchRunner::PostSheet(const QString& source, const card::SheetContent& content)
+{
+    {
+        std::lock_guard lock(m_latest.mutex);
+        m_latest.source = source;
+        m_latest.content = content;
+        if (m_latest.sheetPending)
+            return;
+        m_latest.sheetPending = true;
+    }
+    m_bridge.Post([this] {
+        QString source;
+        card::SheetContent content;
+        {
+            std::lock_guard lock(m_latest.mutex);
+            m_latest.sheetPending = false;
+            source = m_latest.source;
+            content = m_latest.content;
+        }
+        emit SheetStarted(source, content);
+    });
+}
+
+}  // namespace app

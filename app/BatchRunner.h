@@ -1,0 +1,75 @@
+#pragma once
+
+#include "GuiBridge.h"
+
+#include "batch/BatchConverter.h"
+#include "card/SheetContent.h"
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace app {
+
+// Runs batch::BatchConverter::Run on a worker thread and hands what it
+// reports to the user-interface thread as signals:
+// - progress and sheets are posted and coalesced: the batch never waits for
+//   the window, and a window that falls behind sees only the latest state;
+// - error reports and plain messages make the batch wait until they have
+//   been handled (the modal box closed), as in a one-thread program.
+// Signals are emitted in the order the batch reported.
+class BatchRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit BatchRunner(QObject* parent = nullptr);
+    // Stops the batch after the entry under way and waits for the thread.
+    ~BatchRunner() override;
+
+    // True from Start() until Finished() has been emitted.
+    bool IsConverting() const { return m_running || m_converter.IsConverting(); }
+    QString CurrentInputFile() const { return m_converter.CurrentInputFile(); }
+
+    // Starts a batch; false (and nothing happens) while one runs.
+    bool Start(const batch::BatchOptions& options);
+
+    // Asks the batch to stop before its next entry and releases it from any
+    // wait on the user-interface thread; blocks until the thread has ended.
+    void Stop();
+
+signals:
+    void ProgressChanged(double value, const QString& text);
+    void SheetStarted(const QString& source, const card::SheetContent& content);
+    // The handler shows the box; the batch waits until it returns.
+    void ErrorReported(const QString& prefix, const QString& description, int line);
+    void MessageReported(const QString& text);
+    void Finished(const batch::BatchSummary& summary);
+
+private:
+    class Observer;
+    struct Latest {
+        std::mutex mutex;
+        bool progressPending = false;
+        double value = 0;
+        QString text;
+        bool sheetPending = false;
+        QString source;
+        card::SheetContent content;
+    };
+
+    void PostProgress(double value, const QString& text);
+    void PostSheet(const QString& source, const card::SheetContent& content);
+
+    batch::BatchConverter m_converter;
+    GuiBridge m_bridge{this};
+    Latest m_latest;
+    std::atomic<bool> m_cancel{false};
+    bool m_running = false;
+    quint64 m_generation = 0;
+    QThread* m_thread = nullptr;
+};
+
+}  // namespace app
