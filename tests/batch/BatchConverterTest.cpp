@@ -215,12 +215,12 @@ TEST_F(BatchConverterTest, SecondRunWhileOneRunsIsRefusedSilently)
 
     class ReEntering : public RecordingObserver {
     public:
-        std::function<void()> onProgress;
+        std::function<void()> onFirstProgress;
         void Progress(double value, const QString& text) override
         {
             RecordingObserver::Progress(value, text);
-            if (onProgress)
-                onProgress();
+            if (log.size() == 1)
+                onFirstProgress();
         }
     } observer;
 
@@ -228,8 +228,7 @@ TEST_F(BatchConverterTest, SecondRunWhileOneRunsIsRefusedSilently)
     batch::BatchSummary second;
     bool converting = false;
     QString current;
-    observer.onProgress = [&] {
-        observer.onProgress = nullptr;
+    observer.onFirstProgress = [&] {
         converting = converter.IsConverting();
         current = converter.CurrentInputFile();
         second = converter.Run(ToFolder({a}, out), inner);

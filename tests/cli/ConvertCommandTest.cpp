@@ -1,0 +1,174 @@
+#include "CliRunner.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int status;
+    QString out;
+    QString err;
+};
+
+Outcome Convert(const QStringList& arguments, bool terminal = false)
+{
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    cli::CliStreams io{outStream, errStream, terminal};
+    const int status = cli::RunCli(QStringList{QStringLiteral("convert")} + arguments, io);
+    outStream.flush();
+    errStream.flush();
+    return {status, out, err};
+}
+
+QByteArray Card(const QByteArray& first)
+{
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;" + first + ";;;\r\nFN:" + first + " Lee\r\nEND:VCARD\r\n";
+}
+
+class ConvertCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString Write(const QString& relative, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QString Folder(const QString& relative)
+    {
+        QDir().mkpath(m_dir.filePath(relative));
+        return m_dir.filePath(relative);
+    }
+
+    static QStringList Files(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ConvertCommandTest, ExitStatusTellsSuccessFailureAndUsageErrors)
+{
+    const QString good = Write(QStringLiteral("good.vcf"), Card("Ann"));
+    const QString bad = Write(QStringLiteral("bad.vcf"), "no vCard in here");
+    const QString out = Folder(QStringLiteral("out"));
+    const QString missingFolder = m_dir.filePath(QStringLiteral("nowhere"));
+    const struct {
+        const char* name;
+        QStringList arguments;
+        int status;
+    } cases[] = {
+        {"every file converted", {QStringLiteral("-o"), out, good}, cli::kExitOk},
+        {"options after paths", {good, QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output=") + out}, cli::kExitOk},
+        {"a file that is no vCard", {QStringLiteral("-o"), out, good, bad}, cli::kExitFailure},
+        {"a missing file", {QStringLiteral("-o"), out, m_dir.filePath(QStringLiteral("missing.vcf"))}, cli::kExitFailure},
+        {"a folder without vCards", {QStringLiteral("-o"), out, Folder(QStringLiteral("empty"))}, cli::kExitFailure},
+        {"help", {QStringLiteral("--help")}, cli::kExitOk},
+        {"no path", {QStringLiteral("-o"), out}, cli::kExitUsage},
+        {"unknown option", {QStringLiteral("--fast"), good}, cli::kExitUsage},
+        {"missing output folder", {QStringLiteral("-o"), missingFolder, good}, cli::kExitUsage},
+        {"output folder and beside together", {QStringLiteral("-o"), out, QStringLiteral("--beside"), good}, cli::kExitUsage},
+        {"-o without its value", {good, QStringLiteral("-o")}, cli::kExitUsage},
+        {"dpi out of range", {QStringLiteral("--dpi"), QStringLiteral("0"), good}, cli::kExitUsage},
+        {"jobs not a number", {QStringLiteral("--jobs"), QStringLiteral("many"), good}, cli::kExitUsage},
+        {"a value given to a flag", {QStringLiteral("--quiet=yes"), good}, cli::kExitUsage},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const Outcome outcome = Convert(test.arguments);
+        EXPECT_EQ(outcome.status, test.status) << outcome.err.toStdString();
+        if (test.status == cli::kExitUsage) {
+            EXPECT_TRUE(outcome.out.isEmpty());
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(missingFolder));
+}
+
+TEST_F(ConvertCommandTest, HelpDocumentsEveryOption)
+{
+    const Outcome outcome = Convert({QStringLiteral("--help")});
+    for (const char* option : {"-o DIR", "--beside", "--dpi N", "--jobs N", "--quiet", "Exit status"})
+        EXPECT_TRUE(outcome.out.contains(QLatin1String(option))) << option;
+}
+
+TEST_F(ConvertCommandTest, FolderArgumentIsScannedLikeAddAll)
+{
+    Write(QStringLiteral("in/a.vcf"), Card("Ann"));
+    Write(QStringLiteral("in/deep/er/b.VCF"), Card("Bob"));
+    Write(QStringLiteral("in/~lock.vcf"), Card("Lock"));
+    Write(QStringLiteral("in/.hidden.vcf"), Card("Hidden"));
+    Write(QStringLiteral("in/notes.txt"), Card("Text"));
+    const QString out = Folder(QStringLiteral("out"));
+    const Outcome outcome = Convert({QStringLiteral("-o"), out, m_dir.filePath(QStringLiteral("in"))});
+    EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
+    EXPECT_EQ(Files(out), (QStringList{QStringLiteral("a.bmp"), QStringLiteral("b.bmp")}));
+    EXPECT_TRUE(outcome.out.contains(QLatin1String("Converted 2 of 2 files"))) << outcome.out.toStdString();
+    EXPECT_EQ(QImage(QDir(out).filePath(QStringLiteral("a.bmp"))).size(), QSize(720, 633));
+}
+
+TEST_F(ConvertCommandTest, BesideDpiAndDefaultFolder)
+{
+    const QString source = Write(QStringLiteral("cards/john.smith.vcf"), Card("John"));
+    Outcome outcome = Convert({QStringLiteral("--beside"), QStringLiteral("--dpi"), QStringLiteral("120"), source});
+    EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
+    EXPECT_EQ(QImage(m_dir.filePath(QStringLiteral("cards/john.smith.bmp"))).size(), QSize(900, 791));
+
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Folder(QStringLiteral("here"))));
+    outcome = Convert({QStringLiteral("--quiet"), source});
+    QDir::setCurrent(previous);
+    EXPECT_EQ(outcome.status, cli::kExitOk);
+    EXPECT_TRUE(outcome.out.isEmpty()) << "--quiet prints no summary";
+    EXPECT_EQ(Files(m_dir.filePath(QStringLiteral("here"))), QStringList{QStringLiteral("john.smith.bmp")});
+}
+
+TEST_F(ConvertCommandTest, ErrorsUseTheErrorReportTextAndTheProgressLineOnlyOnATerminal)
+{
+    const QString good = Write(QStringLiteral("good.vcf"), Card("Ann"));
+    const QString bad = Write(QStringLiteral("bad.vcf"), "no vCard in here");
+    const QString out = Folder(QStringLiteral("out"));
+    const Outcome plain = Convert({QStringLiteral("-o"), out, bad, good});
+    EXPECT_EQ(plain.status, cli::kExitFailure);
+    EXPECT_TRUE(plain.err.contains(bad));
+    EXPECT_TRUE(plain.err.contains(QLatin1String("in Quorlin2021/08/31.Form1.PushButton1_Click at line 124\n")))
+        << plain.err.toStdString();
+    EXPECT_FALSE(plain.err.contains(QLatin1Char('\r')));
+    EXPECT_TRUE(plain.out.contains(QLatin1String("1 failed"))) << plain.out.toStdString();
+
+    const Outcome terminal = Convert({QStringLiteral("-o"), out, bad, good}, true);
+    EXPECT_TRUE(terminal.err.contains(QLatin1String("\r[2/2] 100% "))) << terminal.err.toStdString();
+    EXPECT_TRUE(terminal.err.endsWith(QLatin1String("\r\x1b[K"))) << "the progress line is cleared at the end";
+}
+
+TEST_F(ConvertCommandTest, RealWorldCorpusConvertsWithoutCrashing)
+{
+    const QString corpus = QStringLiteral(QUORLIN_CORPUS_DIR);
+    if (!QFileInfo(corpus).isDir())
+        GTEST_SKIP() << "no corpus at " << corpus.toStdString();
+    const QString out = Folder(QStringLiteral("out"));
+    const Outcome outcome = Convert({QStringLiteral("--quiet"), QStringLiteral("--jobs"), QStringLiteral("2"),
+                                     QStringLiteral("-o"), out, corpus});
+    EXPECT_TRUE(outcome.status == cli::kExitOk || outcome.status == cli::kExitFailure);
+    int sheets = 0;
+    for (QDirIterator it(out, {QStringLiteral("*.bmp")}, QDir::Files); it.hasNext(); it.next())
+        ++sheets;
+    EXPECT_GT(sheets, 50);
+}
+
+}  // namespace
