@@ -1,0 +1,166 @@
+#include "card/BmpWriter.h"
+#include "card/SheetRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+namespace card {
+namespace {
+
+QImage Pattern(QSize size, QImage::Format format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 37 % 256, y * 59 % 256, (x + y) * 11 % 256));
+    }
+    return image.convertToFormat(format);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+quint32 U32(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+
+quint16 U16(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+
+TEST(BmpWriterTest, WritesA24BitBitmapThatReadsBackUnchanged)
+{
+    struct Case {
+        const char* name;
+        QSize size;
+        QImage::Format format;
+    };
+    // Odd widths need row padding; 32-bit sources take the converting path.
+    const Case cases[] = {
+        {"sheet-sized BGR888", {720, 633}, QImage::Format_BGR888},
+        {"odd width RGB32", {5, 3}, QImage::Format_RGB32},
+        {"odd width ARGB32", {7, 2}, QImage::Format_ARGB32},
+        {"other format", {3, 4}, QImage::Format_RGB16},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage source = Pattern(c.size, c.format);
+        const QString path = dir.filePath(QStringLiteral("out.bmp"));
+        QString error;
+        ASSERT_TRUE(WriteBmp(source, path, &error)) << error.toStdString();
+        const QByteArray bytes = ReadAll(path);
+        const int row = (c.size.width() * 3 + 3) / 4 * 4;
+        ASSERT_GE(bytes.size(), 54);
+        EXPECT_EQ(bytes.left(2), "BM");
+        EXPECT_EQ(U32(bytes, 2), quint32(bytes.size()));
+        EXPECT_EQ(bytes.size(), 54 + row * c.size.height());
+        EXPECT_EQ(U32(bytes, 10), 54u);
+        EXPECT_EQ(U32(bytes, 14), 40u);
+        EXPECT_EQ(U32(bytes, 18), quint32(c.size.width()));
+        EXPECT_EQ(U32(bytes, 22), quint32(c.size.height()));
+        EXPECT_EQ(U16(bytes, 26), 1);
+        EXPECT_EQ(U16(bytes, 28), 24);
+        EXPECT_EQ(U32(bytes, 30), 0u);
+        const QImage back(path);
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(back.size(), c.size);
+        EXPECT_TRUE(back.convertToFormat(QImage::Format_RGB32) == source.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+TEST(BmpWriterTest, SheetRecordsItsResolution)
+{
+    SheetRenderer renderer(120);
+    QByteArray bytes;
+    EncodeBmp(renderer.RenderImage(SheetContent::Design()), bytes);
+    EXPECT_EQ(U32(bytes, 18), 900u);
+    EXPECT_EQ(U32(bytes, 22), 791u);
+    EXPECT_EQ(U32(bytes, 38), 4724u);  // 120 dots per inch in dots per metre
+}
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+TEST(BmpWriterTest, ReplacesAnExistingFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("card.bmp"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5'000'000, 'x'));  // longer than the new file
+    }
+    const QImage image = Pattern({10, 10}, QImage::Format_RGB32);
+    QString error;
+    ASSERT_TRUE(WriteBmp(image, path, &error)) << error.toStdString();
+    EXPECT_EQ(QFile(path).size(), 54 + 32 * 10);
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("card.bmp")});
+}
+
+TEST(BmpWriterTest, LongestFileNameIsWritten)
+{
+    QTemporaryDir dir;
+    // 255 bytes is the platform's limit for one name.
+    const QString path = dir.filePath(QString(251, QLatin1Char('n')) + QStringLiteral(".bmp"));
+    QString error;
+    EXPECT_TRUE(WriteBmp(Pattern({4, 4}, QImage::Format_RGB32), path, &error)) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(Entries(dir.path()).size(), 1);
+}
+
+TEST(BmpWriterTest, FailuresGiveAReasonAndLeaveNothingBehind)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString regularFile = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile f(regularFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("notes");
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.bmp")));
+    struct Case {
+        const char* name;
+        QString path;
+        const char* reasonPart;
+    };
+    // Tests run as root, so a read-only folder would still be writable; the
+    // kernel's own folders refuse new files for anyone.
+    const Case cases[] = {
+        {"missing folder", dir.filePath(QStringLiteral("missing/card.bmp")), "does not exist"},
+        {"folder is a file", regularFile + QStringLiteral("/card.bmp"), "is not a folder"},
+        {"name is a folder", dir.filePath(QStringLiteral("taken.bmp")), "names a folder"},
+        {"no file name", QString(), "No file name"},
+        {"name too long", dir.filePath(QString(300, QLatin1Char('n')) + QStringLiteral(".bmp")), "Cannot write"},
+        {"no permission", QStringLiteral("/proc/quorlin-card.bmp"), "Cannot write"},
+    };
+    const QStringList before = Entries(dir.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(WriteBmp(Pattern({4, 4}, QImage::Format_RGB32), c.path, &error));
+        EXPECT_TRUE(error.contains(QLatin1String(c.reasonPart))) << error.toStdString();
+        if (!c.path.isEmpty()) {
+            EXPECT_TRUE(error.contains(c.path)) << error.toStdString();
+        }
+        EXPECT_EQ(Entries(dir.path()), before);
+    }
+    EXPECT_FALSE(WriteBmp(QImage(), dir.filePath(QStringLiteral("empty.bmp")), nullptr));
+    EXPECT_EQ(Entries(dir.path()), before);
+}
+
+}  // namespace
+}  // namespace card

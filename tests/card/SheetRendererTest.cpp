@@ -1,0 +1,289 @@
+#include "card/CardTemplate.h"
+#include "card/SheetRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+namespace card {
+namespace {
+
+// The content the batch places: every caption set, the logo placeholder
+// hidden, the photo holder shown.
+SheetContent Contact()
+{
+    SheetContent c;
+    c.a1 = QStringLiteral("Ann Example");
+    c.b1 = QStringLiteral("Example Trading Ltd");
+    c.c1 = QStringLiteral("1 High Street");
+    c.d1 = QStringLiteral("Floor 2");
+    c.e1 = QStringLiteral("Springfield, IL");
+    c.f1 = QStringLiteral("United States");
+    c.g1 = QStringLiteral("62701");
+    c.h1 = QStringLiteral("ann@example.com");
+    c.i1 = QStringLiteral("+1 555 0100");
+    c.j1 = QStringLiteral("www.example.com");
+    c.imgPrev2Visible = false;
+    c.imgLogoPrevVisible = true;
+    c.lblPrevLogoVisible = false;
+    c.shape3Visible = false;
+    return c;
+}
+
+QImage Solid(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// The sheet-pixel rectangle of an element's design box in card `copy`.
+QRect SheetRect(int copy, ElementId id, int dpi = 96)
+{
+    const Element& e = ElementFor(id);
+    const QPoint origin(TwipsToPixels(kCardPlacements[copy].left, dpi) + kCardEdgePixels,
+                        TwipsToPixels(kCardPlacements[copy].top, dpi) + kCardEdgePixels);
+    return QRect(origin.x() + TwipsToPixels(e.left, dpi), origin.y() + TwipsToPixels(e.top, dpi),
+                 TwipsToPixels(e.width, dpi), TwipsToPixels(e.height, dpi));
+}
+
+QRect CardRect(int copy, int dpi = 96)
+{
+    return QRect(TwipsToPixels(kCardPlacements[copy].left, dpi), TwipsToPixels(kCardPlacements[copy].top, dpi),
+                 TwipsToPixels(kCardWidthTwips, dpi), TwipsToPixels(kCardHeightTwips, dpi));
+}
+
+int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& match)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += match(image.pixel(x, y)) ? 1 : 0;
+    }
+    return n;
+}
+
+bool IsDark(QRgb p)
+{
+    return qGray(p) < 128;
+}
+
+bool IsWhite(QRgb p)
+{
+    return (p & 0xFFFFFF) == 0xFFFFFF;
+}
+
+TEST(SheetRendererTest, SizeFollowsTheResolution)
+{
+    struct Case {
+        int dpi;
+        QSize size;
+    };
+    for (const Case& c : {Case{96, {720, 633}}, Case{120, {900, 791}}, Case{144, {1080, 950}}}) {
+        SCOPED_TRACE(c.dpi);
+        EXPECT_EQ(SheetPixelSize(c.dpi), c.size);
+        SheetRenderer renderer(c.dpi);
+        const QImage& image = renderer.RenderImage(Contact());
+        EXPECT_EQ(image.size(), c.size);
+        // The cards reach the right and bottom edges exactly.
+        EXPECT_EQ(CardRect(5, c.dpi).right(), c.size.width() - 1);
+        EXPECT_EQ(CardRect(5, c.dpi).bottom(), c.size.height() - 1);
+    }
+}
+
+TEST(SheetRendererTest, TwipsRoundHalvesToEven)
+{
+    EXPECT_EQ(TwipsToPixels(30, 120), 2);   // 2.5
+    EXPECT_EQ(TwipsToPixels(42, 120), 4);   // 3.5
+    EXPECT_EQ(TwipsToPixels(9495, 120), 791);  // 791.25
+    EXPECT_EQ(TwipsToPixels(1635, 96), 109);
+    EXPECT_EQ(TwipsToPixels(1575, 96), 105);
+}
+
+void ExpectCopiesIdentical(const QImage& image, int first, int dpi = 96)
+{
+    const QRect reference = CardRect(first, dpi);
+    const QImage card = image.copy(reference);
+    for (int k = first; k < kCardCount; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(image.copy(CardRect(k, dpi)) == card);
+    }
+}
+
+TEST(SheetRendererTest, SixCopiesAreIdenticalWhenTextsStayClearOfTheLogo)
+{
+    SheetContent content = Contact();
+    content.photo = Solid({60, 40}, Qt::blue);
+    for (int dpi : {96, 120}) {
+        SCOPED_TRACE(dpi);
+        SheetRenderer renderer(dpi);
+        ExpectCopiesIdentical(renderer.RenderImage(content), 0, dpi);
+    }
+    SheetRenderer renderer(96);
+    ExpectCopiesIdentical(renderer.RenderImage(SheetContent::Design()), 0);
+}
+
+TEST(SheetRendererTest, PaintingAndImageGiveTheSamePixels)
+{
+    SheetContent overlapping = Contact();
+    overlapping.photo = Solid({30, 30}, Qt::blue);
+    overlapping.c1 = QStringLiteral("A street name long enough to run under the photo and on");
+    const SheetContent contents[] = {Contact(), overlapping, SheetContent::Design()};
+    SheetRenderer renderer(96);
+    for (const SheetContent& content : contents) {
+        QImage painted(renderer.Size(), QImage::Format_RGB32);
+        painted.fill(Qt::red);
+        QPainter painter(&painted);
+        renderer.Render(painter, content);
+        painter.end();
+        EXPECT_TRUE(painted.convertToFormat(QImage::Format_BGR888) == renderer.RenderImage(content));
+    }
+}
+
+TEST(SheetRendererTest, TheNameShowsOnEveryCard)
+{
+    SheetRenderer renderer(96);
+    SheetContent named = Contact();
+    SheetContent unnamed = Contact();
+    unnamed.a1 = QStringLiteral(" ");
+    const QImage withName = renderer.RenderImage(named).copy();
+    const QImage& withoutName = renderer.RenderImage(unnamed);
+    for (int k = 0; k < kCardCount; ++k) {
+        SCOPED_TRACE(k);
+        const QRect area = SheetRect(k, ElementId::a1);
+        EXPECT_GT(CountPixels(withName, area, IsDark), 40);
+        EXPECT_EQ(CountPixels(withoutName, area, IsDark), 0);
+    }
+}
+
+TEST(SheetRendererTest, PhotoIsStretchedOverEveryLogoBox)
+{
+    SheetContent content = Contact();
+    // A wide photo: with the aspect kept it could not fill the box.
+    content.photo = Solid({300, 40}, Qt::red);
+    SheetRenderer renderer(96);
+    const QImage& image = renderer.RenderImage(content);
+    for (int k = 0; k < kCardCount; ++k) {
+        SCOPED_TRACE(k);
+        const QRect box = SheetRect(k, ElementId::imgLogoPrev);
+        EXPECT_EQ(box.size(), QSize(109, 105));
+        EXPECT_EQ(CountPixels(image, box, [](QRgb p) { return (p & 0xFFFFFF) == 0xFF0000; }), 109 * 105);
+        // Nothing outside the box is red.
+        EXPECT_FALSE(image.pixel(box.left() - 1, box.top()) == qRgb(255, 0, 0));
+        EXPECT_FALSE(image.pixel(box.right() + 1, box.bottom()) == qRgb(255, 0, 0));
+    }
+}
+
+TEST(SheetRendererTest, HiddenPlaceholderLeavesAnEmptyLogoBox)
+{
+    SheetRenderer renderer(96);
+    const QImage& contact = renderer.RenderImage(Contact());
+    for (int k = 0; k < kCardCount; ++k) {
+        SCOPED_TRACE(k);
+        const QRect frame = SheetRect(k, ElementId::Shape3);
+        EXPECT_EQ(CountPixels(contact, frame, IsWhite), frame.width() * frame.height());
+    }
+    // The design shows the caption and the dotted frame there.
+    const QImage& design = renderer.RenderImage(SheetContent::Design());
+    for (int k = 0; k < kCardCount; ++k) {
+        SCOPED_TRACE(k);
+        const QRect frame = SheetRect(k, ElementId::Shape3);
+        const QRect inside = frame.adjusted(2, 2, -2, -2);
+        const int border = CountPixels(design, frame, [](QRgb p) { return !IsWhite(p); })
+                           - CountPixels(design, inside, [](QRgb p) { return !IsWhite(p); });
+        EXPECT_GT(border, frame.width());  // the dots of the frame
+        EXPECT_GT(CountPixels(design, SheetRect(k, ElementId::lblPrevLogo), [](QRgb p) { return !IsWhite(p); }),
+                  30);  // "Company Logo"
+    }
+}
+
+TEST(SheetRendererTest, LongTextRunsUnderThePhotoOnlyInCopyZero)
+{
+    SheetContent content = Contact();
+    content.photo = Solid({50, 50}, Qt::blue);
+    content.c1 = QStringLiteral("An address line long enough to cross the whole logo box");
+    SheetRenderer renderer(96);
+    const QImage& image = renderer.RenderImage(content);
+    for (int k = 0; k < kCardCount; ++k) {
+        SCOPED_TRACE(k);
+        const QRect box = SheetRect(k, ElementId::imgLogoPrev);
+        const QRect c1 = SheetRect(k, ElementId::c1);
+        const QRect crossing(box.left(), c1.top(), box.width(), 13);
+        const int notBlue = CountPixels(image, crossing, [](QRgb p) { return (p & 0xFFFFFF) != 0x0000FF; });
+        if (k == 0) {
+            EXPECT_EQ(notBlue, 0);
+        } else {
+            EXPECT_GT(notBlue, 20);
+        }
+    }
+    // Copies 1 to 5 stay alike.
+    ExpectCopiesIdentical(image, 1);
+}
+
+TEST(SheetRendererTest, CardClipsLongLabelsAndUrlKeepsItsRightEdge)
+{
+    SheetContent content = Contact();
+    const QString longText = QStringLiteral("W").repeated(120);
+    content.b1 = longText;
+    content.j1 = longText;
+    SheetRenderer renderer(96);
+    const QImage reference = renderer.RenderImage(Contact()).copy();
+    const QImage& image = renderer.RenderImage(content);
+    for (int k = 0; k < kCardCount; ++k) {
+        SCOPED_TRACE(k);
+        const QRect card = CardRect(k);
+        const QRect inner = card.adjusted(kCardEdgePixels, kCardEdgePixels, -kCardEdgePixels, -kCardEdgePixels);
+        const QRect outline = SheetRect(k, ElementId::Shape2);
+        const QRect j1 = SheetRect(k, ElementId::j1);
+        const QRect b1 = SheetRect(k, ElementId::b1);
+        // b1 grows to the right up to the card's edge, j1 to the left.
+        EXPECT_GT(CountPixels(image, QRect(outline.right() - 10, b1.top(), 10, 13), IsDark), 0);
+        EXPECT_GT(CountPixels(image, QRect(inner.left(), j1.top(), 3, 13), IsDark), 0);
+        EXPECT_EQ(CountPixels(image, QRect(j1.right() + 1, j1.top(), outline.right() - j1.right() - 1, 13), IsDark),
+                  0);
+        // The card's edge and everything outside it are untouched.
+        for (const QRect& row : {QRect(card.left(), j1.top(), card.width(), 13),
+                                 QRect(card.left(), b1.top(), card.width(), 13)}) {
+            for (const QRect& edge : {QRect(row.left(), row.top(), kCardEdgePixels, row.height()),
+                                      QRect(inner.right() + 1, row.top(), kCardEdgePixels, row.height())}) {
+                EXPECT_TRUE(image.copy(edge) == reference.copy(edge));
+            }
+        }
+    }
+    // The gaps between the cards stay white.
+    const QRect columnGap(CardRect(0).right() + 1, 0, CardRect(1).left() - CardRect(0).right() - 1, 633);
+    EXPECT_EQ(CountPixels(image, columnGap, IsWhite), columnGap.width() * columnGap.height());
+}
+
+TEST(SheetRendererTest, ShortUrlEndsAtTheDesignRightEdge)
+{
+    SheetContent content = Contact();
+    content.j1 = QStringLiteral("a.io");
+    SheetRenderer renderer(96);
+    const QImage& image = renderer.RenderImage(content);
+    const QRect j1 = SheetRect(0, ElementId::j1);
+    // The rightmost dark column lies within a glyph's side bearing of the edge.
+    int rightmost = -1;
+    for (int x = j1.left(); x <= j1.right() + 5; ++x) {  // short of the outline
+        if (CountPixels(image, QRect(x, j1.top(), 1, 13), IsDark) > 0)
+            rightmost = x;
+    }
+    EXPECT_LE(rightmost, j1.right());
+    EXPECT_GE(rightmost, j1.right() - 3);
+    EXPECT_EQ(CountPixels(image, QRect(j1.left(), j1.top(), 20, 13), IsDark), 0);
+}
+
+TEST(SheetRendererTest, ReusedRendererForgetsThePreviousSheet)
+{
+    SheetRenderer renderer(96);
+    SheetContent first = Contact();
+    first.photo = Solid({20, 20}, Qt::green);
+    first.c1 = QStringLiteral("An address line long enough to cross the whole logo box");
+    renderer.RenderImage(first);
+    const QImage second = renderer.RenderImage(Contact()).copy();
+    SheetRenderer fresh(96);
+    EXPECT_TRUE(second == fresh.RenderImage(Contact()));
+}
+
+}  // namespace
+}  // namespace card
