@@ -31,27 +31,14 @@ constexpr double kRadiansPerDegree = 0.017453292519943278;
     throw report::Error(kOutOfMemory, QString::fromLatin1(kSource), QStringLiteral("Out of memory"));
 }
 
-qint32 CheckedAdd(qint32 a, qint32 b)
+// std::nearbyint for |value| < 2^51 without a library call: adding and
+// taking away 1.5 * 2^52 leaves no fraction bits, so the addition rounds
+// to nearest with halves to even (the default rounding mode).
+inline double RoundHalfEven(double value)
 {
-    const qint64 sum = qint64(a) + b;
-    if (sum < std::numeric_limits<qint32>::min() || sum > std::numeric_limits<qint32>::max())
-        ThrowOverflow();
-    return qint32(sum);
-}
-
-bool SweepEnded(SweepEdge edge, const PointL& a, const PointL& b, qint32 width, qint32 height)
-{
-    switch (edge) {
-    case SweepEdge::Left:
-        return a.X > width && b.X > width;
-    case SweepEdge::Right:
-        return a.X < 0 && b.X < 0;
-    case SweepEdge::Bottom:
-        return a.Y < 0 && b.Y < 0;
-    case SweepEdge::Top:
-        return a.Y > height && b.Y > height;
-    }
-    return true;
+    constexpr double kShift = 6755399441055744.0;
+    const double shifted = value + kShift;
+    return shifted - kShift;
 }
 
 // Runs one step of DrawGradient; a failure is shown and the step attempted
@@ -167,14 +154,31 @@ void BuildSweepPoints(const SweepPlan& plan, qint32 width, qint32 height, std::v
     points.reserve(1000);
     points.push_back({Nearest(plan.offset.X + plan.p0.X), Nearest(plan.offset.Y + plan.p0.Y)});
     points.push_back({Nearest(plan.offset.X + plan.p1.X), Nearest(plan.offset.Y + plan.p1.Y)});
-    for (;;) {
-        if (points.size() >= kMaxSweepPoints)
+
+    // Every point moves one pixel along the sweep axis from the point two
+    // places before it; across that axis starts and ends keep their first
+    // coordinates. The sweep ends when the two newest points are both beyond
+    // the far edge: past the width or height going forwards, below 0 going
+    // backwards.
+    const bool alongX = plan.stepX != 0;
+    const qint64 step = alongX ? plan.stepX : plan.stepY;
+    const qint64 limit = step > 0 ? (alongX ? width : height) : 0;
+    const auto beyond = [step, limit](qint64 v) { return step > 0 ? v > limit : v < limit; };
+    const qint32 across[2] = {alongX ? points[0].Y : points[0].X, alongX ? points[1].Y : points[1].X};
+    qint64 older = alongX ? points[0].X : points[0].Y;
+    qint64 newer = alongX ? points[1].X : points[1].Y;
+    for (std::size_t n = 2;; ++n) {
+        if (n >= kMaxSweepPoints)
             ThrowOutOfMemory();
-        const PointL& previous = points[points.size() - 2];
-        const PointL next{CheckedAdd(previous.X, plan.stepX), CheckedAdd(previous.Y, plan.stepY)};
-        points.push_back(next);
-        if (SweepEnded(plan.edge, points[points.size() - 2], next, width, height))
+        const qint64 next = older + step;
+        if (next < std::numeric_limits<qint32>::min() || next > std::numeric_limits<qint32>::max())
+            ThrowOverflow();
+        const qint32 other = across[n % 2];
+        points.push_back(alongX ? PointL{qint32(next), other} : PointL{other, qint32(next)});
+        if (beyond(newer) && beyond(next))
             break;
+        older = newer;
+        newer = next;
     }
 }
 
@@ -208,9 +212,9 @@ qint32 GradientEngine::BlendColors(qint32 c1, qint32 c2, qint32 steps, std::vect
     // Each channel stays within [0, 255], so the rounding cannot overflow.
     for (qint32 i = 1; i <= steps - 2; ++i) {
         const float fi = float(i);
-        const auto red = qint32(std::nearbyint(double(fi * dr) + r1));
-        const auto green = qint32(std::nearbyint(double(fi * dg) + g1));
-        const auto blue = qint32(std::nearbyint(double(fi * db) + b1));
+        const auto red = qint32(RoundHalfEven(double(fi * dr) + r1));
+        const auto green = qint32(RoundHalfEven(double(fi * dg) + g1));
+        const auto blue = qint32(RoundHalfEven(double(fi * db) + b1));
         ramp[std::size_t(i)] = red + green * 256 + blue * 65536;
     }
     return steps;

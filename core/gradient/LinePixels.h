@@ -19,6 +19,12 @@ inline qint64 FirstStepReaching(qint64 offset, qint64 a, qint64 d)
 {
     if (offset <= 0)
         return 0;
+    constexpr qint64 kNarrow = qint64(1) << 30;  // below it 64 bits suffice
+    if (offset < kNarrow && d < kNarrow) {
+        const qint64 numerator = 2 * d * offset - d;
+        const qint64 k = (numerator + 2 * a - 1) / (2 * a);
+        return k > d ? d : k;
+    }
     const Wide numerator = Wide(2) * d * offset - d;  // > 0
     const Wide denominator = Wide(2) * a;
     const Wide k = (numerator + denominator - 1) / denominator;
@@ -89,9 +95,17 @@ void ForEachLinePixel(const PointL& from, const PointL& to, const QRect& clip, F
     // offset(k) = floor((2ka + d) / 2d), kept incrementally as quotient and
     // remainder; since a <= d one carry per step suffices.
     const qint64 twiceD = 2 * d;
-    const detail::Wide start = detail::Wide(2) * first * a + d;
-    qint64 offset = qint64(start / twiceD);
-    qint64 remainder = qint64(start % twiceD);
+    qint64 offset = 0;
+    qint64 remainder = 0;
+    if (first < (qint64(1) << 30) && a < (qint64(1) << 31)) {
+        const qint64 start = 2 * first * a + d;
+        offset = start / twiceD;
+        remainder = start % twiceD;
+    } else {
+        const detail::Wide start = detail::Wide(2) * first * a + d;
+        offset = qint64(start / twiceD);
+        remainder = qint64(start % twiceD);
+    }
     for (qint64 k = first; k <= last; ++k) {
         const qint64 major = major0 + majorStep * k;
         const qint64 minor = minor0 + minorStep * offset;

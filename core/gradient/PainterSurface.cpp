@@ -1,7 +1,6 @@
 #include "gradient/PainterSurface.h"
 
 #include "gradient/LinePixels.h"
-#include "gradient/SystemColours.h"
 
 #include <QPainter>
 
@@ -9,11 +8,18 @@
 
 namespace gradient {
 
-PainterSurface::PainterSurface(QPainter& painter, const QRect& client, const QRect& visible)
-    : m_painter(painter), m_origin(client.topLeft()), m_clientSize(client.size())
+PainterSurface::PainterSurface(QPainter& painter, const QRect& client)
+    : m_painter(painter),
+      m_origin(client.topLeft()),
+      m_clientSize(client.size()),
+      m_target(QPoint(0, 0), client.size())
 {
-    const QRect shown = visible.isNull() ? client : (client & visible);
-    m_target = shown.translated(-m_origin);
+}
+
+PainterSurface::PainterSurface(QPainter& painter, const QRect& client, const QRect& visible)
+    : PainterSurface(painter, client)
+{
+    m_target = (client & visible).translated(-m_origin);
 }
 
 PainterSurface::~PainterSurface()
@@ -27,18 +33,20 @@ void PainterSurface::LineTo(const PointL& to, qint32 colour)
     m_position = to;
     if (m_target.isEmpty())
         return;
-    if (m_buffer.isNull()) {
+    if (!m_bits) {
         m_buffer = QImage(m_target.size(), QImage::Format_ARGB32_Premultiplied);
         if (m_buffer.isNull())
             throw std::bad_alloc();
         m_buffer.fill(Qt::transparent);
+        m_bits = reinterpret_cast<QRgb*>(m_buffer.bits());
+        m_stride = m_buffer.bytesPerLine() / qsizetype(sizeof(QRgb));
     }
-    const QRgb pixel = ToRgb(colour & 0x00FFFFFF);
-    auto* const bits = reinterpret_cast<QRgb*>(m_buffer.bits());
-    const qsizetype stride = m_buffer.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const QRgb pixel = qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    QRgb* const bits = m_bits;
+    const qsizetype stride = m_stride;
     const int left = m_target.left();
     const int top = m_target.top();
-    ForEachLinePixel(from, to, m_target, [&](int x, int y) {
+    ForEachLinePixel(from, to, m_target, [=](int x, int y) {
         bits[(y - top) * stride + (x - left)] = pixel;
     });
     m_dirty = true;

@@ -12,8 +12,8 @@ namespace gradient {
 // A drawing surface on a QPainter: a client area placed at `client` in the
 // painter's logical coordinates, with the surface's pixel (0, 0) at
 // client.topLeft(). Lines are unantialiased, one pixel wide, and clipped to
-// the client area and to `visible` (where the surface shows through its
-// parent; a null rectangle means the whole client area).
+// the client area and, when given, to `visible` (where the surface shows
+// through its parent).
 //
 // Line pixels follow ForEachLinePixel exactly. They are gathered in a small
 // image covering only the visible part of the client area and handed to the
@@ -23,7 +23,8 @@ namespace gradient {
 // what the painter had there.
 class PainterSurface final : public DrawingSurface {
 public:
-    PainterSurface(QPainter& painter, const QRect& client, const QRect& visible = QRect());
+    PainterSurface(QPainter& painter, const QRect& client);
+    PainterSurface(QPainter& painter, const QRect& client, const QRect& visible);
     ~PainterSurface() override;
     PainterSurface(const PainterSurface&) = delete;
     PainterSurface& operator=(const PainterSurface&) = delete;
@@ -42,6 +43,8 @@ private:
     QSize m_clientSize;
     QRect m_target;     // visible part of the client area, surface pixels
     QImage m_buffer;    // m_target's pixels; transparent where no line drew
+    QRgb* m_bits = nullptr;
+    qsizetype m_stride = 0;  // in pixels
     PointL m_position;
     bool m_dirty = false;
 };

@@ -173,6 +173,19 @@ TEST(PainterSurface, ClipsToTheClientAreaAndTheVisiblePart)
     }
 }
 
+TEST(PainterSurface, DrawsNothingWhereItCannotShow)
+{
+    QImage image = Filled(8, 8, qRgb(9, 9, 9));
+    const QImage before = image;
+    {
+        QPainter painter(&image);
+        gradient::PainterSurface surface(painter, QRect(0, 0, 8, 4), QRect(0, 4, 8, 4));
+        surface.MoveTo({-10, -10});
+        surface.LineTo({20, 20}, Rgb(255, 0, 0));
+    }
+    EXPECT_EQ(image, before);
+}
+
 TEST(PainterSurface, SamePixelsWhereverTheSurfaceLies)
 {
     QImage reference = Filled(277, 2, qRgb(7, 7, 7));
