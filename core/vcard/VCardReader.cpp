@@ -362,14 +362,16 @@ bool StartsWithNoCase(QStringView text, QStringView prefix)
 }
 
 // True for a value that names a resource instead of holding it: a URI scheme
-// (letters, digits, "+", "-", ".") followed by a colon. Base64 text never
-// holds a colon.
+// (a letter, then letters, digits, "+", "-", "."; at most 20 characters)
+// followed by a colon. Base64 text never holds a colon; a long run before one
+// is broken Base64, which is left to fail as such.
 bool IsLink(QStringView value)
 {
+    constexpr qsizetype kLongestScheme = 20;
     const auto isAsciiLetter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
     if (value.isEmpty() || !isAsciiLetter(value[0].unicode()))
         return false;
-    for (qsizetype i = 1; i < value.size(); ++i) {
+    for (qsizetype i = 1; i < value.size() && i <= kLongestScheme; ++i) {
         const char16_t c = value[i].unicode();
         if (c == u':')
             return true;

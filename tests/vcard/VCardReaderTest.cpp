@@ -1,0 +1,280 @@
+#include "vcard/VCardReader.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Field = std::function<QString(const vcard::Contact&)>;
+
+#define TEXT(Member) [](const vcard::Contact& c) { return c.Member(); }
+#define LIST(Member) [](const vcard::Contact& c) { return c.Member().join(u'|'); }
+
+const Field kPhoto = [](const vcard::Contact& c) { return QString::fromLatin1(c.Photo()) + u'|' + c.PhotoExtension(); };
+const Field kHomeAddress = [](const vcard::Contact& c) {
+    return QStringList{c.HomeAddress1(), c.HomeAddress2(), c.HomeCity(), c.HomeState(), c.HomePostal(), c.HomeCountry()}
+        .join(u'|');
+};
+const Field kBusinessAddress = [](const vcard::Contact& c) {
+    return QStringList{c.BusinessAddress1(), c.BusinessAddress2(), c.BusinessCity(),
+                       c.BusinessState(),    c.BusinessPostal(),   c.BusinessCountry()}
+        .join(u'|');
+};
+
+QString DataPath(const QString& name)
+{
+    return QStringLiteral(QUORLIN_TEST_DATA_DIR "/") + name;
+}
+
+// Reads `body` (lines separated by "\n") wrapped in one card, with `eol` as
+// the line end.
+vcard::FileReading ReadCard(const QString& body, const QString& eol = u"\r\n"_s)
+{
+    QString text = u"BEGIN:VCARD\nVERSION:3.0\n"_s + body + u"\nEND:VCARD\n"_s;
+    text.replace(u'\n', eol);
+    return vcard::ReadVCardBytes(text.toUtf8(), u"card.vcf"_s);
+}
+
+struct FieldCase {
+    const char* name;
+    QString body;
+    Field field;
+    QString expected;
+};
+
+TEST(VCardReader, AppliesFieldRules)
+{
+    const FieldCase cases[] = {
+        // Overwrite order and names.
+        {"N then FN leaves the formatted name", u"N:Smith;John;;;\nFN:John Smith"_s, TEXT(FirstName), u"John Smith"_s},
+        {"FN then N leaves the given name", u"FN:John Smith\nN:Smith;John;;;"_s, TEXT(FirstName), u"John"_s},
+        {"N with a parameter is a name", u"N;CHARSET=UTF-8:Smith;John"_s, TEXT(LastName), u"Smith"_s},
+        {"FN with a parameter is ignored", u"FN;CHARSET=UTF-8:Ann"_s, TEXT(FirstName), QString()},
+        {"TITLE with a parameter is ignored", u"TITLE;LANGUAGE=en:Boss"_s, TEXT(Title), QString()},
+        {"Values are trimmed of spaces only", u"TITLE:  Boss\t "_s, TEXT(Title), u"Boss\t"_s},
+        {"A second colon ends the value", u"TITLE:Dr: Head"_s, TEXT(Title), u"Dr"_s},
+        {"An escaped colon does not", u"TITLE:Dr\\: Head"_s, TEXT(Title), u"Dr: Head"_s},
+        {"ORG without parameters keeps its units", u"ORG:Acme;Sales"_s, TEXT(Organization), u"Acme;Sales"_s},
+        {"ORG with parameters keeps the first unit", u"ORG;CHARSET=UTF-8:Acme;Sales"_s, TEXT(Organization), u"Acme"_s},
+        {"Escaped comma in ORG", u"ORG:Smith\\, Jones & Co."_s, TEXT(Organization), u"Smith, Jones & Co."_s},
+        {"Escaped semicolon does not split N", u"N:O\\;Brien;Pat"_s, TEXT(LastName), u"O;Brien"_s},
+        {"Escapes in notes", u"NOTE:a\\nb\\Nc\\\\d\\xe"_s, TEXT(Notes), u"a b c\\d\\xe"_s},
+        // E-mail, web and telephone values keep their colons.
+        {"Grouped e-mail", u"item1.EMAIL;type=INTERNET:ann@example.com"_s, LIST(Emails), u"ann@example.com"_s},
+        {"mailto: is dropped", u"EMAIL:mailto:ann@example.com\nEMAIL: MailTo:bo@example.com "_s, LIST(Emails),
+         u"ann@example.com|bo@example.com"_s},
+        {"URL keeps its colons, escapes decoded", u"URL:http\\://example.com:8080/x"_s, LIST(Urls),
+         u"http://example.com:8080/x"_s},
+        {"NOTE keeps its colons", u"NOTE:Call at 10:30"_s, TEXT(Notes), u"Call at 10:30"_s},
+        // Telephones.
+        {"Work fax is the fax", u"TEL;TYPE=WORK,FAX:1"_s, TEXT(HomeFax), u"1"_s},
+        {"Cell is the mobile", u"TEL;TYPE=CELL:2"_s, TEXT(Mobile), u"2"_s},
+        {"Work cell is the mobile", u"TEL;TYPE=WORK,CELL:3"_s, TEXT(Mobile), u"3"_s},
+        {"Pager", u"TEL;TYPE=PAGER:4"_s, TEXT(Pager), u"4"_s},
+        {"Work phones in order", u"TEL;WORK;VOICE:5\nTEL;type=work:6"_s, LIST(BusinessPhones), u"5|6"_s},
+        {"Other phones are home phones", u"TEL:7\nTEL;TYPE=HOME:8"_s, LIST(HomePhones), u"7|8"_s},
+        {"tel: URI", u"TEL;VALUE=uri;TYPE=work:tel:+1-555-0100"_s, LIST(BusinessPhones), u"+1-555-0100"_s},
+        {"Phones are not trimmed", u"TEL: 555 "_s, LIST(HomePhones), u" 555 "_s},
+        // Addresses.
+        {"Home address", u"ADR;TYPE=HOME:;;1 Main St;Springfield;IL;AB1;USA"_s, kHomeAddress,
+         u"1 Main St||Springfield|IL|AB1|USA"_s},
+        {"Work address shifts by one component", u"ADR;TYPE=WORK:;;1 Main St;Springfield;IL;AB1;USA"_s, kBusinessAddress,
+         u"1 Main St|Springfield|IL|AB1|USA|"_s},
+        {"Extended address first", u"ADR:;Suite 5;1 Main St;Springfield"_s, kHomeAddress,
+         u"Suite 5|1 Main St|Springfield|||"_s},
+        {"Line break escape in a street", u"ADR:;;1 Main St\\nRear;Town"_s, kHomeAddress, u"1 Main St Rear||Town|||"_s},
+        {"Escaped semicolon in a street", u"ADR:;;Unit 1\\; Block B;Town"_s, kHomeAddress, u"Unit 1; Block B||Town|||"_s},
+        {"Folded address", u"ADR:;;1 Main\n  St;Spring\n\tfield"_s, kHomeAddress, u"1 Main St||Springfield|||"_s},
+        // Quoted-printable.
+        {"Soft line break", u"NOTE;ENCODING=QUOTED-PRINTABLE:First=0D=0A=\nSecond"_s, TEXT(Notes), u"First Second"_s},
+        {"Bare parameter and charset", u"N;QUOTED-PRINTABLE;CHARSET=UTF-8:M=C3=BCller;Jos=C3=A9"_s, TEXT(FirstName),
+         u"José"_s},
+        {"No charset means UTF-8", u"N;ENCODING=QUOTED-PRINTABLE:=C3=A9"_s, TEXT(LastName), u"é"_s},
+        {"Bytes that are not UTF-8 fall back to Windows-1252", u"N;ENCODING=QUOTED-PRINTABLE:Jos=E9"_s,
+         TEXT(LastName), u"José"_s},
+        {"Named charset", u"N;ENCODING=QUOTED-PRINTABLE;CHARSET=WINDOWS-1251:=C8=E2=E0=ED"_s, TEXT(LastName),
+         u"Иван"_s},
+        {"A malformed escape stays", u"N;ENCODING=QUOTED-PRINTABLE:a=ZZb=4"_s, TEXT(LastName), u"a=ZZb=4"_s},
+        {"Continuation of an ignored property is not a property",
+         u"LABEL;ENCODING=QUOTED-PRINTABLE:x=\nEMAIL:no@example.com\nEMAIL:yes@example.com"_s, LIST(Emails),
+         u"yes@example.com"_s},
+        // Photos.
+        {"Listed header", u"PHOTO;TYPE=JPEG;ENCODING=BASE64:QUJD"_s, kPhoto, u"ABC|jpg"_s},
+        {"Parameters in another order", u"PHOTO;ENCODING=BASE64;TYPE=JPEG:QUJD"_s, kPhoto, u"ABC|jpg"_s},
+        {"Group prefix and lower case", u"item1.photo;encoding=b:QUJD"_s, kPhoto, u"ABC|jpg"_s},
+        {"Outlook picture", u"X-MS-CARDPICTURE;ENCODING=BASE64;TYPE=JPEG:QUJD"_s, kPhoto, u"ABC|jpg"_s},
+        {"Listed GIF header", u"PHOTO;VALUE=URL;TYPE=GIF:QUJD"_s, kPhoto, u"ABC|gif"_s},
+        {"Listed GIF header in lower case", u"photo;value=url;type=gif:QUJD"_s, kPhoto, u"ABC|jpg"_s},
+        {"Bare GIF parameter", u"PHOTO;GIF;ENCODING=BASE64:QUJD"_s, kPhoto, u"ABC|gif"_s},
+        {"GIF type in another spelling", u"PHOTO;ENCODING=b;TYPE=\"image/gif\":QUJD"_s, kPhoto, u"ABC|gif"_s},
+        {"Data URI", u"PHOTO;VALUE=URI:data:image/gif;base64,QUJD"_s, kPhoto, u"ABC|gif"_s},
+        {"Data URI with an escaped comma", u"PHOTO;VALUE=URI:DATA:image/jpeg;base64\\,QUJD"_s, kPhoto, u"ABC|jpg"_s},
+        {"A link is skipped", u"PHOTO;VALUE=URI:https://example.com/a.jpg"_s, kPhoto, u"|"_s},
+        {"Unindented Base64 lines", u"PHOTO;ENCODING=b:QU\nJD\nQQ=="_s, kPhoto, u"ABCA|jpg"_s},
+        {"Padding ends the data", u"PHOTO;ENCODING=b:QQ==\nQUJD"_s, kPhoto, u"A|jpg"_s},
+        {"Unpadded data stops at the next property",
+         u"PHOTO;ENCODING=b:QUJD\nNOTE;ENCODING=QUOTED-PRINTABLE:a=3D=3Db"_s, kPhoto, u"ABC|jpg"_s},
+        {"An empty line ends the data", u"PHOTO;ENCODING=b:QUJD\n\nQUJD"_s, kPhoto, u"ABC|jpg"_s},
+        {"Folded data", u"PHOTO;ENCODING=b:QU\n JD"_s, kPhoto, u"ABC|jpg"_s},
+        {"Reading goes on after a failed photo", u"PHOTO;ENCODING=b:QU-D\nEMAIL:after@example.com"_s, LIST(Emails),
+         u"after@example.com"_s},
+        {"A failed photo keeps the earlier one", u"PHOTO;ENCODING=b:QUJD\nPHOTO;GIF;ENCODING=b:QU-D"_s, kPhoto,
+         u"ABC|gif"_s},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vcard::FileReading reading = ReadCard(c.body);
+        ASSERT_EQ(reading.contacts.size(), 1);
+        EXPECT_EQ(c.field(reading.contacts[0].contact), c.expected);
+    }
+}
+
+TEST(VCardReader, LineEndsNeverReachTheMembers)
+{
+    const QString body = u"NOTE:Hello\nADR:;;1 Main St;Town;ST;12345;Country\nTEL:555\nURL:http://x"_s;
+    for (const QString& eol : {u"\n"_s, u"\r\n"_s, u"\r\r\n"_s}) {
+        SCOPED_TRACE(eol.size());
+        const vcard::FileReading reading = ReadCard(body, eol);
+        ASSERT_EQ(reading.contacts.size(), 1);
+        const vcard::Contact& c = reading.contacts[0].contact;
+        EXPECT_EQ(c.Notes(), u"Hello"_s);
+        EXPECT_EQ(c.HomeCountry(), u"Country"_s);
+        EXPECT_EQ(c.HomePhones(), QStringList{u"555"_s});
+        EXPECT_EQ(c.Urls(), QStringList{u"http://x"_s});
+    }
+}
+
+TEST(VCardReader, FailedPhotoIsReportedOnceAfterTheCard)
+{
+    const vcard::FileReading reading = vcard::ReadVCardFile(DataPath(u"photo-bad.vcf"_s));
+    ASSERT_EQ(reading.contacts.size(), 1);
+    const vcard::ContactReading& card = reading.contacts[0];
+    EXPECT_EQ(card.contact.Emails(), QStringList{u"after@example.com"_s});
+    EXPECT_TRUE(card.contact.Photo().isEmpty());
+    EXPECT_EQ(card.contact.PhotoExtension(), u"jpg"_s);
+    ASSERT_EQ(card.errors.size(), 1);   // the second bad photo adds nothing
+    EXPECT_EQ(card.errors[0].Number(), 2);
+    EXPECT_EQ(card.errors[0].Source(), u"Base64Decode"_s);
+    EXPECT_FALSE(reading.fileError.has_value());
+}
+
+struct FileCase {
+    const char* file;
+    int contact;
+    Field field;
+    QString expected;
+};
+
+TEST(VCardReader, ReadsFixtureFiles)
+{
+    const FileCase cases[] = {
+        {"utf16le.vcf", 0, TEXT(LastName), u"Müller"_s},
+        {"utf16le.vcf", 0, LIST(Emails), u"jose@example.com"_s},
+        {"utf8-bom.vcf", 0, TEXT(FirstName), u"José Müller"_s},
+        {"legacy-charsets.vcf", 0, TEXT(FirstName), u"José Müller"_s},
+        {"legacy-charsets.vcf", 0, TEXT(LastName), u"Петров"_s},
+        {"legacy-charsets.vcf", 0, TEXT(Organization), u"ソハー"_s},
+        {"legacy-charsets.vcf", 0, TEXT(Notes), u"łódż"_s},
+        {"photo-padded.vcf", 0, [](const vcard::Contact& c) { return QString::number(c.Photo().size()); }, u"31"_s},
+        {"photo-unpadded.vcf", 0, [](const vcard::Contact& c) { return QString::number(c.Photo().size()); }, u"30"_s},
+        {"photo-unpadded.vcf", 0, TEXT(Notes), u"a=b"_s},
+        {"photo-unpadded.vcf", 0, LIST(BusinessPhones), u"555-0100"_s},
+        {"multi.vcf", 0, TEXT(FirstName), u"First Person"_s},
+        {"multi.vcf", 1, LIST(Emails), u"second@example.com"_s},
+        {"multi.vcf", 2, TEXT(FirstName), u"Third Person"_s},
+        {"multi.vcf", 2, TEXT(Filename), DataPath(u"multi.vcf"_s)},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " #" + std::to_string(c.contact));
+        const vcard::FileReading reading = vcard::ReadVCardFile(DataPath(QString::fromLatin1(c.file)));
+        ASSERT_FALSE(reading.fileError.has_value()) << qPrintable(reading.fileError->Description());
+        ASSERT_GT(reading.contacts.size(), c.contact);
+        EXPECT_TRUE(reading.contacts[c.contact].errors.isEmpty());
+        EXPECT_EQ(c.field(reading.contacts[c.contact].contact), c.expected);
+    }
+    EXPECT_EQ(vcard::ReadVCardFile(DataPath(u"multi.vcf"_s)).contacts.size(), 3);
+}
+
+TEST(VCardReader, FileWithoutContactSaysWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString large = dir.filePath(u"large.vcf"_s);
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(vcard::kMaxVCardFileSize + 1));   // sparse: nothing is written
+    }
+    const struct {
+        QString path;
+        int number;
+        QString description;
+    } cases[] = {
+        {DataPath(u"empty.vcf"_s), vcard::kNoVCardFound, u"No vCard found in "_s + DataPath(u"empty.vcf"_s) + u'.'},
+        {DataPath(u"not-a-vcard.vcf"_s), vcard::kNoVCardFound,
+         u"No vCard found in "_s + DataPath(u"not-a-vcard.vcf"_s) + u'.'},
+        {dir.filePath(u"missing.vcf"_s), report::kFileNotFound, u"File not found: "_s + dir.filePath(u"missing.vcf"_s)},
+        {dir.path(), report::kPathFileAccessError, dir.path() + u" is a folder, not a file."_s},
+        {large, vcard::kFileTooLarge,
+         large + u" is too large to be a vCard file (67108865 bytes; at most 67108864 bytes are read)."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.path));
+        const vcard::FileReading reading = vcard::ReadVCardFile(c.path);
+        EXPECT_TRUE(reading.contacts.isEmpty());
+        ASSERT_TRUE(reading.fileError.has_value());
+        EXPECT_EQ(reading.fileError->Number(), c.number);
+        EXPECT_EQ(reading.fileError->Source(), u"ReadVCardFile"_s);
+        EXPECT_EQ(reading.fileError->Description(), c.description);
+    }
+}
+
+// Inputs that once broke the reader: it must read them without crashing.
+TEST(VCardReader, SurvivesRegressionInputs)
+{
+    QDirIterator it(DataPath(u"regressions"_s), QDir::Files);
+    int count = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        SCOPED_TRACE(qPrintable(path));
+        const vcard::FileReading reading = vcard::ReadVCardFile(path);
+        EXPECT_TRUE(!reading.contacts.isEmpty() || reading.fileError.has_value());
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+}
+
+// Real files from many exporters, when the corpus is present.
+TEST(VCardReader, ReadsEveryCorpusFile)
+{
+    if (!QDir(QStringLiteral(QUORLIN_CORPUS_DIR)).exists())
+        GTEST_SKIP() << "no corpus at " QUORLIN_CORPUS_DIR;
+    QDirIterator it(QStringLiteral(QUORLIN_CORPUS_DIR), {u"*.vcf"_s}, QDir::Files, QDirIterator::Subdirectories);
+    int files = 0;
+    int contacts = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        SCOPED_TRACE(qPrintable(path));
+        const vcard::FileReading reading = vcard::ReadVCardFile(path);
+        EXPECT_TRUE(!reading.contacts.isEmpty() || reading.fileError.has_value());
+        for (const vcard::ContactReading& contact : reading.contacts) {
+            for (const QString& member : {contact.contact.FirstName(), contact.contact.LastName(),
+                                          contact.contact.Notes(), contact.contact.HomeCountry()})
+                EXPECT_FALSE(member.contains(u'\r'));
+        }
+        ++files;
+        contacts += reading.contacts.size();
+    }
+    EXPECT_GT(files, 0);
+    EXPECT_GE(contacts, files / 2);
+}
+
+}  // namespace
