@@ -1,0 +1,194 @@
+#include "CliRunner.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The members of the contact record, in record order.
+const QStringList kMembers = {
+    u"Photo"_s, u"PhotoExtension"_s, u"FirstName"_s, u"LastName"_s, u"Nickname"_s, u"Organization"_s,
+    u"Birthday"_s, u"Title"_s, u"Role"_s, u"Emails"_s, u"Urls"_s, u"BusinessPhones"_s, u"HomePhones"_s,
+    u"Notes"_s, u"BusinessAddress1"_s, u"BusinessAddress2"_s, u"BusinessCity"_s, u"BusinessState"_s,
+    u"BusinessCountry"_s, u"BusinessPostal"_s, u"HomeAddress1"_s, u"HomeAddress2"_s, u"HomeCity"_s,
+    u"HomeState"_s, u"HomeCountry"_s, u"HomePostal"_s, u"HomeFax"_s, u"Mobile"_s, u"Pager"_s,
+};
+
+QString DataPath(const QString& name)
+{
+    return QStringLiteral(QUORLIN_TEST_DATA_DIR "/") + name;
+}
+
+struct Outcome {
+    int status;
+    QString out;
+    QString err;
+};
+
+Outcome Inspect(const QStringList& arguments)
+{
+    Outcome run;
+    QTextStream out(&run.out);
+    QTextStream err(&run.err);
+    cli::CliStreams io{out, err};
+    run.status = cli::RunCli(QStringList{u"inspect"_s} + arguments, io);
+    return run;
+}
+
+QJsonArray ParseOutput(const Outcome& run)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << qPrintable(error.errorString()) << qPrintable(run.out);
+    EXPECT_TRUE(document.isArray());
+    return document.array();
+}
+
+// A whole expected object: every member empty unless `set` says otherwise.
+QJsonObject Expected(const char* set, const QString& filename, int contact)
+{
+    QJsonObject object;
+    for (const QString& member : kMembers)
+        object[member] = member.endsWith(u's') && member != u"Notes"_s ? QJsonValue(QJsonArray()) : QJsonValue(u""_s);
+    object[u"Photo"_s] = QJsonObject{{u"size"_s, 0}, {u"format"_s, u""_s}};
+    const QJsonObject overrides = QJsonDocument::fromJson(set).object();
+    for (auto it = overrides.begin(); it != overrides.end(); ++it)
+        object[it.key()] = it.value();
+    object[u"Filename"_s] = filename;
+    object[u"Contact"_s] = contact;
+    if (!object.contains(u"errors"_s))
+        object[u"errors"_s] = QJsonArray();
+    return object;
+}
+
+TEST(InspectCommand, ReadsExporterFilesExactly)
+{
+    const QString android = DataPath(u"android-21.vcf"_s);
+    const QString apple = DataPath(u"apple-30.vcf"_s);
+    const QString v4 = DataPath(u"v40.vcf"_s);
+    const Outcome run = Inspect({android, apple, v4});
+    EXPECT_EQ(run.status, cli::kExitOk) << qPrintable(run.err);
+    const QJsonArray objects = ParseOutput(run);
+    const QJsonObject expected[] = {
+        // vCard 2.1: quoted-printable UTF-8, FN with parameters ignored, a
+        // folded Base64 photo, a work address shifted by one component.
+        Expected(R"({"Photo": {"size": 31, "format": "jpeg"}, "PhotoExtension": "jpg", "FirstName": "José",
+            "LastName": "Müller", "Organization": "Bäckerei Schön", "Title": "Verkaufsleiter",
+            "Emails": ["jose@example.de"], "BusinessPhones": ["+49 30 1234567"], "HomePhones": ["030 7654321"],
+            "Notes": "Erste Zeile Zweite Zeile, sehr lang, damit der Exporteur sie umbricht",
+            "BusinessAddress1": "Hauptstraße 1", "BusinessAddress2": "Berlin", "BusinessState": "10115",
+            "BusinessPostal": "Deutschland", "Mobile": "+49 170 1234567"})",
+                 android, 1),
+        // vCard 3.0 from a phone: CR CR LF, groups, folding, escapes, PNG
+        // photo with Apple's crop parameter.
+        Expected(R"({"Photo": {"size": 24, "format": "png"}, "PhotoExtension": "jpg",
+            "FirstName": "Dr. Ann Marie Appleseed", "LastName": "Appleseed",
+            "Organization": "Smith, Jones & Co.;Research", "Birthday": "1980-04-01", "Title": "Head of Research",
+            "Emails": ["ann.appleseed@example.com"], "Urls": ["http://www.example.com/ann"],
+            "BusinessPhones": ["+1 (408) 555-0199"], "Notes": "Met at WWDC, 10:30; bring slides",
+            "HomeAddress1": "1 Infinite Loop Building 2", "HomeCity": "Cupertino", "HomeState": "CA",
+            "HomeCountry": "United States", "HomePostal": "95014", "HomeFax": "+1 (408) 555-0198",
+            "Mobile": "+1 (408) 555-0100"})",
+                 apple, 1),
+        // vCard 4.0: data-URI photo, tel: and mailto: URIs, a linked photo.
+        Expected(R"({"Photo": {"size": 42, "format": "gif"}, "PhotoExtension": "gif", "FirstName": "Carla",
+            "LastName": "Nguyen", "Emails": ["carla@example.org"], "Urls": ["https://example.org/carla"],
+            "BusinessPhones": ["+1-555-0100"], "Mobile": "+1-555-0101"})",
+                 v4, 1),
+        Expected(R"({"FirstName": "Dan Okafor", "HomePhones": ["+1-555-0200"]})", v4, 2),
+    };
+    ASSERT_EQ(objects.size(), std::size(expected));
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(objects[i].toObject(), expected[i])
+            << qPrintable(QJsonDocument(objects[i].toObject()).toJson());
+    }
+}
+
+TEST(InspectCommand, KeepsKeysInRecordOrder)
+{
+    const Outcome run = Inspect({DataPath(u"utf8-bom.vcf"_s)});
+    QStringList keys;
+    static const QRegularExpression kKey(QStringLiteral(R"re(^    "(\w+)": )re"), QRegularExpression::MultilineOption);
+    for (auto it = kKey.globalMatch(run.out); it.hasNext();)
+        keys.append(it.next().captured(1));
+    const QStringList expected = kMembers + QStringList{u"Filename"_s, u"Contact"_s, u"errors"_s};
+    EXPECT_EQ(keys, expected);
+}
+
+TEST(InspectCommand, ReportsErrorsPerFileAndContact)
+{
+    const QString missing = DataPath(u"no-such-file.vcf"_s);
+    const QString bad = DataPath(u"photo-bad.vcf"_s);
+    const QString multi = DataPath(u"multi.vcf"_s);
+    const Outcome run = Inspect({missing, bad, multi});
+    EXPECT_EQ(run.status, cli::kExitFailure);
+    const QJsonArray objects = ParseOutput(run);
+    ASSERT_EQ(objects.size(), 5);
+
+    EXPECT_EQ(objects[0].toObject(),
+              Expected(R"({"errors": [{"number": 53, "source": "ReadVCardFile",
+                           "description": "File not found: )" + missing.toUtf8() + R"("}]})",
+                       missing, 0));
+    EXPECT_EQ(objects[1].toObject(),
+              Expected(R"({"PhotoExtension": "jpg", "FirstName": "Bad Photo", "Emails": ["after@example.com"],
+                           "errors": [{"number": 2, "source": "Base64Decode",
+                                       "description": "Bad character In Base64 string."}]})",
+                       bad, 1));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(objects[2 + i].toObject()[u"Contact"_s].toInt(), i + 1);
+        EXPECT_EQ(objects[2 + i].toObject()[u"Filename"_s].toString(), multi);
+    }
+}
+
+TEST(InspectCommand, EscapesTextForJson)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"odd \"name\".vcf"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCARD\nFN:Tab\there \"quoted\" back\\\\slash \x01\nEND:VCARD\n");
+    file.close();
+    const Outcome run = Inspect({path});
+    EXPECT_EQ(run.status, cli::kExitOk);
+    const QJsonArray objects = ParseOutput(run);
+    ASSERT_EQ(objects.size(), 1);
+    EXPECT_EQ(objects[0].toObject()[u"FirstName"_s].toString(), u"Tab\there \"quoted\" back\\slash \u0001"_s);
+    EXPECT_EQ(objects[0].toObject()[u"Filename"_s].toString(), path);
+}
+
+TEST(InspectCommand, HandlesUsage)
+{
+    const struct {
+        const char* name;
+        QStringList arguments;
+        int status;
+        const char* expectedOut;
+    } cases[] = {
+        {"Help", {u"--help"_s}, cli::kExitOk, "Usage: quorlin-cli inspect"},
+        {"Short help", {u"-h"_s}, cli::kExitOk, "Exit status"},
+        {"No file", {}, cli::kExitUsage, ""},
+        {"Unknown option", {u"--json"_s, DataPath(u"multi.vcf"_s)}, cli::kExitUsage, ""},
+        {"Options end at --", {u"--"_s, u"--help"_s}, cli::kExitFailure, "\"Contact\": 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = Inspect(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(c.expectedOut))) << qPrintable(run.out);
+        if (c.status == cli::kExitUsage) {
+            EXPECT_TRUE(run.err.contains(u"Usage: quorlin-cli inspect"_s));
+        }
+    }
+}
+
+}  // namespace
