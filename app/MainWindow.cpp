@@ -433,12 +433,12 @@ int MainWindow::ProgressValue() const
 void MainWindow::SetProgress(double value, const QString& text)
 {
     m_progressText = text;
-    m_progressBar->setValue(std::clamp(qRound(value), 0, 100));
     // The bar's format gives "%" a meaning of its own; a file name keeps it
     // as a plain character.
     QString format = text;
     format.replace(QLatin1Char('%'), QStringLiteral("%%"));
     m_progressBar->setFormat(format);
+    m_progressBar->setValue(std::clamp(qRound(value), 0, 100));
 }
 
 void MainWindow::EndBatchDisplay()

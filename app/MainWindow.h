@@ -84,6 +84,9 @@ public:
     // Files are appended as handed over; folders are scanned for every file.
     void AddDroppedPaths(const QStringList& paths);
 
+    // Busy: the wait cursor shows and list entries cannot be removed. Calls
+    // nest; each SetBusy(true) needs its SetBusy(false).
+    void SetBusy(bool busy);
     bool IsBusy() const { return m_busyCount > 0; }
     bool IsScanning() const;
     bool IsConverting() const;
@@ -111,7 +114,6 @@ private:
     void LoadCursors();
     void UpdateFrame4();
     void StoreOptions();
-    void SetBusy(bool busy);
     void SetPointer(const QCursor& pointer);
     void SetProgress(double value, const QString& text);
     void EndBatchDisplay();
