@@ -6,8 +6,13 @@
 #include "report/Messages.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
+
+// The sweep lands on the same pixels everywhere only if float arithmetic is
+// done in float and double in double (no wider intermediates).
+static_assert(FLT_EVAL_METHOD == 0, "the gradient engine needs strict float and double arithmetic");
 
 namespace gradient {
 namespace {
