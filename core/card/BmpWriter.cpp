@@ -1,9 +1,15 @@
 #include "card/BmpWriter.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace card {
 namespace {
@@ -49,6 +55,72 @@ QString ProblemWithPath(const QString& path)
     if (!folder.isDir())
         return QStringLiteral("Cannot write \"%1\": \"%2\" is not a folder.").arg(path, folder.filePath());
     return QString();
+}
+
+QByteArray TemporaryNameBeside(const QByteArray& target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
+    // Short and hidden: it fits beside a name of any allowed length, and
+    // folder scans skip it while it exists.
+    return folder + ".qrl-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
+}
+
+bool WriteAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Writes `data` to a new temporary file beside `target` and renames it over
+// `target`, so readers see the old file or the new one, never a part. Not
+// synced to disk: a sync per sheet would cost more than the sheet itself,
+// and the rename already orders a replacement after its data on the usual
+// Linux file systems.
+bool WriteReplacing(const QByteArray& target, const QByteArray& data, QString* reason)
+{
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = TemporaryNameBeside(target);
+        // 0666 less the umask, as for any new file.
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        *reason = qt_error_string(errno);
+        return false;
+    }
+    // A replaced file keeps its permissions.
+    struct stat existing;
+    if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(fd, existing.st_mode & 07777);
+
+    bool ok = WriteAll(fd, data.constData(), data.size());
+    int savedErrno = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.constData());
+        *reason = qt_error_string(savedErrno);
+    }
+    return ok;
 }
 
 }  // namespace
@@ -122,19 +194,10 @@ bool WriteBmp(const QImage& image, const QString& path, QString* error)
     thread_local QByteArray buffer;
     EncodeBmp(image, buffer);
 
-    // QSaveFile writes a temporary file beside `path` and renames it over
-    // `path` on commit; on any failure the temporary file is removed and an
-    // existing file keeps its old contents.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(error, QStringLiteral("Cannot write \"%1\": %2.").arg(path, file.errorString()));
-    if (file.write(buffer) != buffer.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    const QByteArray target = QFile::encodeName(path);
+    QString reason;
+    if (!WriteReplacing(target, buffer, &reason))
         return Fail(error, QStringLiteral("Cannot write \"%1\": %2.").arg(path, reason));
-    }
-    if (!file.commit())
-        return Fail(error, QStringLiteral("Cannot write \"%1\": %2.").arg(path, file.errorString()));
     return true;
 }
 

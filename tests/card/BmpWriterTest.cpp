@@ -110,6 +110,28 @@ TEST(BmpWriterTest, ReplacesAnExistingFileWhole)
     EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("card.bmp")});
 }
 
+TEST(BmpWriterTest, NewFileGetsTheUsualPermissionsAndAReplacedOneKeepsItsOwn)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.txt"));
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QImage image = Pattern({4, 4}, QImage::Format_RGB32);
+    const QString fresh = dir.filePath(QStringLiteral("fresh.bmp"));
+    ASSERT_TRUE(WriteBmp(image, fresh, nullptr));
+    // Not the owner-only mode of a temporary file.
+    EXPECT_EQ(QFile::permissions(fresh), QFile::permissions(plain));
+
+    const QString kept = dir.filePath(QStringLiteral("kept.bmp"));
+    ASSERT_TRUE(WriteBmp(image, kept, nullptr));
+    const QFile::Permissions custom = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    ASSERT_TRUE(QFile::setPermissions(kept, custom));
+    ASSERT_TRUE(WriteBmp(image, kept, nullptr));
+    EXPECT_EQ(QFile::permissions(kept), custom);
+}
+
 TEST(BmpWriterTest, LongestFileNameIsWritten)
 {
     QTemporaryDir dir;

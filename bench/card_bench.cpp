@@ -1,0 +1,100 @@
+// Micro benchmarks of the card sheet beyond the basic render and encode:
+// a new photo on every sheet (as in a batch), copy 0 painted apart, the
+// preview's painter path, and writing the file.
+#include "card/SheetRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace {
+
+card::SheetContent BenchContent()
+{
+    card::SheetContent c;
+    c.a1 = QStringLiteral("Ann Example");
+    c.b1 = QStringLiteral("Example Trading Ltd");
+    c.c1 = QStringLiteral("1 High Street");
+    c.d1 = QStringLiteral("Floor 2");
+    c.e1 = QStringLiteral("Springfield, IL");
+    c.f1 = QStringLiteral("United States");
+    c.g1 = QStringLiteral("62701");
+    c.h1 = QStringLiteral("ann@example.com");
+    c.i1 = QStringLiteral("+1 555 0100");
+    c.j1 = QStringLiteral("www.example.com");
+    c.imgPrev2Visible = false;
+    c.imgLogoPrevVisible = true;
+    c.lblPrevLogoVisible = false;
+    c.shape3Visible = false;
+    return c;
+}
+
+// A photo of the size a phone's contact export holds, with some detail.
+QImage BenchPhoto(int seed)
+{
+    QImage photo(240, 320, QImage::Format_RGB32);
+    QPainter p(&photo);
+    p.fillRect(photo.rect(), QColor::fromHsv(seed * 40 % 360, 120, 200));
+    p.setBrush(QColor::fromHsv((seed * 40 + 180) % 360, 160, 220));
+    p.drawEllipse(40, 60, 160, 200);
+    return photo;
+}
+
+void BM_RenderSheetNewPhotoEachSheet(benchmark::State& state)
+{
+    std::vector<QImage> photos;
+    for (int i = 0; i < 8; ++i)
+        photos.push_back(BenchPhoto(i));
+    card::SheetContent content = BenchContent();
+    card::SheetRenderer renderer(96);
+    size_t n = 0;
+    for (auto _ : state) {
+        content.photo = photos[n++ % photos.size()];
+        benchmark::DoNotOptimize(renderer.RenderImage(content).constBits());
+    }
+}
+BENCHMARK(BM_RenderSheetNewPhotoEachSheet);
+
+void BM_RenderSheetCopyZeroApart(benchmark::State& state)
+{
+    card::SheetContent content = BenchContent();
+    content.photo = BenchPhoto(0);
+    content.c1 = QStringLiteral("An address line long enough to cross the whole logo box");
+    card::SheetRenderer renderer(96);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderer.RenderImage(content).constBits());
+}
+BENCHMARK(BM_RenderSheetCopyZeroApart);
+
+void BM_RenderSheetThroughPainter(benchmark::State& state)
+{
+    const card::SheetContent content = BenchContent();
+    card::SheetRenderer renderer(96);
+    QImage target(renderer.Size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        renderer.Render(painter, content);
+    }
+}
+BENCHMARK(BM_RenderSheetThroughPainter);
+
+void BM_WriteBmpFile(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    card::SheetRenderer renderer(96);
+    const QImage& image = renderer.RenderImage(BenchContent());
+    const QString path = dir.filePath(QStringLiteral("sheet.bmp"));
+    for (auto _ : state) {
+        QString error;
+        if (!card::WriteBmp(image, path, &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_WriteBmpFile);
+
+}  // namespace
