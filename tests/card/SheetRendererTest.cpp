@@ -5,6 +5,9 @@
 
 #include <QPainter>
 
+#include <thread>
+#include <vector>
+
 namespace card {
 namespace {
 
@@ -283,6 +286,26 @@ TEST(SheetRendererTest, ReusedRendererForgetsThePreviousSheet)
     const QImage second = renderer.RenderImage(Contact()).copy();
     SheetRenderer fresh(96);
     EXPECT_TRUE(second == fresh.RenderImage(Contact()));
+}
+
+TEST(SheetRendererTest, RenderersOnSeveralThreadsAgree)
+{
+    SheetContent content = Contact();
+    content.photo = Solid({40, 30}, Qt::darkCyan);
+    SheetRenderer mainRenderer(96);
+    const QImage expected = mainRenderer.RenderImage(content).copy();
+    std::vector<int> mismatches(2, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&, t] {
+            SheetRenderer renderer(96);
+            for (int i = 0; i < 10; ++i)
+                mismatches[t] += renderer.RenderImage(content) == expected ? 0 : 1;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(2, 0));
 }
 
 }  // namespace
