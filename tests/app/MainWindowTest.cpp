@@ -9,6 +9,7 @@
 #include "settings/SampleFiles.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -31,6 +32,26 @@ struct Placement {
     const char* name;
     QRect pixels;  // twips / 15, to nearest, relative to the container
 };
+
+// A 16 x 16, 32-bit Windows cursor (.cur) or icon (.ico) file.
+QByteArray PointerFile(bool cursor, int hotX, int hotY)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    const quint32 pixels = 16 * 16 * 4;
+    const quint32 mask = 16 * 4;
+    out << quint16(0) << quint16(cursor ? 2 : 1) << quint16(1);
+    out << quint8(16) << quint8(16) << quint8(0) << quint8(0) << quint16(cursor ? hotX : 1)
+        << quint16(cursor ? hotY : 32) << quint32(40 + pixels + mask) << quint32(22);
+    out << quint32(40) << qint32(16) << qint32(32) << quint16(1) << quint16(32) << quint32(0)
+        << quint32(pixels + mask) << qint32(0) << qint32(0) << quint32(0) << quint32(0);
+    for (quint32 i = 0; i < 16 * 16; ++i)
+        out << quint32(0xFF2040C0);
+    for (quint32 i = 0; i < mask; ++i)
+        out << quint8(0);
+    return bytes;
+}
 
 }  // namespace
 
@@ -65,6 +86,7 @@ TEST_F(AppTest, CaptionsFontsAndColumnAreAsDesigned)
     EXPECT_EQ(window.objectName(), QStringLiteral("Form1"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorlin"));
     EXPECT_EQ(report::ApplicationTitle(), QStringLiteral("Quorlin"));
+    EXPECT_FALSE(window.windowIcon().isNull());
 
     const std::pair<const char*, const char*> buttons[] = {
         {"PushButton4", "Add VCF File(s)"},  {"PushButton7", "Add All VCF File(s) In Folder"},
@@ -242,6 +264,31 @@ TEST_F(AppTest, PointerShowsHandOverButtonsArrowElsewhereAndWaitWhileBusy)
     EXPECT_EQ(window.PointerShape(), Qt::WaitCursor) << "busy calls nest";
     window.SetBusy(false);
     EXPECT_EQ(window.PointerShape(), Qt::ArrowCursor);
+}
+
+TEST_F(AppTest, PointerFilesBesideTheProgramAreUsed)
+{
+    MainWindow& plain = OpenWindow();
+    EXPECT_EQ(plain.HandCursor().shape(), Qt::PointingHandCursor);
+
+    MakeFile(QStringLiteral("program/HAND-M.CUR"), PointerFile(true, 3, 2));
+    MakeFile(QStringLiteral("program/drag.ico"), PointerFile(false, 0, 0));
+    MainWindow& window = OpenWindow();
+    EXPECT_EQ(window.HandCursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(window.HandCursor().hotSpot(), QPoint(3, 2));
+    EXPECT_EQ(window.HandCursor().pixmap().size(), QSize(16, 16));
+
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(Find<QWidget>("PushButton4"), &enter);
+    EXPECT_EQ(window.PointerShape(), Qt::BitmapCursor);
+
+    SetEntries({QStringLiteral("a"), QStringLiteral("b")});
+    QTest::mousePress(List().viewport(), Qt::LeftButton, Qt::NoModifier,
+                      List().visualItemRect(List().topLevelItem(0)).center());
+    EXPECT_EQ(List().viewport()->cursor().shape(), Qt::BitmapCursor);
+    QTest::mouseRelease(List().viewport(), Qt::LeftButton, Qt::NoModifier,
+                        List().visualItemRect(List().topLevelItem(0)).center());
+    EXPECT_TRUE(m_messages.Boxes().isEmpty());
 }
 
 TEST_F(AppTest, SkinFileRestylesTheWindow)
