@@ -1,11 +1,32 @@
 #include "MessageBoxSink.h"
 
-#include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QThread>
 
 namespace app {
+
+void MessageBoxSink::SetParentWindow(QWidget* window)
+{
+    if (m_parent)
+        m_parent->removeEventFilter(this);
+    m_parent = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+bool MessageBoxSink::eventFilter(QObject* watched, QEvent* event)
+{
+    // The close event reaches this filter before the window's own handler,
+    // which waits for the workers.
+    if (watched == m_parent.data()) {
+        if (event->type() == QEvent::Close)
+            m_bridge.Shutdown();
+        else if (event->type() == QEvent::Show)
+            m_bridge.Reopen();
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void MessageBoxSink::ShowMessage(const QString& text, const QString& caption, report::MessageIcon icon)
 {
@@ -19,11 +40,9 @@ bool MessageBoxSink::AskYesNo(const QString& text, const QString& caption)
 
 bool MessageBoxSink::ShowBox(const QString& text, const QString& caption, report::MessageIcon icon, bool question)
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (application && QThread::currentThread() != application->thread()) {
+    if (QThread::currentThread() != thread()) {
         bool answer = false;
-        QMetaObject::invokeMethod(
-            application, [&] { answer = ShowBox(text, caption, icon, question); }, Qt::BlockingQueuedConnection);
+        m_bridge.CallAndWait([&] { answer = ShowBox(text, caption, icon, question); });
         return answer;
     }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "GuiBridge.h"
+
 #include "report/Messages.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -10,23 +13,34 @@ namespace app {
 // The desktop program's message boxes: every report::Messages() box becomes
 // a modal QMessageBox over the main window. Error reports are warnings
 // titled "Application Error"; plain messages and questions carry the
-// application title. Called from another thread, the box is shown on the
-// user-interface thread and the caller waits for the answer, as if the
-// program had one thread.
-class MessageBoxSink final : public report::MessageSink {
+// application title.
+//
+// A box asked for on another thread is shown on the user-interface thread
+// while the caller waits, as if the program had one thread. Once the main
+// window is closing, such callers are released at once (a question answers
+// No), so the window can wait for its workers without a deadlock.
+//
+// Create it on the user-interface thread.
+class MessageBoxSink final : public QObject, public report::MessageSink {
+    Q_OBJECT
 public:
     MessageBoxSink() = default;
 
-    // The window the boxes are centred on; may be null or go away.
-    void SetParentWindow(QWidget* window) { m_parent = window; }
+    // The window the boxes are centred on; its closing releases waiting
+    // workers. May be null or go away.
+    void SetParentWindow(QWidget* window);
 
     void ShowMessage(const QString& text, const QString& caption, report::MessageIcon icon) override;
     bool AskYesNo(const QString& text, const QString& caption) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool ShowBox(const QString& text, const QString& caption, report::MessageIcon icon, bool question);
 
     QPointer<QWidget> m_parent;
+    GuiBridge m_bridge{this};
 };
 
 }  // namespace app

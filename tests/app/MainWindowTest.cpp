@@ -437,6 +437,21 @@ TEST(MessageBoxSinkTest, ShowsWarningsPlainBoxesAndQuestions)
     worker.join();
     EXPECT_EQ(answer.load(), 1);
     EXPECT_EQ(seen.text, QStringLiteral("From a worker?"));
+    answerer.stop();
 
+    // Once the main window closes, a worker no longer waits for a box: the
+    // window's thread may be joining it and never show one.
+    QWidget window;
+    sink.SetParentWindow(&window);
+    window.show();
+    window.close();
+    answer = -1;
+    std::thread late([&] { answer = report::AskYesNoQuestion(QStringLiteral("Too late?")) ? 1 : 0; });
+    late.join();  // no event processing here: a waiting worker would hang the test
+    EXPECT_EQ(answer.load(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    sink.SetParentWindow(nullptr);
     report::SetMessageSink(nullptr);
 }
