@@ -26,12 +26,13 @@ trap 'rm -rf "$work"' EXIT
 runs=${QUORLIN_BENCH_RUNS:-3}
 
 # measure NAME COUNT COMMAND...: runs the command $runs times into a fresh
-# output folder, prints the best wall time as items per second and the
-# largest peak resident memory.
+# output folder, prints the best wall time as items per second, the CPU time
+# (user + system) per item of that run, and the largest peak resident
+# memory. On a shared machine the CPU time is the steadier figure.
 measure() {
   local name=$1 count=$2
   shift 2
-  local best="" peak=0 t rss
+  local best="" cpu=0 peak=0 t c rss
   for ((i = 0; i < runs; i++)); do
     rm -rf "$work/out" && mkdir -p "$work/out"
     sync
@@ -41,12 +42,13 @@ measure() {
       if [[ $status -ne 1 ]]; then cat "$work/stderr.txt" >&2; exit 1; fi
     }
     t=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (k = 1; k <= n; k++) s = s * 60 + p[k]; print s }' "$work/time.txt")
+    c=$(awk -F': ' '/(User|System) time \(seconds\)/ { s += $2 } END { print s }' "$work/time.txt")
     rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
-    if [[ -z $best ]] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
+    if [[ -z $best ]] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; cpu=$c; fi
     ((rss > peak)) && peak=$rss
   done
-  awk -v n="$name" -v c="$count" -v t="$best" -v m="$peak" \
-    'BEGIN { printf "%-34s %7.3f s  %8.0f /s  peak %6.1f MB\n", n, t, (t > 0 ? c / t : 0), m / 1024 }'
+  awk -v n="$name" -v c="$count" -v t="$best" -v u="$cpu" -v m="$peak" \
+    'BEGIN { printf "%-38s %7.3f s %7.0f /s  cpu %5.2f ms each  peak %6.1f MB\n", n, t, (t > 0 ? c / t : 0), u * 1000 / c, m / 1024 }'
 }
 
 echo "Generating vCards ..."
