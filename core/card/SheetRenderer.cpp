@@ -163,7 +163,7 @@ private:
     std::array<QRect, kElementCount> m_designRects;
     std::array<std::optional<QFont>, kElementCount> m_fonts;
     std::array<std::optional<QFontMetrics>, kElementCount> m_metrics;
-    std::array<gradient::GradientStrip, kElementCount> m_strips;
+    std::array<std::optional<gradient::GradientStrip>, kElementCount> m_strips;
 
     std::array<Placed, kElementCount> m_placed;
     QImage m_photo;          // the content's photo (shared, not copied)
@@ -191,7 +191,7 @@ SheetRenderer::Impl::Impl(int dpi) : m_dpi(dpi)
             m_metrics[i].emplace(*m_fonts[i]);
         }
         if (e.kind == ElementKind::GradientLine) {
-            gradient::GradientStrip& strip = m_strips[i];
+            gradient::GradientStrip& strip = m_strips[i].emplace();
             strip.SetFont(CardFont(e.font, dpi));
             strip.Resize(e.width, e.height, dpi);
             if (e.gradColour1)
@@ -374,7 +374,7 @@ void SheetRenderer::Impl::PaintElement(QPainter& p, const Element& e, const Plac
         PaintLabel(p, e, placed);
         break;
     case ElementKind::GradientLine:
-        m_strips[static_cast<int>(e.id)].Paint(p, r);
+        m_strips[static_cast<int>(e.id)]->Paint(p, r);
         break;
     case ElementKind::PictureBox:
         p.fillRect(r, ColourOf(e.backColour.value_or(0xFFFFFF)));
