@@ -23,12 +23,47 @@ QString FirstOf(const QStringList& list)
     return list.isEmpty() ? QString() : list.first();
 }
 
+bool IsWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('\'');
+}
+
+// True when `word` stands in `text` as a whole word (or words).
+bool ContainsWord(const QString& text, const QString& word)
+{
+    if (word.isEmpty())
+        return false;
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+        const qsizetype end = at + word.size();
+        const bool startsWord = at == 0 || !IsWordCharacter(text.at(at - 1));
+        const bool endsWord = end == text.size() || !IsWordCharacter(text.at(end));
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString NameLine(const QString& firstName, const QString& lastName)
+{
+    // Apple, Android and most exporters write N before FN, which leaves the
+    // whole formatted name ("Anthony Clark") in FirstName. Adding the last
+    // name to it would print "Anthony Clark Clark", so a first name that
+    // already holds the last name as a word is shown alone.
+    if (!firstName.isEmpty() && ContainsWord(firstName, lastName))
+        return firstName;
+    return firstName + QLatin1Char(' ') + lastName;
+}
+
+namespace {
+
 }  // namespace
 
 card::SheetContent PlaceContact(const vcard::Contact& c)
 {
     card::SheetContent content;
-    content.a1 = c.FirstName() + QLatin1Char(' ') + c.LastName();
+    content.a1 = NameLine(c.FirstName(), c.LastName());
     content.b1 = c.Organization();
 
     const bool business = !c.BusinessAddress1().isEmpty() || !c.BusinessCountry().isEmpty();

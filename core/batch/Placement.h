@@ -19,6 +19,11 @@ namespace batch {
 // photo is left null: see DecodePhoto.
 card::SheetContent PlaceContact(const vcard::Contact& contact);
 
+// The name line of a card: first name, a space, last name (a lone space when
+// both are empty). A first name that already holds the last name as a word,
+// as the whole formatted name does, is shown alone.
+QString NameLine(const QString& firstName, const QString& lastName);
+
 // Decodes the contact's photo bytes in any format Qt reads (the extension
 // is only a hint). Empty bytes give a null image and no error. Bytes that
 // do not decode give a null image and `*error` set. A picture much larger

@@ -81,6 +81,29 @@ const PlacementCase kCases[] = {
      {" Lee", "Acme", "1 Work St", "Floor 2", "Austin, TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
 };
 
+TEST(Placement, NameLineNeverRepeatsTheLastName)
+{
+    struct {
+        const char* first;
+        const char* last;
+        const char* expected;
+    } const cases[] = {
+        {"Ann", "Lee", "Ann Lee"},
+        {"Anthony Clark", "Clark", "Anthony Clark"},          // FN after N: the whole name
+        {"Zhang Wei", "Zhang", "Zhang Wei"},                  // family name first
+        {"Dr. Anne van der Berg Jr.", "van der Berg", "Dr. Anne van der Berg Jr."},
+        {"Clarkson", "Clark", "Clarkson Clark"},              // only whole words count
+        {"Mary-Clark", "Clark", "Mary-Clark Clark"},
+        {"", "Lee", " Lee"},
+        {"Ann", "", "Ann "},
+        {"", "", " "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(batch::NameLine(QString::fromUtf8(c.first), QString::fromUtf8(c.last)), QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(Placement, FollowsThePlacementTable)
 {
     for (const PlacementCase& test : kCases) {
