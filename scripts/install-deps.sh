@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-wine fonts-dejavu-core fonts-dejavu-extra
-  xvfb xauth
+  xvfb xauth time hyperfine
   clang libclang-rt-14-dev
 )
 # Extra packages for the fuzzing build: set QUORLIN_EXTRA_PACKAGES.

@@ -1,5 +1,7 @@
 #include "batch/BatchConverter.h"
 
+#include "card/CardTemplate.h"
+
 #include "batch/OutputNames.h"
 #include "batch/Placement.h"
 #include "card/SheetRenderer.h"
@@ -54,11 +56,6 @@ void BatchConverter::SetCurrentInputFile(const QString& path)
 }
 
 namespace {
-
-// The logo box of the card template (twips); photos far larger than it are
-// decoded at a reduced size.
-constexpr int kLogoBoxWidthTwips = 1635;
-constexpr int kLogoBoxHeightTwips = 1575;
 
 // Sheets prepared ahead of delivery per worker thread: enough to keep every
 // worker busy while the calling thread reads the next files, few enough that
@@ -292,8 +289,9 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
     target.besideSource = options.besideSource;
     target.folder = options.outputFolder;
     target.dpi = options.dpi > 0 ? options.dpi : 96;
-    target.logoBox = QSize(card::TwipsToPixels(kLogoBoxWidthTwips, target.dpi),
-                           card::TwipsToPixels(kLogoBoxHeightTwips, target.dpi));
+    // Photos far larger than the logo box are decoded at a reduced size.
+    const card::Element& logo = card::ElementFor(card::ElementId::imgLogoPrev);
+    target.logoBox = QSize(card::TwipsToPixels(logo.width, target.dpi), card::TwipsToPixels(logo.height, target.dpi));
 
     const int count = static_cast<int>(options.files.size());
     OutputNames names;
