@@ -1,9 +1,8 @@
 #include "batch/BatchConverter.h"
 
-#include "card/CardTemplate.h"
-
 #include "batch/OutputNames.h"
 #include "batch/Placement.h"
+#include "card/CardTemplate.h"
 #include "card/SheetRenderer.h"
 #include "paths/PathHelpers.h"
 #include "report/ErrorReport.h"
