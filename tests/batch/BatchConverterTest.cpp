@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "TempTree.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -96,28 +98,8 @@ private:
     QString m_base;
 };
 
-class BatchConverterTest : public ::testing::Test {
+class BatchConverterTest : public TempTreeTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-
-    QString Path(const QString& relative) const { return m_dir.filePath(relative); }
-
-    QString Write(const QString& relative, const QByteArray& bytes)
-    {
-        const QString path = Path(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
-    QString Folder(const QString& relative)
-    {
-        QDir().mkpath(Path(relative));
-        return Path(relative);
-    }
-
     static batch::BatchOptions ToFolder(const QStringList& files, const QString& folder, int jobs = 1)
     {
         batch::BatchOptions options;
@@ -127,18 +109,12 @@ protected:
         return options;
     }
 
-    static QStringList FilesIn(const QString& folder)
-    {
-        return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-    }
-
     static bool IsSheet(const QString& path)
     {
         const QImage image(path, "BMP");
         return image.size() == card::SheetPixelSize(96);
     }
 
-    QTemporaryDir m_dir;
 };
 
 TEST_F(BatchConverterTest, RefusesWithTheirMessagesInOrder)

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "TempTree.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,33 +37,7 @@ QByteArray Card(const QByteArray& first)
     return "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;" + first + ";;;\r\nFN:" + first + " Lee\r\nEND:VCARD\r\n";
 }
 
-class ConvertCommandTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-
-    QString Write(const QString& relative, const QByteArray& bytes)
-    {
-        const QString path = m_dir.filePath(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
-    QString Folder(const QString& relative)
-    {
-        QDir().mkpath(m_dir.filePath(relative));
-        return m_dir.filePath(relative);
-    }
-
-    static QStringList Files(const QString& folder)
-    {
-        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
-
-    QTemporaryDir m_dir;
-};
+using ConvertCommandTest = TempTreeTest;
 
 TEST_F(ConvertCommandTest, ExitStatusTellsSuccessFailureAndUsageErrors)
 {
@@ -117,7 +93,7 @@ TEST_F(ConvertCommandTest, FolderArgumentIsScannedLikeAddAll)
     const QString out = Folder(QStringLiteral("out"));
     const Outcome outcome = Convert({QStringLiteral("-o"), out, m_dir.filePath(QStringLiteral("in"))});
     EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
-    EXPECT_EQ(Files(out), (QStringList{QStringLiteral("a.bmp"), QStringLiteral("b.bmp")}));
+    EXPECT_EQ(FilesIn(out), (QStringList{QStringLiteral("a.bmp"), QStringLiteral("b.bmp")}));
     EXPECT_TRUE(outcome.out.contains(QLatin1String("Converted 2 of 2 files"))) << outcome.out.toStdString();
     EXPECT_EQ(QImage(QDir(out).filePath(QStringLiteral("a.bmp"))).size(), QSize(720, 633));
 }
@@ -135,7 +111,7 @@ TEST_F(ConvertCommandTest, BesideDpiAndDefaultFolder)
     QDir::setCurrent(previous);
     EXPECT_EQ(outcome.status, cli::kExitOk);
     EXPECT_TRUE(outcome.out.isEmpty()) << "--quiet prints no summary";
-    EXPECT_EQ(Files(m_dir.filePath(QStringLiteral("here"))), QStringList{QStringLiteral("john.smith.bmp")});
+    EXPECT_EQ(FilesIn(Path(QStringLiteral("here"))), QStringList{QStringLiteral("john.smith.bmp")});
 }
 
 TEST_F(ConvertCommandTest, ErrorsUseTheErrorReportTextAndTheProgressLineOnlyOnATerminal)
