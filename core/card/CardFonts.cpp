@@ -51,12 +51,12 @@ int FontPixelSize(int centipoints, int dpi)
     return static_cast<int>(std::lround(static_cast<double>(centipoints) * dpi / 7200.0));
 }
 
-QFont CardFont(const FontSpec& spec, int dpi)
+QFont CardFont(const FontSpec& design, int dpi)
 {
     EnsureCardFonts();
-    QFont font(QString::fromLatin1(spec.family));
-    font.setPixelSize(FontPixelSize(spec.centipoints, dpi));
-    font.setBold(spec.bold);
+    QFont font(QString::fromLatin1(design.family));
+    font.setPixelSize(FontPixelSize(design.centipoints, dpi));
+    font.setBold(design.bold);
     return font;
 }
 

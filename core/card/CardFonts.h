@@ -21,6 +21,6 @@ void EnsureCardFonts();
 int FontPixelSize(int centipoints, int dpi);
 
 // The font an element is drawn with at `dpi`. Calls EnsureCardFonts().
-QFont CardFont(const FontSpec& spec, int dpi);
+QFont CardFont(const FontSpec& design, int dpi);
 
 }  // namespace card
