@@ -51,11 +51,6 @@ bool NameLess(const QString& a, const QString& b)
     return folded != 0 ? folded < 0 : a < b;
 }
 
-QString WithSlash(const QString& folder)
-{
-    return folder.endsWith(QLatin1Char(kSeparator)) ? folder : folder + QLatin1Char(kSeparator);
-}
-
 // Wildcard matching as the old directory search understood it, without its
 // short-name quirks: "*" matches any run, "?" one character, letter case is
 // ignored, and "*" or "*.*" match every name (also names without a dot).
@@ -264,7 +259,7 @@ public:
     // for the same folder, stays in the queue but is not listed.
     void AddStart(const QString& path)
     {
-        QueuedFolder folder{path, QFile::encodeName(WithSlash(path))};
+        QueuedFolder folder{path, QFile::encodeName(WithTrailingSlash(path))};
         FolderId id{};
         folder.listable = !path.isEmpty() && StatFolder(folder.encoded, &id) && m_visited.insert(id).second;
         m_queue.push_back(std::move(folder));
@@ -294,7 +289,7 @@ private:
         if (!m_queue[size_t(index)].listable)
             return true;
         const QByteArray encoded = m_queue[size_t(index)].encoded;
-        const QString base = WithSlash(m_queue[size_t(index)].path);
+        const QString base = WithTrailingSlash(m_queue[size_t(index)].path);
 
         FolderContents contents = ReadFolder(encoded, true, m_collectFiles ? &m_pattern : nullptr, m_collectFiles);
         if (contents.outcome == ListOutcome::Dropped) {
@@ -371,7 +366,7 @@ QStringList ListFilesInFolder(const QString& folder, const QString& pattern, QSt
     if (folder.isEmpty())
         return {};
     const Wildcard wildcard(pattern);
-    const FolderContents contents = ReadFolder(QFile::encodeName(WithSlash(folder)), false, &wildcard, false);
+    const FolderContents contents = ReadFolder(QFile::encodeName(WithTrailingSlash(folder)), false, &wildcard, false);
     if (error && contents.error != 0 && contents.error != ENOENT)
         *error = QString::fromLocal8Bit(std::strerror(contents.error));
     return contents.files;
@@ -419,7 +414,7 @@ TreeFiles FilesInTree(const QString& folder, const QString& pattern, const ScanO
         QString root = folder;
         while (root.size() > 1 && root.endsWith(QLatin1Char(kSeparator)))
             root.chop(1);
-        walker.AddStart(WithSlash(root));
+        walker.AddStart(WithTrailingSlash(root));
     });
     result.cancelled = !walker.Run(-1);
     walker.Trap()(kStatementWriteBack, [&] {

@@ -23,13 +23,6 @@ void AppendCollapsedPairs(QString& out, QStringView text)
     }
 }
 
-QString WithTrailingSlash(QString folder)
-{
-    if (!folder.endsWith(kSlash))
-        folder.append(kSlash);
-    return folder;
-}
-
 }  // namespace
 
 QString GetFileName(const QString& path)
@@ -46,6 +39,13 @@ QString StripExtension(const QString& name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot >= 1 ? name.left(dot) : name;
+}
+
+QString WithTrailingSlash(QString folder)
+{
+    if (!folder.endsWith(kSlash))
+        folder.append(kSlash);
+    return folder;
 }
 
 QString CollapseSlashes(const QString& path)

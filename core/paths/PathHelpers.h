@@ -28,6 +28,10 @@ QString GetParentFolder(const QString& path);
 //   "" -> "", "/x.d/card" -> "/x"
 QString StripExtension(const QString& name);
 
+// The folder text with one "/" appended unless it already ends with "/"
+// ("" gives "/").
+QString WithTrailingSlash(QString folder);
+
 // Collapses doubled separators in one left-to-right pass over pairs that do
 // not overlap ("a//b" -> "a/b", "a///b" -> "a//b", "a////b" -> "a//b").
 // A path that starts with "/" gets exactly two leading separators, whatever

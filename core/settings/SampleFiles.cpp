@@ -68,9 +68,7 @@ QString SampleFolder()
 
 QString RecordedSampleList(const QString& sampleFolder)
 {
-    QString folder = sampleFolder;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder.append(QLatin1Char('/'));
+    const QString folder = paths::WithTrailingSlash(sampleFolder);
     const QStringList names = paths::ListFilesInFolder(folder, QStringLiteral("*.*"));
     QString list;
     for (const QString& name : names) {
