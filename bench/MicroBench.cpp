@@ -23,7 +23,7 @@ card::SheetContent SampleContent(bool withPhoto)
         return card::SheetContent::Design();
     const vcard::Contact& contact = reading.contacts.first().contact;
     card::SheetContent content = batch::PlaceContact(contact);
-    content.photo = batch::DecodePhoto(contact.Photo(), contact.PhotoExtension(), QSize(109, 105), nullptr);
+    content.photo = batch::DecodePhoto(contact.Photo(), contact.PhotoExtension(), batch::LogoBoxPixels(96), nullptr);
     return content;
 }
 
@@ -46,9 +46,10 @@ void BM_PlaceAndDecodePhoto(benchmark::State& state)
         return;
     }
     const vcard::Contact& contact = reading.contacts.first().contact;
+    const QSize box = batch::LogoBoxPixels(96);
     for (auto _ : state) {
         card::SheetContent content = batch::PlaceContact(contact);
-        content.photo = batch::DecodePhoto(contact.Photo(), contact.PhotoExtension(), QSize(109, 105), nullptr);
+        content.photo = batch::DecodePhoto(contact.Photo(), contact.PhotoExtension(), box, nullptr);
         benchmark::DoNotOptimize(content);
     }
 }

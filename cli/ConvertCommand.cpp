@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kMinDpi = 24;
 constexpr int kMaxDpi = 600;
-constexpr int kMaxJobs = 64;
 // The live progress line is redrawn at most this often.
 constexpr qint64 kProgressIntervalMs = 100;
 
@@ -125,7 +124,7 @@ std::optional<ConvertArguments> ParseArguments(const QStringList& arguments, QSt
                 return std::nullopt;
             parsed.dpi = *dpi;
         } else if (argument == QLatin1String("--jobs") || argument == QLatin1String("-j")) {
-            const std::optional<int> jobs = takeNumber(1, kMaxJobs);
+            const std::optional<int> jobs = takeNumber(1, batch::kMaxJobs);
             if (!jobs)
                 return std::nullopt;
             parsed.jobs = *jobs;

@@ -2,7 +2,6 @@
 
 #include "batch/OutputNames.h"
 #include "batch/Placement.h"
-#include "card/CardTemplate.h"
 #include "card/SheetRenderer.h"
 #include "paths/PathHelpers.h"
 #include "report/ErrorReport.h"
@@ -60,7 +59,6 @@ namespace {
 // worker busy while the calling thread reads the next files, few enough that
 // memory does not grow with the batch.
 constexpr int kSheetsAheadPerJob = 4;
-constexpr int kMaxJobs = 64;
 
 struct Report {
     const char* prefix;
@@ -75,7 +73,6 @@ struct SheetJob {
     QByteArray photo;
     QString photoExtension;
     QString output;  // empty when the sheet is not written
-    int writeLine = 0;
     std::optional<Report> photoError;
     std::optional<Report> writeError;
     bool written = false;
@@ -99,6 +96,7 @@ struct Target {
     QSize logoBox;
 
     bool Writes() const { return toFolder || besideSource; }
+    int WriteLine() const { return toFolder ? kWriteToFolderLine : kWriteBesideSourceLine; }
 };
 
 std::unique_ptr<EntryJob> PrepareEntry(const QString& path, const Target& target, OutputNames& names)
@@ -127,10 +125,8 @@ std::unique_ptr<EntryJob> PrepareEntry(const QString& path, const Target& target
             sheet.content = PlaceContact(read.contact);
             sheet.photo = read.contact.Photo();
             sheet.photoExtension = read.contact.PhotoExtension();
-            if (!single.isEmpty()) {
+            if (!single.isEmpty())
                 sheet.output = names.Claim(single, i, count);
-                sheet.writeLine = target.toFolder ? kWriteToFolderLine : kWriteBesideSourceLine;
-            }
         }
     } catch (...) {
         // Only exhaustion can get here; what was prepared stays.
@@ -159,9 +155,9 @@ void ProcessSheet(SheetJob& sheet, card::SheetRenderer& renderer, const Target& 
         if (card::WriteBmp(renderer.RenderImage(sheet.content), sheet.output, &error))
             sheet.written = true;
         else
-            sheet.writeError = Report{kWritePrefix, error, sheet.writeLine};
+            sheet.writeError = Report{kWritePrefix, error, target.WriteLine()};
     } catch (...) {
-        sheet.writeError = Report{kWritePrefix, report::DescribeCurrentException(), sheet.writeLine};
+        sheet.writeError = Report{kWritePrefix, report::DescribeCurrentException(), target.WriteLine()};
     }
 }
 
@@ -289,8 +285,7 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
     target.folder = options.outputFolder;
     target.dpi = options.dpi > 0 ? options.dpi : 96;
     // Photos far larger than the logo box are decoded at a reduced size.
-    const card::Element& logo = card::ElementFor(card::ElementId::imgLogoPrev);
-    target.logoBox = QSize(card::TwipsToPixels(logo.width, target.dpi), card::TwipsToPixels(logo.height, target.dpi));
+    target.logoBox = LogoBoxPixels(target.dpi);
 
     const int count = static_cast<int>(options.files.size());
     OutputNames names;

@@ -28,13 +28,16 @@ inline constexpr const char* kDoneText = "Done.";
 inline constexpr const char* kProcessingText = "Processing: ";
 inline constexpr const char* kIdleProgressText = "Progress Bar";
 
+// Most threads one batch renders and writes sheets on.
+inline constexpr int kMaxJobs = 64;
+
 struct BatchOptions {
     QStringList files;          // the list entries, in order (paths)
     bool saveToFolder = true;   // "Save results to this folder:"
     bool besideSource = false;  // "Save results in folder of original file"
     QString outputFolder;       // the output folder box
     int dpi = 96;
-    int jobs = 1;               // threads rendering and writing sheets
+    int jobs = 1;               // threads rendering and writing sheets (1 to kMaxJobs)
 };
 
 // What became of one entry: the sheets written (in contact order) and how

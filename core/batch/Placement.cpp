@@ -1,6 +1,8 @@
 #include "batch/Placement.h"
 
 #include "batch/BatchConverter.h"
+#include "card/CardTemplate.h"
+#include "card/SheetRenderer.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -56,10 +58,6 @@ QString NameLine(const QString& firstName, const QString& lastName)
     return firstName + QLatin1Char(' ') + lastName;
 }
 
-namespace {
-
-}  // namespace
-
 card::SheetContent PlaceContact(const vcard::Contact& c)
 {
     card::SheetContent content;
@@ -110,6 +108,12 @@ QImage DecodePhoto(const QByteArray& bytes, const QString& extension, QSize box,
     if (image.isNull() && error)
         *error = QStringLiteral("Invalid picture");
     return image;
+}
+
+QSize LogoBoxPixels(int dpi)
+{
+    const card::Element& logo = card::ElementFor(card::ElementId::imgLogoPrev);
+    return QSize(card::TwipsToPixels(logo.width, dpi), card::TwipsToPixels(logo.height, dpi));
 }
 
 int PhotoLine(const QString& extension)

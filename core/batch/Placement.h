@@ -31,6 +31,9 @@ QString NameLine(const QString& firstName, const QString& lastName);
 // since the card only ever shows it stretched into the box.
 QImage DecodePhoto(const QByteArray& bytes, const QString& extension, QSize box, QString* error);
 
+// The logo box's size in pixels at `dpi`: the box photos are decoded for.
+QSize LogoBoxPixels(int dpi);
+
 // Statement number under which a photo with `extension` is reported.
 int PhotoLine(const QString& extension);
 
