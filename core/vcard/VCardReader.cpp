@@ -106,13 +106,14 @@ QString UnfoldText(const QString& text)
 // Position of the colon that ends a property's name and parameters: the
 // first one outside double quotes, since a quoted parameter value may hold a
 // colon (TYPE="a:b"). When a quote never closes, the first colon. -1 when the
-// line has none.
-qsizetype FindNameEnd(QStringView line)
+// line has none. Works on decoded lines and on the raw bytes of a line alike.
+template <typename View>
+qsizetype FindNameEnd(View line)
 {
     qsizetype first = -1;
     bool quoted = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
+        const auto c = line[i];
         if (c == u'"') {
             quoted = !quoted;
         } else if (c == u':') {
@@ -183,7 +184,7 @@ QString DecodeLegacyLines(QByteArrayView bytes, CharsetDecoder& decoder)
         if (end < 0)
             end = unfolded.size();
         const QByteArrayView line = QByteArrayView(unfolded).sliced(start, end - start);
-        const qsizetype colon = line.indexOf(':');
+        const qsizetype colon = FindNameEnd(line);
         if (colon < 0) {
             text += DecodeWindows1252(line);
         } else {

@@ -152,6 +152,18 @@ TEST(VCardReader, LineEndsNeverReachTheMembers)
     }
 }
 
+// In a file that is not UTF-8 each value is decoded in its own charset; a
+// quoted parameter holding a colon must not move where the value starts.
+TEST(VCardReader, LegacyLineValueStartsAfterQuotedParameters)
+{
+    const QByteArray bytes = "BEGIN:VCARD\r\nN;X-LABEL=\"a:b\";CHARSET=WINDOWS-1251:\xCF\xE5\xF2\xF0\xEE\xE2;\xC8\xE2\xE0\xED\r\n"
+                             "END:VCARD\r\n";
+    const vcard::FileReading reading = vcard::ReadVCardBytes(bytes, u"card.vcf"_s);
+    ASSERT_EQ(reading.contacts.size(), 1);
+    EXPECT_EQ(reading.contacts[0].contact.LastName(), u"Петров"_s);
+    EXPECT_EQ(reading.contacts[0].contact.FirstName(), u"Иван"_s);
+}
+
 TEST(VCardReader, FailedPhotoIsReportedOnceAfterTheCard)
 {
     const vcard::FileReading reading = vcard::ReadVCardFile(DataPath(u"photo-bad.vcf"_s));
