@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 
 namespace cli {
+namespace {
 
 QString UsageText()
 {
@@ -13,6 +14,8 @@ QString UsageText()
         "\n"
         "Run 'quorlin-cli <command> --help' for the options of a command.\n");
 }
+
+}  // namespace
 
 int RunCli(const QStringList& arguments, CliStreams& io)
 {

@@ -24,6 +24,4 @@ int RunCli(const QStringList& arguments, CliStreams& io);
 int RunInspect(const QStringList& arguments, CliStreams& io);
 int RunConvert(const QStringList& arguments, CliStreams& io);
 
-QString UsageText();
-
 }  // namespace cli
