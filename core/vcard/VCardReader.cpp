@@ -68,7 +68,8 @@ QStringView StripQuotes(QStringView text)
 // before a line feed or at the end of the text, so CR LF and the CR CR LF of
 // some phones end lines like LF. Carriage returns inside a line stay. Writes
 // to `out`, which has room for `n` characters (the result is never longer),
-// and returns the length written.
+// and returns the length written. `out` may be `in` or lie before it in the
+// same buffer: no character is written ahead of the one being read.
 template <typename Ch>
 qsizetype Unfold(const Ch* in, qsizetype n, Ch* out)
 {
@@ -92,15 +93,6 @@ qsizetype Unfold(const Ch* in, qsizetype n, Ch* out)
     while (length > lineStart && out[length - 1] == Ch('\r'))
         --length;
     return length;
-}
-
-QString UnfoldText(const QString& text)
-{
-    QString result(text.size(), Qt::Uninitialized);
-    const qsizetype length = Unfold(reinterpret_cast<const char16_t*>(text.utf16()), text.size(),
-                                    reinterpret_cast<char16_t*>(result.data()));
-    result.truncate(length);
-    return result;
 }
 
 // Position of the colon that ends a property's name and parameters: the
@@ -227,9 +219,11 @@ QString FileText(const QByteArray& bytes, CharsetDecoder& decoder)
         text = QString::fromUtf8(bytes);
     else
         return DecodeLegacyLines(bytes, decoder);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return UnfoldText(text);
+    // Unfolded in place, the byte-order mark dropped on the way.
+    const qsizetype skip = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    auto* data = reinterpret_cast<char16_t*>(text.data());
+    text.truncate(Unfold(data + skip, text.size() - skip, data));
+    return text;
 }
 
 // ---------------------------------------------------------------------------
