@@ -647,11 +647,14 @@ qsizetype CardReader::ReadPhoto(QStringView name, QStringView value, qsizetype i
     } else {
         stop = data.size();
     }
-    QString base64;
-    base64.reserve(stop);
-    for (const QChar c : data.first(stop)) {
-        if (c != u' ' && c != u'\n' && c != u'\r')
-            base64 += c;
+    // The extent holds no line feed, and Base64Decode skips blanks itself;
+    // only carriage returns left inside a line have to go.
+    QStringView base64 = data.first(stop);
+    QString withoutCarriageReturns;
+    if (base64.contains(u'\r')) {
+        withoutCarriageReturns = base64.toString();
+        withoutCarriageReturns.remove(u'\r');
+        base64 = withoutCarriageReturns;
     }
 
     m_contact.SetPhotoExtension(gif ? QStringLiteral("gif") : QStringLiteral("jpg"));

@@ -124,6 +124,7 @@ TEST(VCardReader, AppliesFieldRules)
          u"PHOTO;ENCODING=b:QUJD\nNOTE;ENCODING=QUOTED-PRINTABLE:a=3D=3Db"_s, kPhoto, u"ABC|jpg"_s},
         {"An empty line ends the data", u"PHOTO;ENCODING=b:QUJD\n\nQUJD"_s, kPhoto, u"ABC|jpg"_s},
         {"Folded data", u"PHOTO;ENCODING=b:QU\n JD"_s, kPhoto, u"ABC|jpg"_s},
+        {"Blanks and carriage returns inside the data", u"PHOTO;ENCODING=b:Q U\rJ\tD\r"_s, kPhoto, u"ABC|jpg"_s},
         {"Reading goes on after a failed photo", u"PHOTO;ENCODING=b:QU-D\nEMAIL:after@example.com"_s, LIST(Emails),
          u"after@example.com"_s},
         {"A failed photo keeps the earlier one", u"PHOTO;ENCODING=b:QUJD\nPHOTO;GIF;ENCODING=b:QU-D"_s, kPhoto,
