@@ -1,18 +1,15 @@
 #include "batch/BatchConverter.h"
 
 #include "card/SheetRenderer.h"
-#include "report/ErrorReport.h"
 
 #include "RecordingMessages.h"
+#include "TempTree.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QTemporaryDir>
-
-#include "TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +111,6 @@ protected:
         const QImage image(path, "BMP");
         return image.size() == card::SheetPixelSize(96);
     }
-
 };
 
 TEST_F(BatchConverterTest, RefusesWithTheirMessagesInOrder)

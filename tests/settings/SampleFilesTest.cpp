@@ -1,11 +1,9 @@
 #include "settings/SampleFiles.h"
 #include "settings/SettingsStore.h"
 
-#include <gtest/gtest.h>
+#include "TempTree.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -66,27 +64,19 @@ TEST(ScrambleText, HandEditedValuesDoNotBreakUnscrambling)
     EXPECT_EQ(UnscrambleText(QStringLiteral("abc"), QString()), QStringLiteral("abc"));
 }
 
-class SampleFilesTest : public ::testing::Test {
+class SampleFilesTest : public TempTreeTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_samples = m_dir.filePath(QStringLiteral("Samples"));
-        ASSERT_TRUE(QDir().mkpath(m_samples + QStringLiteral("/sub")));
+        ASSERT_NO_FATAL_FAILURE(TempTreeTest::SetUp());
+        Folder(QStringLiteral("Samples/sub"));
+        m_samples = Path(QStringLiteral("Samples"));
         for (const char* name : {"Bob.vcf", "ann.vcf", ".hidden.vcf", "readme.txt"})
-            Write(m_samples + QLatin1Char('/') + QString::fromLatin1(name));
-    }
-
-    static void Write(const QString& path)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("BEGIN:VCARD\r\nEND:VCARD\r\n");
+            Write(QStringLiteral("Samples/") + QString::fromLatin1(name), "BEGIN:VCARD\r\nEND:VCARD\r\n");
     }
 
     QString Sample(const char* name) const { return m_samples + QLatin1Char('/') + QString::fromLatin1(name); }
 
-    QTemporaryDir m_dir;
     QString m_samples;
 };
 
@@ -98,7 +88,7 @@ TEST_F(SampleFilesTest, RecordedListJoinsEveryFileWithBars)
     EXPECT_EQ(settings::RecordedSampleList(m_samples), expected);
     EXPECT_EQ(settings::RecordedSampleList(m_samples + QLatin1Char('/')), expected);
     EXPECT_EQ(settings::RecordedSampleList(m_samples + QStringLiteral("/sub")), QString());
-    EXPECT_EQ(settings::RecordedSampleList(m_dir.filePath(QStringLiteral("missing"))), QString());
+    EXPECT_EQ(settings::RecordedSampleList(Path(QStringLiteral("missing"))), QString());
 }
 
 TEST_F(SampleFilesTest, FilesToAddSkipMissingListedAndRepeatedPaths)
@@ -131,7 +121,7 @@ TEST_F(SampleFilesTest, FilesToAddSkipMissingListedAndRepeatedPaths)
 
 TEST_F(SampleFilesTest, SnapshotIsWrittenOnlyWhileEmptyAndSurvivesTheIniFile)
 {
-    const QString ini = m_dir.filePath(QStringLiteral("quorlin.ini"));
+    const QString ini = Path(QStringLiteral("quorlin.ini"));
     {
         settings::SettingsStore store(ini);
         // An empty folder records "" and so records again at the next start.
