@@ -195,34 +195,22 @@ QString Convert(iconv_t handle, QByteArrayView bytes)
 
 QString CharsetDecoder::Decode(QByteArrayView bytes, QStringView label)
 {
-    Converter* converter = nullptr;
-    switch (Find(label, &converter)) {
-    case Kind::Iconv:
-        return Convert(converter->handle, bytes);
-    case Kind::Windows1252:
-        return DecodeWindows1252(bytes);
-    case Kind::Unknown:
-    case Kind::Utf8:
-        break;
-    }
-    return IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : DecodeWindows1252(bytes);
+    return DecodeLabelled(bytes, label, true);
 }
 
 QString CharsetDecoder::DecodeLegacy(QByteArrayView bytes, QStringView label)
 {
+    return DecodeLabelled(bytes, label, false);
+}
+
+QString CharsetDecoder::DecodeLabelled(QByteArrayView bytes, QStringView label, bool unknownMayBeUtf8)
+{
     Converter* converter = nullptr;
-    switch (Find(label, &converter)) {
-    case Kind::Iconv:
+    const Kind kind = Find(label, &converter);
+    if (kind == Kind::Iconv)
         return Convert(converter->handle, bytes);
-    case Kind::Utf8:
-        if (IsValidUtf8(bytes))
-            return QString::fromUtf8(bytes);
-        break;
-    case Kind::Unknown:
-    case Kind::Windows1252:
-        break;
-    }
-    return DecodeWindows1252(bytes);
+    const bool utf8 = kind == Kind::Utf8 || (kind == Kind::Unknown && unknownMayBeUtf8);
+    return utf8 && IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : DecodeWindows1252(bytes);
 }
 
 }  // namespace vcard

@@ -46,6 +46,9 @@ private:
     enum class Kind { Unknown, Utf8, Windows1252, Iconv };
     // What the label names; `*converter` is set for Kind::Iconv.
     Kind Find(QStringView label, Converter** converter);
+    // Decode and DecodeLegacy: they differ only in whether bytes with an
+    // empty or unknown label may be read as UTF-8.
+    QString DecodeLabelled(QByteArrayView bytes, QStringView label, bool unknownMayBeUtf8);
 
     std::map<std::string, std::unique_ptr<Converter>> m_converters;
 };
