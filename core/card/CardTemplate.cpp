@@ -1,10 +1,12 @@
 #include "card/CardTemplate.h"
 
+#include "gradient/SystemColours.h"
+
 namespace card {
 namespace {
 
-// Labels use the system's standard text colour (button text, index 18).
-constexpr qint32 kText = qint32(0x80000000u | 18u);
+// Labels use the system's standard text colour.
+constexpr qint32 kText = gradient::SystemColour(gradient::kColorButtonText);
 constexpr qint32 kBlack = 0x000000;
 constexpr qint32 kWhite = 0xFFFFFF;
 constexpr qint32 kGrey = 0x808080;

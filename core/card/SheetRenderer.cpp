@@ -35,12 +35,6 @@ QColor ColourOf(qint32 colour)
     return gradient::ToQColor(colour);
 }
 
-// System colours of a sunken edge.
-constexpr int kColorButtonShadow = 16;
-constexpr int kColorButtonHighlight = 20;
-constexpr int kColor3DDarkShadow = 21;
-constexpr int kColor3DLight = 22;
-
 // A dotted border is three pixels on, three off, like a one-pixel GDI dot pen.
 constexpr qreal kDotLength = 3;
 
@@ -86,10 +80,10 @@ void DrawSunkenEdge(QPainter& p, int w, int h)
 {
     if (w < 2 * kCardEdgePixels || h < 2 * kCardEdgePixels)
         return;
-    const QColor shadow = ColourOf(gradient::SystemColour(kColorButtonShadow));
-    const QColor highlight = ColourOf(gradient::SystemColour(kColorButtonHighlight));
-    const QColor darkShadow = ColourOf(gradient::SystemColour(kColor3DDarkShadow));
-    const QColor light = ColourOf(gradient::SystemColour(kColor3DLight));
+    const QColor shadow = ColourOf(gradient::SystemColour(gradient::kColorButtonShadow));
+    const QColor highlight = ColourOf(gradient::SystemColour(gradient::kColorButtonHighlight));
+    const QColor darkShadow = ColourOf(gradient::SystemColour(gradient::kColor3DDarkShadow));
+    const QColor light = ColourOf(gradient::SystemColour(gradient::kColor3DLight));
     // Outer ring, then inner ring; the lower-right lines own the corners.
     p.fillRect(0, 0, w - 1, 1, shadow);
     p.fillRect(0, 0, 1, h - 1, shadow);

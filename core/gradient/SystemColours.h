@@ -11,11 +11,15 @@ namespace gradient {
 inline constexpr int kSystemColourCount = 25;
 inline constexpr qint32 kSystemColourFlag = qint32(0x80000000u);
 
-// System colour indexes used by the strip.
+// System colour indexes used by the strip and the card.
 inline constexpr int kColorWindow = 5;
 inline constexpr int kColorWindowText = 8;
 inline constexpr int kColorButtonFace = 15;
+inline constexpr int kColorButtonShadow = 16;
 inline constexpr int kColorButtonText = 18;
+inline constexpr int kColorButtonHighlight = 20;
+inline constexpr int kColor3DDarkShadow = 21;
+inline constexpr int kColor3DLight = 22;
 
 // The value naming system colour `index`.
 constexpr qint32 SystemColour(int index)
