@@ -96,7 +96,10 @@ void BatchRunner::PostProgress(double value, const QString& text)
             value = m_latest.value;
             text = m_latest.text;
         }
-        emit ProgressChanged(value, text);
+        // A stopped batch still finishes the entries under way; the window
+        // shows none of them.
+        if (IsConverting())
+            emit ProgressChanged(value, text);
     });
 }
 
@@ -119,7 +122,8 @@ void BatchRunner::PostSheet(const QString& source, const card::SheetContent& con
             source = m_latest.source;
             content = m_latest.content;
         }
-        emit SheetStarted(source, content);
+        if (IsConverting())
+            emit SheetStarted(source, content);
     });
 }
 

@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 using app::MainWindow;
 
 namespace {
@@ -42,6 +44,8 @@ public:
     {
         boxes.append({text, caption, icon, m_window.ProgressText(), m_window.ProgressValue(), m_window.IsBusy(),
                       m_window.Preview()->isVisible()});
+        if (onBox)
+            onBox();
     }
     bool AskYesNo(const QString& text, const QString& caption) override
     {
@@ -57,6 +61,8 @@ public:
     }
 
     QList<Box> boxes;
+    // Runs while a box is up, that is while the batch waits for it.
+    std::function<void()> onBox;
 
 private:
     MainWindow& m_window;
@@ -206,4 +212,22 @@ TEST_F(BatchWindowTest, ClosingTheWindowStopsARunningBatch)
     window.close();
     EXPECT_FALSE(window.IsConverting());
     EXPECT_FALSE(window.IsBusy());
+}
+
+// Entries already under way when the window closes are still finished by the
+// batch; their sheets must not bring the preview back.
+TEST_F(BatchWindowTest, AStoppedBatchShowsNoLaterSheet)
+{
+    const QString card = SampleVCard("Jose Muller.vcf");
+    MainWindow& window = OpenWindow();
+    ProbeMessages probe(window, m_messages);
+    probe.onBox = [&] { window.close(); };
+    SetEntries({card, Path(QStringLiteral("gone/a.vcf")), card, card});
+    Find<QLineEdit>("Text1")->setText(m_dir.path() + QLatin1Char('/'));
+    window.StartConverting();
+    ASSERT_TRUE(WaitFor([&] { return !window.IsConverting(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(probe.boxes.size(), 1);
+    EXPECT_TRUE(probe.boxes[0].previewShown);
+    EXPECT_FALSE(window.Preview()->isVisible());
 }
