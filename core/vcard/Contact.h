@@ -55,15 +55,6 @@ public:
 #undef QUORLIN_CONTACT_TEXT
 #undef QUORLIN_CONTACT_LIST
 
-    // Resets the four list members, as every parse does first.
-    void ClearLists()
-    {
-        m_Emails.clear();
-        m_Urls.clear();
-        m_BusinessPhones.clear();
-        m_HomePhones.clear();
-    }
-
 private:
     QByteArray m_Photo;
     QString m_PhotoExtension, m_FirstName, m_LastName, m_Nickname, m_Organization, m_Birthday, m_Title, m_Role;

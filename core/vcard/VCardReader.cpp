@@ -750,7 +750,6 @@ bool IsDelimiter(QStringView line, QStringView keyword)
 FileReading ReadVCardBytes(const QByteArray& bytes, const QString& path)
 {
     FileReading reading;
-    reading.path = path;
     if (bytes.size() > kMaxVCardFileSize) {
         reading.fileError = TooLargeError(path, bytes.size());
         return reading;
@@ -803,7 +802,6 @@ FileReading ReadVCardBytes(const QByteArray& bytes, const QString& path)
 FileReading ReadVCardFile(const QString& path)
 {
     FileReading reading;
-    reading.path = path;
     const QFileInfo info(path);
     if (!info.exists()) {
         reading.fileError = FileError(report::kFileNotFound, QStringLiteral("File not found: %1").arg(path));

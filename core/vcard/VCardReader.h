@@ -24,7 +24,6 @@ struct ContactReading {
 // contact at all (missing, unreadable, too large, empty, not a vCard),
 // `contacts` is empty and `fileError` says why.
 struct FileReading {
-    QString path;
     QList<ContactReading> contacts;
     std::optional<report::Error> fileError;
 };
