@@ -1,5 +1,7 @@
 #pragma once
 
+#include "card/CardTemplate.h"
+
 #include <QImage>
 #include <QString>
 
@@ -28,8 +30,15 @@ struct SheetContent {
     bool lblPrevLogoVisible = true;
     bool shape3Visible = true;
 
-    // The sheet as designed: the placeholder captions ("Your Company Name
-    // Here", "Company Tagline", ...), no photo, the design visibilities.
+    // The field that holds label `id`'s caption, or nullptr for an element
+    // whose text the content does not set (lblPrevLogo keeps its design
+    // caption).
+    const QString* CaptionOf(ElementId id) const;
+    QString* CaptionOf(ElementId id);
+
+    // The sheet as designed: the element table's placeholder captions ("Your
+    // Company Name Here", "Company Tagline", ...), no photo, the design
+    // visibilities.
     static SheetContent Design();
 };
 

@@ -48,23 +48,6 @@ QRect PixelRect(const Element& e, int dpi)
                  TwipsToPixels(e.width, dpi), TwipsToPixels(e.height, dpi));
 }
 
-const QString* CaptionFor(ElementId id, const SheetContent& c)
-{
-    switch (id) {
-    case ElementId::a1: return &c.a1;
-    case ElementId::b1: return &c.b1;
-    case ElementId::c1: return &c.c1;
-    case ElementId::d1: return &c.d1;
-    case ElementId::e1: return &c.e1;
-    case ElementId::f1: return &c.f1;
-    case ElementId::g1: return &c.g1;
-    case ElementId::h1: return &c.h1;
-    case ElementId::i1: return &c.i1;
-    case ElementId::j1: return &c.j1;
-    default: return nullptr;
-    }
-}
-
 bool VisibleIn(ElementId id, const SheetContent& c)
 {
     switch (id) {
@@ -244,7 +227,7 @@ void SheetRenderer::Impl::Layout(const SheetContent& content)
         placed.visible = VisibleIn(e.id, content);
         placed.rect = m_designRects[static_cast<int>(e.id)];
         if (e.kind == ElementKind::Label) {
-            const QString* caption = CaptionFor(e.id, content);
+            const QString* caption = content.CaptionOf(e.id);
             LayoutLabel(e, caption ? *caption : QString::fromUtf8(e.caption), placed);
         }
     }
