@@ -1,11 +1,10 @@
 #include "CliRunner.h"
+#include "TempTree.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -149,15 +148,12 @@ TEST(InspectCommand, ReportsErrorsPerFileAndContact)
     }
 }
 
-TEST(InspectCommand, EscapesTextForJson)
+using InspectCommandFiles = TempTreeTest;
+
+TEST_F(InspectCommandFiles, EscapesTextForJson)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(u"odd \"name\".vcf"_s);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("BEGIN:VCARD\nFN:Tab\there \"quoted\" back\\\\slash \x01\nEND:VCARD\n");
-    file.close();
+    const QString path =
+        Write(u"odd \"name\".vcf"_s, "BEGIN:VCARD\nFN:Tab\there \"quoted\" back\\\\slash \x01\nEND:VCARD\n");
     const Outcome run = Inspect({path});
     EXPECT_EQ(run.status, cli::kExitOk);
     const QJsonArray objects = ParseOutput(run);
