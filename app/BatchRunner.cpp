@@ -39,7 +39,6 @@ bool BatchRunner::Start(const batch::BatchOptions& options)
 {
     if (IsConverting())
         return false;
-    m_running = true;
     m_cancel = false;
     m_bridge.Reopen();
     const quint64 generation = ++m_generation;
@@ -50,12 +49,9 @@ bool BatchRunner::Start(const batch::BatchOptions& options)
             // A batch stopped by Stop() has been joined already.
             if (generation != m_generation || !m_thread)
                 return;
-            {
-                m_thread->wait();
-                delete m_thread;
-                m_thread = nullptr;
-            }
-            m_running = false;
+            m_thread->wait();
+            delete m_thread;
+            m_thread = nullptr;
             emit Finished(summary);
         });
     });
@@ -73,7 +69,6 @@ void BatchRunner::Stop()
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;
-    m_running = false;
     ++m_generation;
 }
 

@@ -10,7 +10,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <memory>
 #include <mutex>
 
 namespace app {
@@ -30,8 +29,7 @@ public:
     ~BatchRunner() override;
 
     // True from Start() until Finished() has been emitted.
-    bool IsConverting() const { return m_running || m_converter.IsConverting(); }
-    QString CurrentInputFile() const { return m_converter.CurrentInputFile(); }
+    bool IsConverting() const { return m_thread != nullptr; }
 
     // Starts a batch; false (and nothing happens) while one runs.
     bool Start(const batch::BatchOptions& options);
@@ -67,7 +65,6 @@ private:
     GuiBridge m_bridge{this};
     Latest m_latest;
     std::atomic<bool> m_cancel{false};
-    bool m_running = false;
     quint64 m_generation = 0;
     QThread* m_thread = nullptr;
 };
