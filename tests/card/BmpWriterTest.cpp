@@ -1,11 +1,11 @@
 #include "card/BmpWriter.h"
 #include "card/SheetRenderer.h"
 
+#include "TempTree.h"
+
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtEndian>
 
 namespace card {
@@ -37,7 +37,9 @@ quint16 U16(const QByteArray& b, int at)
     return qFromLittleEndian<quint16>(b.constData() + at);
 }
 
-TEST(BmpWriterTest, WritesA24BitBitmapThatReadsBackUnchanged)
+class BmpWriterTest : public TempTreeTest {};
+
+TEST_F(BmpWriterTest, WritesA24BitBitmapThatReadsBackUnchanged)
 {
     struct Case {
         const char* name;
@@ -51,12 +53,10 @@ TEST(BmpWriterTest, WritesA24BitBitmapThatReadsBackUnchanged)
         {"odd width ARGB32", {7, 2}, QImage::Format_ARGB32},
         {"other format", {3, 4}, QImage::Format_RGB16},
     };
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QImage source = Pattern(c.size, c.format);
-        const QString path = dir.filePath(QStringLiteral("out.bmp"));
+        const QString path = Path(QStringLiteral("out.bmp"));
         QString error;
         ASSERT_TRUE(WriteBmp(source, path, &error)) << error.toStdString();
         const QByteArray bytes = ReadAll(path);
@@ -79,7 +79,7 @@ TEST(BmpWriterTest, WritesA24BitBitmapThatReadsBackUnchanged)
     }
 }
 
-TEST(BmpWriterTest, SheetRecordsItsResolution)
+TEST_F(BmpWriterTest, SheetRecordsItsResolution)
 {
     SheetRenderer renderer(120);
     QByteArray bytes;
@@ -89,42 +89,27 @@ TEST(BmpWriterTest, SheetRecordsItsResolution)
     EXPECT_EQ(U32(bytes, 38), 4724u);  // 120 dots per inch in dots per metre
 }
 
-QStringList Entries(const QString& folder)
+TEST_F(BmpWriterTest, ReplacesAnExistingFileWhole)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-TEST(BmpWriterTest, ReplacesAnExistingFileWhole)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("card.bmp"));
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write(QByteArray(5'000'000, 'x'));  // longer than the new file
-    }
+    // Longer than the new file.
+    const QString path = Write(QStringLiteral("card.bmp"), QByteArray(5'000'000, 'x'));
     const QImage image = Pattern({10, 10}, QImage::Format_RGB32);
     QString error;
     ASSERT_TRUE(WriteBmp(image, path, &error)) << error.toStdString();
     EXPECT_EQ(QFile(path).size(), 54 + 32 * 10);
-    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("card.bmp")});
+    EXPECT_EQ(FilesIn(m_dir.path()), QStringList{QStringLiteral("card.bmp")});
 }
 
-TEST(BmpWriterTest, NewFileGetsTheUsualPermissionsAndAReplacedOneKeepsItsOwn)
+TEST_F(BmpWriterTest, NewFileGetsTheUsualPermissionsAndAReplacedOneKeepsItsOwn)
 {
-    QTemporaryDir dir;
-    const QString plain = dir.filePath(QStringLiteral("plain.txt"));
-    {
-        QFile f(plain);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
+    const QString plain = Write(QStringLiteral("plain.txt"), QByteArray());
     const QImage image = Pattern({4, 4}, QImage::Format_RGB32);
-    const QString fresh = dir.filePath(QStringLiteral("fresh.bmp"));
+    const QString fresh = Path(QStringLiteral("fresh.bmp"));
     ASSERT_TRUE(WriteBmp(image, fresh, nullptr));
     // Not the owner-only mode of a temporary file.
     EXPECT_EQ(QFile::permissions(fresh), QFile::permissions(plain));
 
-    const QString kept = dir.filePath(QStringLiteral("kept.bmp"));
+    const QString kept = Path(QStringLiteral("kept.bmp"));
     ASSERT_TRUE(WriteBmp(image, kept, nullptr));
     const QFile::Permissions custom = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
     ASSERT_TRUE(QFile::setPermissions(kept, custom));
@@ -132,28 +117,20 @@ TEST(BmpWriterTest, NewFileGetsTheUsualPermissionsAndAReplacedOneKeepsItsOwn)
     EXPECT_EQ(QFile::permissions(kept), custom);
 }
 
-TEST(BmpWriterTest, LongestFileNameIsWritten)
+TEST_F(BmpWriterTest, LongestFileNameIsWritten)
 {
-    QTemporaryDir dir;
     // 255 bytes is the platform's limit for one name.
-    const QString path = dir.filePath(QString(251, QLatin1Char('n')) + QStringLiteral(".bmp"));
+    const QString path = Path(QString(251, QLatin1Char('n')) + QStringLiteral(".bmp"));
     QString error;
     EXPECT_TRUE(WriteBmp(Pattern({4, 4}, QImage::Format_RGB32), path, &error)) << error.toStdString();
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_EQ(Entries(dir.path()).size(), 1);
+    EXPECT_EQ(FilesIn(m_dir.path()).size(), 1);
 }
 
-TEST(BmpWriterTest, FailuresGiveAReasonAndLeaveNothingBehind)
+TEST_F(BmpWriterTest, FailuresGiveAReasonAndLeaveNothingBehind)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString regularFile = dir.filePath(QStringLiteral("notes.txt"));
-    {
-        QFile f(regularFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("notes");
-    }
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.bmp")));
+    const QString regularFile = Write(QStringLiteral("notes.txt"), "notes");
+    Folder(QStringLiteral("taken.bmp"));
     struct Case {
         const char* name;
         QString path;
@@ -162,14 +139,14 @@ TEST(BmpWriterTest, FailuresGiveAReasonAndLeaveNothingBehind)
     // Tests run as root, so a read-only folder would still be writable; the
     // kernel's own folders refuse new files for anyone.
     const Case cases[] = {
-        {"missing folder", dir.filePath(QStringLiteral("missing/card.bmp")), "does not exist"},
+        {"missing folder", Path(QStringLiteral("missing/card.bmp")), "does not exist"},
         {"folder is a file", regularFile + QStringLiteral("/card.bmp"), "is not a folder"},
-        {"name is a folder", dir.filePath(QStringLiteral("taken.bmp")), "names a folder"},
+        {"name is a folder", Path(QStringLiteral("taken.bmp")), "names a folder"},
         {"no file name", QString(), "No file name"},
-        {"name too long", dir.filePath(QString(300, QLatin1Char('n')) + QStringLiteral(".bmp")), "Cannot write"},
+        {"name too long", Path(QString(300, QLatin1Char('n')) + QStringLiteral(".bmp")), "Cannot write"},
         {"no permission", QStringLiteral("/proc/quorlin-card.bmp"), "Cannot write"},
     };
-    const QStringList before = Entries(dir.path());
+    const QStringList before = FilesIn(m_dir.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QString error;
@@ -178,10 +155,10 @@ TEST(BmpWriterTest, FailuresGiveAReasonAndLeaveNothingBehind)
         if (!c.path.isEmpty()) {
             EXPECT_TRUE(error.contains(c.path)) << error.toStdString();
         }
-        EXPECT_EQ(Entries(dir.path()), before);
+        EXPECT_EQ(FilesIn(m_dir.path()), before);
     }
-    EXPECT_FALSE(WriteBmp(QImage(), dir.filePath(QStringLiteral("empty.bmp")), nullptr));
-    EXPECT_EQ(Entries(dir.path()), before);
+    EXPECT_FALSE(WriteBmp(QImage(), Path(QStringLiteral("empty.bmp")), nullptr));
+    EXPECT_EQ(FilesIn(m_dir.path()), before);
 }
 
 }  // namespace
