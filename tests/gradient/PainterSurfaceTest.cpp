@@ -53,7 +53,7 @@ QImage Filled(int width, int height, QRgb colour)
     return image;
 }
 
-// The 277 x 2 black-to-white sweep at angle 1 through a painter surface.
+// The black-to-white sweep at angle 1, as on a card's strip, over `client`.
 void PaintStripSweep(QPainter& painter, const QRect& client)
 {
     gradient::GradientEngine engine;
@@ -128,12 +128,7 @@ TEST(PainterSurface, PaintsTheSweepColumnByColumn)
     QImage image = Filled(10, 2, qRgb(1, 2, 3));
     {
         QPainter painter(&image);
-        gradient::GradientEngine engine;
-        engine.SetColor1(0);
-        engine.SetColor2(Grey(255));
-        engine.SetAngle(1);
-        gradient::PainterSurface surface(painter, image.rect());
-        EXPECT_TRUE(engine.Draw(surface));
+        PaintStripSweep(painter, image.rect());
     }
     const int greys[] = {0, 21, 42, 64, 85, 106, 128, 149, 170, 191};
     for (int y = 0; y < 2; ++y) {
