@@ -437,7 +437,7 @@ void SheetRenderer::Impl::RenderSheetImage()
         m_sheet.setDotsPerMeterY(dotsPerMeter);
         // Only the cards change from sheet to sheet; the white between them
         // is painted once.
-        m_sheet.fill(Qt::white);
+        m_sheet.fill(ColourOf(kSheetBackColour));
     }
     if (m_card.size() != m_cardSize)
         m_card = QImage(m_cardSize, QImage::Format_RGB32);
