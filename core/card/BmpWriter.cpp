@@ -130,8 +130,9 @@ void EncodeBmp(const QImage& image, QByteArray& out)
     const QImage* source = &image;
     QImage converted;
     const QImage::Format f = image.format();
-    const bool direct = f == QImage::Format_BGR888 || f == QImage::Format_RGB32
-                        || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+    // Premultiplied pixels are converted: dropping their alpha as stored
+    // would darken every translucent pixel.
+    const bool direct = f == QImage::Format_BGR888 || f == QImage::Format_RGB32 || f == QImage::Format_ARGB32;
     if (!direct) {
         converted = image.convertToFormat(QImage::Format_BGR888);
         source = &converted;

@@ -79,6 +79,23 @@ TEST_F(BmpWriterTest, WritesA24BitBitmapThatReadsBackUnchanged)
     }
 }
 
+TEST_F(BmpWriterTest, TranslucentPixelsKeepTheirColour)
+{
+    const QRgb translucent = qRgba(200, 100, 50, 128);
+    for (QImage::Format format : {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied}) {
+        SCOPED_TRACE(format);
+        QImage source(1, 1, QImage::Format_ARGB32);
+        source.setPixel(0, 0, translucent);
+        QByteArray bytes;
+        EncodeBmp(source.convertToFormat(format), bytes);
+        ASSERT_EQ(bytes.size(), 54 + 4);
+        // Blue, green, red; the premultiplied round trip may be one off.
+        EXPECT_NEAR(quint8(bytes[54]), 50, 1);
+        EXPECT_NEAR(quint8(bytes[55]), 100, 1);
+        EXPECT_NEAR(quint8(bytes[56]), 200, 1);
+    }
+}
+
 TEST_F(BmpWriterTest, SheetRecordsItsResolution)
 {
     SheetRenderer renderer(120);
