@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <memory>
+
 namespace app {
 
 void MessageBoxSink::SetParentWindow(QWidget* window)
@@ -41,9 +43,12 @@ bool MessageBoxSink::AskYesNo(const QString& text, const QString& caption)
 bool MessageBoxSink::ShowBox(const QString& text, const QString& caption, report::MessageIcon icon, bool question)
 {
     if (QThread::currentThread() != thread()) {
-        bool answer = false;
-        m_bridge.CallAndWait([&] { answer = ShowBox(text, caption, icon, question); });
-        return answer;
+        // The box may outlive this call: a caller released by the window's
+        // closing returns while its box is still up, so the box must not
+        // write into the caller's frame.
+        auto answer = std::make_shared<bool>(false);
+        m_bridge.CallAndWait([=, this] { *answer = ShowBox(text, caption, icon, question); });
+        return *answer;
     }
 
     QMessageBox box(m_parent.data());

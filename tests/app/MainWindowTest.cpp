@@ -455,3 +455,38 @@ TEST(MessageBoxSinkTest, ShowsWarningsPlainBoxesAndQuestions)
     sink.SetParentWindow(nullptr);
     report::SetMessageSink(nullptr);
 }
+
+// A worker whose box is still up when the main window closes is released
+// with No; the box, answered later, no longer reaches the worker.
+TEST(MessageBoxSinkTest, WorkerReleasedWhileItsBoxIsUpGetsNo)
+{
+    app::MessageBoxSink sink;
+    report::SetMessageSink(&sink);
+    QWidget window;
+    sink.SetParentWindow(&window);
+    window.show();
+
+    std::atomic<int> answer{-1};
+    std::thread worker([&] { answer = report::AskYesNoQuestion(QStringLiteral("Still there?")) ? 1 : 0; });
+    bool answered = false;
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || answered)
+            return;
+        answered = true;
+        window.close();
+        worker.join();  // released without this thread going back to its event loop
+        box->button(QMessageBox::Yes)->click();
+    });
+    answerer.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 30000));
+    answerer.stop();
+    EXPECT_EQ(answer.load(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    sink.SetParentWindow(nullptr);
+    report::SetMessageSink(nullptr);
+}
