@@ -55,9 +55,11 @@ void BatchConverter::SetCurrentInputFile(const QString& path)
 
 namespace {
 
-// Sheets prepared ahead of delivery per worker thread: enough to keep every
-// worker busy while the calling thread reads the next files, few enough that
-// memory does not grow with the batch.
+// Sheets handed to the workers ahead of the one reported next, per worker
+// thread: enough to keep every worker busy while the calling thread reads the
+// next files, few enough that memory grows neither with the batch nor with
+// the number of contacts in one file (each sheet under way holds its decoded
+// photo).
 constexpr int kSheetsAheadPerJob = 4;
 
 struct Report {
@@ -76,15 +78,16 @@ struct SheetJob {
     std::optional<Report> photoError;
     std::optional<Report> writeError;
     bool written = false;
+    bool done = false;  // processed; guarded by the pool's mutex
 };
 
-// One list entry and its sheets. `pending` counts the sheets not yet
-// processed; it is guarded by the pool's mutex.
+// One list entry, its sheets and what has been reported of it.
 struct EntryJob {
-    QString source;
     QList<Report> fileErrors;
     std::vector<SheetJob> sheets;
-    int pending = 0;
+    EntryResult result;     // `source` set when prepared
+    bool begun = false;     // Progress and the file's errors reported
+    size_t reported = 0;    // sheets reported so far
 };
 
 // Where sheets go, fixed for one run.
@@ -102,7 +105,7 @@ struct Target {
 std::unique_ptr<EntryJob> PrepareEntry(const QString& path, const Target& target, OutputNames& names)
 {
     auto entry = std::make_unique<EntryJob>();
-    entry->source = path;
+    entry->result.source = path;
     try {
         vcard::FileReading reading = vcard::ReadVCardFile(path);
         if (reading.fileError)
@@ -161,8 +164,8 @@ void ProcessSheet(SheetJob& sheet, card::SheetRenderer& renderer, const Target& 
     }
 }
 
-// Worker threads that process the sheets of submitted entries, each with
-// its own renderer (and so its own reused buffers).
+// Worker threads that process submitted sheets in submission order, each
+// with its own renderer (and so its own reused buffers).
 class SheetPool {
 public:
     SheetPool(int threads, const Target& target)
@@ -187,50 +190,41 @@ public:
     SheetPool(const SheetPool&) = delete;
     SheetPool& operator=(const SheetPool&) = delete;
 
-    void Submit(EntryJob& entry)
+    void Submit(SheetJob& sheet)
     {
         {
             std::lock_guard lock(m_mutex);
-            entry.pending = static_cast<int>(entry.sheets.size());
-            for (SheetJob& sheet : entry.sheets)
-                m_tasks.push_back({&entry, &sheet});
+            m_tasks.push_back(&sheet);
         }
-        m_workAvailable.notify_all();
+        m_workAvailable.notify_one();
     }
 
-    void WaitFor(EntryJob& entry)
+    void WaitFor(const SheetJob& sheet)
     {
         std::unique_lock lock(m_mutex);
-        m_sheetDone.wait(lock, [&] { return entry.pending == 0; });
+        m_sheetDone.wait(lock, [&] { return sheet.done; });
     }
 
 private:
-    struct Task {
-        EntryJob* entry;
-        SheetJob* sheet;
-    };
-
     void Work()
     {
         card::SheetRenderer renderer(m_target.dpi);
         for (;;) {
-            Task task;
+            SheetJob* sheet;
             {
                 std::unique_lock lock(m_mutex);
                 m_workAvailable.wait(lock, [&] { return m_stopping || !m_tasks.empty(); });
                 if (m_stopping)
                     return;
-                task = m_tasks.front();
+                sheet = m_tasks.front();
                 m_tasks.pop_front();
             }
-            ProcessSheet(*task.sheet, renderer, m_target);
-            bool entryDone;
+            ProcessSheet(*sheet, renderer, m_target);
             {
                 std::lock_guard lock(m_mutex);
-                entryDone = --task.entry->pending == 0;
+                sheet->done = true;
             }
-            if (entryDone)
-                m_sheetDone.notify_all();
+            m_sheetDone.notify_all();
         }
     }
 
@@ -238,7 +232,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_workAvailable;
     std::condition_variable m_sheetDone;
-    std::deque<Task> m_tasks;
+    std::deque<SheetJob*> m_tasks;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };
@@ -290,37 +284,44 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
     const int count = static_cast<int>(options.files.size());
     OutputNames names;
 
-    auto deliver = [&](int index, const EntryJob& entry) {
-        SetCurrentInputFile(entry.source);
-        observer.Progress(double(index + 1) / count * 100.0,
-                          QString::fromLatin1(kProcessingText) + paths::GetFileName(entry.source));
-        EntryResult result;
-        result.source = entry.source;
-        auto raise = [&](const Report& r) {
-            ++result.errors;
-            observer.ErrorReport(QString::fromLatin1(r.prefix), r.description, r.line);
-        };
+    // What the observer is told, in list order (see BatchObserver).
+    int begun = 0;
+    auto raise = [&](EntryResult& result, const Report& r) {
+        ++result.errors;
+        observer.ErrorReport(QString::fromLatin1(r.prefix), r.description, r.line);
+    };
+    auto beginEntry = [&](EntryJob& entry) {
+        entry.begun = true;
+        SetCurrentInputFile(entry.result.source);
+        observer.Progress(double(++begun) / count * 100.0,
+                          QString::fromLatin1(kProcessingText) + paths::GetFileName(entry.result.source));
         for (const Report& r : entry.fileErrors)
-            raise(r);
-        for (const SheetJob& sheet : entry.sheets) {
-            for (const Report& r : sheet.readErrors)
-                raise(r);
-            if (sheet.photoError)
-                raise(*sheet.photoError);
-            observer.SheetStarted(entry.source, sheet.content);
-            if (sheet.writeError)
-                raise(*sheet.writeError);
-            if (sheet.written) {
-                result.outputs.append(sheet.output);
-                ++summary.sheets;
-            }
+            raise(entry.result, r);
+    };
+    // Reports the entry's next sheet, which must be processed, and lets go of
+    // its content (the decoded photo above all).
+    auto reportSheet = [&](EntryJob& entry) {
+        SheetJob& sheet = entry.sheets[entry.reported++];
+        for (const Report& r : sheet.readErrors)
+            raise(entry.result, r);
+        if (sheet.photoError)
+            raise(entry.result, *sheet.photoError);
+        observer.SheetStarted(entry.result.source, sheet.content);
+        if (sheet.writeError)
+            raise(entry.result, *sheet.writeError);
+        if (sheet.written) {
+            entry.result.outputs.append(sheet.output);
+            ++summary.sheets;
         }
+        sheet.content = {};
+    };
+    auto finishEntry = [&](const EntryJob& entry) {
         ++summary.entries;
-        if (result.errors == 0)
+        if (entry.result.errors == 0)
             ++summary.converted;
         else
             ++summary.failed;
-        observer.EntryFinished(result);
+        observer.EntryFinished(entry.result);
     };
 
     const int jobs = std::clamp(options.jobs, 1, kMaxJobs);
@@ -332,41 +333,60 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
                 break;
             }
             std::unique_ptr<EntryJob> entry = PrepareEntry(options.files[i], target, names);
-            for (SheetJob& sheet : entry->sheets)
+            beginEntry(*entry);
+            for (SheetJob& sheet : entry->sheets) {
                 ProcessSheet(sheet, renderer, target);
-            deliver(i, *entry);
+                reportSheet(*entry);
+            }
+            finishEntry(*entry);
         }
     } else {
         // The calling thread reads and places the entries in list order
-        // (output names depend on the entries before), the workers render
-        // and write, and the calling thread reports each entry once all its
-        // sheets are done, again in list order.
-        // Declared before the pool: a worker may still hold an entry until
+        // (output names depend on the entries before) and hands their sheets
+        // to the workers, at most `ahead` sheets beyond those reported; it
+        // reports each sheet once it is done, again in list order.
+        // Declared before the pool: a worker may still hold a sheet until
         // the pool has joined it.
-        std::deque<std::unique_ptr<EntryJob>> inFlight;
+        std::deque<std::unique_ptr<EntryJob>> entries;  // prepared, not yet finished
+        std::deque<SheetJob*> waiting;                  // prepared, not yet submitted
         SheetPool pool(jobs, target);
-        const size_t sheetsAhead = size_t(kSheetsAheadPerJob) * size_t(jobs);
-        size_t sheetsInFlight = 0;
+        const size_t ahead = size_t(kSheetsAheadPerJob) * size_t(jobs);
+        size_t submitted = 0;  // submitted and not yet reported
         int next = 0;
-        int delivered = 0;
         for (;;) {
-            while (next < count && !summary.cancelled && sheetsInFlight < sheetsAhead) {
-                if (observer.CancelRequested()) {
-                    summary.cancelled = true;
+            while (submitted < ahead) {
+                if (!waiting.empty()) {
+                    pool.Submit(*waiting.front());
+                    waiting.pop_front();
+                    ++submitted;
+                } else if (next < count && entries.size() < ahead && !summary.cancelled) {
+                    if (observer.CancelRequested()) {
+                        summary.cancelled = true;
+                        break;
+                    }
+                    entries.push_back(PrepareEntry(options.files[next++], target, names));
+                    for (SheetJob& sheet : entries.back()->sheets)
+                        waiting.push_back(&sheet);
+                } else {
                     break;
                 }
-                inFlight.push_back(PrepareEntry(options.files[next], target, names));
-                ++next;
-                sheetsInFlight += inFlight.back()->sheets.size();
-                pool.Submit(*inFlight.back());
             }
-            if (inFlight.empty())
+            if (entries.empty())
                 break;
-            EntryJob& front = *inFlight.front();
-            pool.WaitFor(front);
-            deliver(delivered++, front);
-            sheetsInFlight -= front.sheets.size();
-            inFlight.pop_front();
+            // The top-up leaves nothing waiting or `ahead` sheets under way;
+            // as sheets are submitted and reported in the same order, the
+            // next one to report has been submitted either way.
+            EntryJob& entry = *entries.front();
+            if (!entry.begun)
+                beginEntry(entry);
+            if (entry.reported < entry.sheets.size()) {
+                pool.WaitFor(entry.sheets[entry.reported]);
+                reportSheet(entry);
+                --submitted;
+            } else {
+                finishEntry(entry);
+                entries.pop_front();
+            }
         }
     }
 

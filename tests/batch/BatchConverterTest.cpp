@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <unistd.h>
 
@@ -401,6 +402,11 @@ TEST_F(BatchConverterTest, SeveralJobsGiveTheSameReportsAndFilesAsOne)
         default: files << Write(folder + QStringLiteral("u%1.vcf").arg(i), Named("Zoë", "Müller")); break;
         }
     }
+    // More contacts in one file than sheets are ever under way at once.
+    QByteArray crowd;
+    for (int i = 0; i < 16; ++i)
+        crowd += Card("N:C;" + QByteArray::number(i) + ";;;\r\n" + (i % 2 ? PhotoLine(PngBytes()) : PhotoLine("junk")));
+    files.insert(5, Write(QStringLiteral("crowd.vcf"), crowd));
     const QString one = Folder(QStringLiteral("one"));
     const QString many = Folder(QStringLiteral("many"));
     RecordingObserver single(one);
@@ -420,6 +426,42 @@ TEST_F(BatchConverterTest, SeveralJobsGiveTheSameReportsAndFilesAsOne)
         QFile y(QDir(many).filePath(name));
         ASSERT_TRUE(x.open(QIODevice::ReadOnly) && y.open(QIODevice::ReadOnly));
         EXPECT_TRUE(x.readAll() == y.readAll()) << name.toStdString();
+    }
+}
+
+TEST_F(BatchConverterTest, ReportedSheetsLetGoOfTheirPhotosWithinOneFile)
+{
+    // One file of many contacts with photos, as phones export them: the
+    // batch must not hold every decoded photo until the file is done.
+    QByteArray many;
+    for (int i = 0; i < 20; ++i)
+        many += Card("N:Lee;Ann" + QByteArray::number(i) + ";;;\r\n" + PhotoLine(PngBytes()));
+    const QString file = Write(QStringLiteral("all.vcf"), many);
+    const QString out = Folder(QStringLiteral("out"));
+
+    // Keeps every photo shown; when the entry ends, counts those still
+    // shared with the batch.
+    class Keeping : public batch::BatchObserver {
+    public:
+        void PlainMessage(const QString&) override {}
+        void SheetStarted(const QString&, const card::SheetContent& content) override { photos << content.photo; }
+        void EntryFinished(const batch::EntryResult&) override
+        {
+            stillShared = static_cast<int>(std::count_if(photos.begin(), photos.end(),
+                                                         [](const QImage& photo) { return !photo.isDetached(); }));
+        }
+        QList<QImage> photos;
+        int stillShared = -1;
+    };
+    for (const int jobs : {1, 3}) {
+        SCOPED_TRACE(jobs);
+        Keeping observer;
+        batch::BatchConverter converter;
+        converter.Run(ToFolder({file}, out, jobs), observer);
+        ASSERT_EQ(observer.photos.size(), 20);
+        EXPECT_FALSE(observer.photos.last().isNull());
+        // Each renderer keeps the last photo it drew, nothing else does.
+        EXPECT_LE(observer.stillShared, jobs);
     }
 }
 
