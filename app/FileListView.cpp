@@ -1,14 +1,12 @@
 #include "FileListView.h"
 
 #include <QDragEnterEvent>
-#include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QUrl>
 
 namespace app {
@@ -53,13 +51,6 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent)
     header()->setSectionResizeMode(QHeaderView::Interactive);
 }
 
-void FileListView::AddEntry(const QString& path)
-{
-    auto* item = new QTreeWidgetItem(QStringList{path});
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    addTopLevelItem(item);
-}
-
 void FileListView::AddEntries(const QStringList& paths)
 {
     if (paths.isEmpty())
@@ -88,16 +79,6 @@ QStringList FileListView::Entries() const
     for (int i = 0; i < count; ++i)
         texts.append(topLevelItem(i)->text(0));
     return texts;
-}
-
-bool FileListView::ContainsText(const QString& text) const
-{
-    const int count = topLevelItemCount();
-    for (int i = 0; i < count; ++i) {
-        if (topLevelItem(i)->text(0) == text)
-            return true;
-    }
-    return false;
 }
 
 bool FileListView::RemoveSelectedEntry()
@@ -197,11 +178,7 @@ void FileListView::ReorderStep(const QPoint& viewportPos)
 
 void FileListView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (LocalPathsOf(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
+    dragMoveEvent(event);
 }
 
 void FileListView::dragMoveEvent(QDragMoveEvent* event)
@@ -211,11 +188,6 @@ void FileListView::dragMoveEvent(QDragMoveEvent* event)
         return;
     }
     event->acceptProposedAction();
-}
-
-void FileListView::dragLeaveEvent(QDragLeaveEvent* event)
-{
-    event->accept();
 }
 
 void FileListView::dropEvent(QDropEvent* event)

@@ -36,23 +36,17 @@ public:
     // The cursor shown over the list while an entry is dragged.
     void SetDragCursor(const QCursor& cursor) { m_dragCursor = cursor; }
 
-    // Appends one entry whose text is `path`.
-    void AddEntry(const QString& path);
     // Appends entries in order; one layout pass for the whole batch.
     void AddEntries(const QStringList& paths);
     int Count() const { return topLevelItemCount(); }
     QString EntryText(int index) const;
     QStringList Entries() const;
-    // Whether an entry's text equals `text` exactly (case-sensitive).
-    bool ContainsText(const QString& text) const;
 
     // Removes the selected entry; nothing while busy, on an empty list or
     // when no entry is selected. Returns whether an entry went.
     bool RemoveSelectedEntry();
     // Removes every entry without asking; nothing while busy.
     bool ClearEntries();
-
-    bool ReorderActive() const { return m_reorderActive; }
 
 signals:
     // Local paths dropped on the list, in the order the drag handed them over.
@@ -66,7 +60,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
