@@ -1,10 +1,7 @@
 #include "AppTestSupport.h"
 
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QTest>
 
@@ -22,11 +19,10 @@ QStringList StubChoosers::ChooseFiles(QWidget*, const QString& title, const QStr
 
 void AppTest::SetUp()
 {
-    ASSERT_TRUE(m_dir.isValid());
-    m_programFolder = m_dir.filePath(QStringLiteral("program"));
+    ASSERT_NO_FATAL_FAILURE(TempTreeTest::SetUp());
+    m_programFolder = Folder(QStringLiteral("program"));
     m_sampleFolder = m_programFolder + QStringLiteral("/Samples");
-    ASSERT_TRUE(QDir().mkpath(m_programFolder));
-    m_store = std::make_unique<settings::SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini")));
+    m_store = std::make_unique<settings::SettingsStore>(Path(QStringLiteral("settings.ini")));
 }
 
 void AppTest::TearDown()
@@ -58,16 +54,6 @@ void AppTest::CloseWindow()
         m_window->close();
         m_window.reset();
     }
-}
-
-QString AppTest::MakeFile(const QString& relative, const QByteArray& bytes)
-{
-    const QString path = m_dir.filePath(relative);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
-    file.write(bytes);
-    return path;
 }
 
 void AppTest::SetEntries(const QStringList& entries)

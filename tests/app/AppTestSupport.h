@@ -4,6 +4,7 @@
 #include "FileListView.h"
 #include "MainWindow.h"
 #include "RecordingMessages.h"
+#include "TempTree.h"
 
 #include "settings/SettingsStore.h"
 
@@ -11,7 +12,6 @@
 
 #include <QList>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <functional>
@@ -41,7 +41,7 @@ public:
 // A main window on a settings file, a program folder and a sample folder of
 // its own, inside a temporary folder; boxes are recorded, dialogs stubbed and
 // "open this folder" recorded.
-class AppTest : public ::testing::Test {
+class AppTest : public TempTreeTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -55,16 +55,12 @@ protected:
     T* Find(const char* name) { return m_window->findChild<T*>(QString::fromLatin1(name)); }
 
     settings::SettingsStore& Store() { return *m_store; }
-    QString Path(const QString& relative) const { return m_dir.filePath(relative); }
-    // Writes a file (folders made as needed) and returns its path.
-    QString MakeFile(const QString& relative, const QByteArray& bytes = "x");
     void SetEntries(const QStringList& entries);
 
     // Processes events until `done` holds; false after a generous limit.
     static bool WaitFor(const std::function<bool()>& done);
     bool WaitForScans();
 
-    QTemporaryDir m_dir;
     RecordingMessages m_messages;
     StubChoosers m_choosers;
     std::unique_ptr<settings::SettingsStore> m_store;

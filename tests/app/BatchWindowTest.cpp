@@ -4,7 +4,6 @@
 
 #include "report/ErrorReport.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -97,7 +96,7 @@ TEST_F(BatchWindowTest, RefusalsSayWhyAndConvertNothing)
         QString folder;
         QString message;
     };
-    const QString file = MakeFile(QStringLiteral("in/a.vcf"), "BEGIN:VCARD\nFN:A\nEND:VCARD\n");
+    const QString file = Write(QStringLiteral("in/a.vcf"), "BEGIN:VCARD\nFN:A\nEND:VCARD\n");
     const QString missing = Path(QStringLiteral("no-such-folder/"));
     const Case cases[] = {
         {"an empty list, even with a missing folder", {}, false, missing, QStringLiteral("No files added.")},
@@ -127,11 +126,10 @@ TEST_F(BatchWindowTest, StartConvertingWritesASheetPerCardAndSaysDone)
 {
     const QString john = Path(QStringLiteral("in/John Smith.vcf"));
     const QString zhang = Path(QStringLiteral("in/Zhang Wei.vcf"));
-    QDir().mkpath(Path(QStringLiteral("in")));
+    Folder(QStringLiteral("in"));
     ASSERT_TRUE(QFile::copy(SampleVCard("John Smith.vcf"), john));
     ASSERT_TRUE(QFile::copy(SampleVCard("Zhang Wei.vcf"), zhang));
-    const QString out = Path(QStringLiteral("out"));
-    QDir().mkpath(out);
+    const QString out = Folder(QStringLiteral("out"));
 
     MainWindow& window = OpenWindow();
     ProbeMessages probe(window, m_messages);

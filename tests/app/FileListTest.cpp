@@ -1,6 +1,5 @@
 #include "AppTestSupport.h"
 
-#include <QDir>
 #include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -250,17 +249,17 @@ protected:
     {
         AppTest::SetUp();
         m_root = Path(QStringLiteral("tree"));
-        MakeFile(QStringLiteral("tree/a.vcf"));
-        MakeFile(QStringLiteral("tree/B.vcf"));
-        MakeFile(QStringLiteral("tree/notes.txt"));
-        MakeFile(QStringLiteral("tree/~lock.vcf"));      // editor lock file: never added
-        MakeFile(QStringLiteral("tree/.hidden.vcf"));    // hidden + archive only: never added
-        const QString readOnly = MakeFile(QStringLiteral("tree/.kept.vcf"));  // hidden read-only: added
+        Write(QStringLiteral("tree/a.vcf"), "x");
+        Write(QStringLiteral("tree/B.vcf"), "x");
+        Write(QStringLiteral("tree/notes.txt"), "x");
+        Write(QStringLiteral("tree/~lock.vcf"), "x");      // editor lock file: never added
+        Write(QStringLiteral("tree/.hidden.vcf"), "x");    // hidden + archive only: never added
+        const QString readOnly = Write(QStringLiteral("tree/.kept.vcf"), "x");  // hidden read-only: added
         QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-        MakeFile(QStringLiteral("tree/sub1/c.vcf"));
-        MakeFile(QStringLiteral("tree/sub1/deep/e.vcf"));
-        MakeFile(QStringLiteral("tree/sub2/d.vcf"));
-        m_locked = MakeFile(QStringLiteral("tree/locked/f.vcf"));
+        Write(QStringLiteral("tree/sub1/c.vcf"), "x");
+        Write(QStringLiteral("tree/sub1/deep/e.vcf"), "x");
+        Write(QStringLiteral("tree/sub2/d.vcf"), "x");
+        m_locked = Write(QStringLiteral("tree/locked/f.vcf"), "x");
         QFile::setPermissions(Path(QStringLiteral("tree/locked")), QFileDevice::Permissions());
         // A link back to the root must not make the scan run forever.
         ASSERT_EQ(::symlink(qPrintable(m_root), qPrintable(Path(QStringLiteral("tree/sub2/loop")))), 0);
@@ -318,7 +317,7 @@ TEST_F(ScanTreeTest, AddAllCancelledOrOnAFolderWithoutCardsAddsNothing)
 {
     app::MainWindow& window = OpenWindow();
     m_choosers.folderAnswers = {QString(), m_root + "/sub1/deep/nothing-here"};
-    QDir().mkpath(m_root + "/sub1/deep/nothing-here");
+    Folder(QStringLiteral("tree/sub1/deep/nothing-here"));
     window.AddAllInFolder();
     EXPECT_FALSE(window.IsScanning());
     window.AddAllInFolder();
@@ -346,7 +345,7 @@ TEST_F(ScanTreeTest, DropsAddFilesAsHandedOverAndWholeFolderTrees)
         QStringList dropped;
         QStringList expected;
     };
-    const QString other = MakeFile(QStringLiteral("other/photo.jpg"));
+    const QString other = Write(QStringLiteral("other/photo.jpg"), "x");
     const QStringList subOneAll{m_root + "/sub1/c.vcf", m_root + "/sub1/deep/e.vcf"};
     const Case cases[] = {
         {"files go in as handed over, any extension", {m_root + "/notes.txt", m_root + "/a.vcf"},

@@ -271,8 +271,8 @@ TEST_F(AppTest, PointerFilesBesideTheProgramAreUsed)
     MainWindow& plain = OpenWindow();
     EXPECT_EQ(plain.HandCursor().shape(), Qt::PointingHandCursor);
 
-    MakeFile(QStringLiteral("program/HAND-M.CUR"), PointerFile(true, 3, 2));
-    MakeFile(QStringLiteral("program/drag.ico"), PointerFile(false, 0, 0));
+    Write(QStringLiteral("program/HAND-M.CUR"), PointerFile(true, 3, 2));
+    Write(QStringLiteral("program/drag.ico"), PointerFile(false, 0, 0));
     MainWindow& window = OpenWindow();
     EXPECT_EQ(window.HandCursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(window.HandCursor().hotSpot(), QPoint(3, 2));
@@ -293,7 +293,7 @@ TEST_F(AppTest, PointerFilesBesideTheProgramAreUsed)
 
 TEST_F(AppTest, SkinFileRestylesTheWindow)
 {
-    MakeFile(QStringLiteral("program/x/o.cjs"), "QPushButton { color: rgb(1, 2, 3); }");
+    Write(QStringLiteral("program/x/o.cjs"), "QPushButton { color: rgb(1, 2, 3); }");
     MainWindow& window = OpenWindow();
     EXPECT_TRUE(window.styleSheet().contains(QStringLiteral("rgb(1, 2, 3)")));
     EXPECT_EQ(window.centralWidget()->palette().color(QPalette::Window), QColor(240, 240, 240));
@@ -304,14 +304,14 @@ TEST_F(AppTest, SkinFileRestylesTheWindow)
 // question asked on every press.
 TEST_F(AppTest, SamplesAreRecordedOnceAndLoadedWithoutDuplicates)
 {
-    const QString a = MakeFile(QStringLiteral("program/Samples/a.vcf"));
-    const QString b = MakeFile(QStringLiteral("program/Samples/b.vcf"));
+    const QString a = Write(QStringLiteral("program/Samples/a.vcf"), "x");
+    const QString b = Write(QStringLiteral("program/Samples/b.vcf"), "x");
     OpenWindow();
     const QString recorded = Store().Read(Key::Snapshot);
     EXPECT_EQ(settings::UnscrambleText(recorded), a + QLatin1Char('|') + b);
 
     // Written only while empty: a later start keeps the first record.
-    MakeFile(QStringLiteral("program/Samples/c.vcf"));
+    Write(QStringLiteral("program/Samples/c.vcf"), "x");
     OpenWindow();
     EXPECT_EQ(Store().Read(Key::Snapshot), recorded);
 
@@ -371,7 +371,7 @@ TEST_F(AppTest, PreviewIsABorderlessSheetCentredOnTheScreen)
 TEST_F(AppTest, ClosingTheWindowStopsAScanInProgress)
 {
     for (int i = 0; i < 200; ++i)
-        MakeFile(QStringLiteral("tree/f%1/g/card.vcf").arg(i));
+        Write(QStringLiteral("tree/f%1/g/card.vcf").arg(i), "x");
     MainWindow& window = OpenWindow();
     m_choosers.folderAnswers = {Path(QStringLiteral("tree"))};
     window.AddAllInFolder();
