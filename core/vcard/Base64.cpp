@@ -39,8 +39,8 @@ QByteArray Base64Decode(QStringView text)
     // Clean first: the length check applies to the cleaned text. Pairs are
     // recognised in the original text, so "\r \n" leaves "\r\n" behind, which
     // then fails as two bad characters.
-    QByteArray cleaned;
-    cleaned.reserve(text.size());
+    QByteArray cleaned(text.size(), Qt::Uninitialized);
+    char* kept = cleaned.data();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
@@ -53,17 +53,19 @@ QByteArray Base64Decode(QStringView text)
         if (c >= 128) {
             // DEL is outside the alphabet too: any non-ASCII character fails
             // as a bad character unless the length check fails first.
-            cleaned.append('\x7f');
+            *kept++ = '\x7f';
             continue;
         }
-        cleaned.append(static_cast<char>(c));
+        *kept++ = static_cast<char>(c);
     }
+    cleaned.truncate(kept - cleaned.constData());
 
     if (cleaned.size() % 4 != 0)
         Fail(kBadLength, "Bad Base64 string.");
 
-    QByteArray result;
-    result.reserve(cleaned.size() / 4 * 3);
+    // Three bytes of room per group; each group keeps `count` of them.
+    QByteArray result(cleaned.size() / 4 * 3, Qt::Uninitialized);
+    char* out = result.data();
     const char* data = cleaned.constData();
     for (qsizetype group = 0; group < cleaned.size(); group += 4) {
         int count = 3;
@@ -81,9 +83,12 @@ QByteArray Base64Decode(QStringView text)
         }
         if (count < 0)
             Fail(report::kInvalidArgument, "Invalid procedure call or argument");
-        const char bytes[3] = {static_cast<char>(value >> 16), static_cast<char>(value >> 8), static_cast<char>(value)};
-        result.append(bytes, count);
+        out[0] = static_cast<char>(value >> 16);
+        out[1] = static_cast<char>(value >> 8);
+        out[2] = static_cast<char>(value);
+        out += count;
     }
+    result.truncate(out - result.constData());
     return result;
 }
 
