@@ -3,6 +3,7 @@
 #include "BatchRunner.h"
 #include "Choosers.h"
 #include "FileListView.h"
+#include "FolderScanner.h"
 #include "SheetPreviewWindow.h"
 
 #include "card/CardFonts.h"
@@ -18,7 +19,6 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPixmap>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "FolderScanner.h"
-
 #include "batch/BatchConverter.h"
 
 #include <QCursor>
@@ -26,6 +24,7 @@ namespace app {
 class BatchRunner;
 class Choosers;
 class FileListView;
+class FolderScanner;
 class SheetPreviewWindow;
 
 // Procedure prefixes of the window's error reports.
