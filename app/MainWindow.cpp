@@ -4,6 +4,7 @@
 #include "Choosers.h"
 #include "FileListView.h"
 #include "FolderScanner.h"
+#include "PlainTextProgressBar.h"
 #include "SheetPreviewWindow.h"
 
 #include "card/CardFonts.h"
@@ -22,7 +23,6 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
@@ -210,7 +210,7 @@ void MainWindow::BuildWindow()
 
     m_startButton = makeButton(form, "PushButton1", "Start Converting", TwipsRect(120, 5490, 7800, 405));
 
-    m_progressBar = new QProgressBar(form);
+    m_progressBar = new PlainTextProgressBar(form);
     m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
     m_progressBar->setGeometry(TwipsRect(120, 6015, 7800, 405));
     m_progressBar->setRange(0, 100);
@@ -425,6 +425,11 @@ bool MainWindow::IsConverting() const
     return m_runner->IsConverting();
 }
 
+QString MainWindow::ProgressText() const
+{
+    return m_progressBar->text();
+}
+
 int MainWindow::ProgressValue() const
 {
     return m_progressBar->value();
@@ -432,12 +437,7 @@ int MainWindow::ProgressValue() const
 
 void MainWindow::SetProgress(double value, const QString& text)
 {
-    m_progressText = text;
-    // The bar's format gives "%" a meaning of its own; a file name keeps it
-    // as a plain character.
-    QString format = text;
-    format.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    m_progressBar->setFormat(format);
+    m_progressBar->SetText(text);
     m_progressBar->setValue(std::clamp(qRound(value), 0, 100));
 }
 

@@ -11,7 +11,6 @@
 
 class QGroupBox;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
@@ -25,6 +24,7 @@ class BatchRunner;
 class Choosers;
 class FileListView;
 class FolderScanner;
+class PlainTextProgressBar;
 class SheetPreviewWindow;
 
 // Procedure prefixes of the window's error reports.
@@ -92,7 +92,7 @@ public:
 
     FileListView* FileList() const { return m_list; }
     SheetPreviewWindow* Preview() const { return m_preview; }
-    QString ProgressText() const { return m_progressText; }
+    QString ProgressText() const;  // as the progress bar shows it
     int ProgressValue() const;
     // The cursor the window shows over itself and its plain controls.
     Qt::CursorShape PointerShape() const { return cursor().shape(); }
@@ -132,8 +132,7 @@ private:
     QPushButton* m_browseButton = nullptr;     // PushButton2
     QRadioButton* m_besideOption = nullptr;    // Option2
     QPushButton* m_startButton = nullptr;      // PushButton1
-    QProgressBar* m_progressBar = nullptr;     // ProgressBar1
-    QString m_progressText;
+    PlainTextProgressBar* m_progressBar = nullptr;  // ProgressBar1
 
     SheetPreviewWindow* m_preview = nullptr;
     BatchRunner* m_runner = nullptr;
