@@ -391,10 +391,7 @@ void MainWindow::LoadSampleFiles()
         const QString stored = m_env.store->Read(settings::Key::Snapshot);
         m_list->AddEntries(settings::SampleFilesToAdd(stored, m_list->Entries()));
         if (report::AskYesNoQuestion(QString::fromLatin1(settings::kOpenSampleFolderQuestion))) {
-            QString folder = m_env.sampleFolder;
-            if (!folder.endsWith(QLatin1Char('/')))
-                folder += QLatin1Char('/');
-            m_env.openUrl(QUrl::fromLocalFile(folder));
+            m_env.openUrl(QUrl::fromLocalFile(paths::WithTrailingSlash(m_env.sampleFolder)));
         }
     });
 }

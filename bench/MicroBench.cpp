@@ -3,6 +3,7 @@
 #include "VCardGenerator.h"
 
 #include "batch/Placement.h"
+#include "card/BmpWriter.h"
 #include "card/SheetRenderer.h"
 #include "vcard/VCardReader.h"
 

@@ -1,6 +1,7 @@
 // Micro benchmarks of the card sheet beyond the basic render and encode:
 // a new photo on every sheet (as in a batch), copy 0 painted apart, the
 // preview's painter path, and writing the file.
+#include "card/BmpWriter.h"
 #include "card/SheetRenderer.h"
 
 #include <benchmark/benchmark.h>

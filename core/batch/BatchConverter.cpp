@@ -2,6 +2,8 @@
 
 #include "batch/OutputNames.h"
 #include "batch/Placement.h"
+#include "card/BmpWriter.h"
+#include "card/OutputPath.h"
 #include "card/SheetRenderer.h"
 #include "paths/PathHelpers.h"
 #include "report/ErrorReport.h"

@@ -17,12 +17,6 @@
 
 namespace card {
 
-int TwipsToPixels(int twips, int dpi)
-{
-    // nearbyint rounds halves to even in the default rounding mode.
-    return static_cast<int>(std::nearbyint(static_cast<double>(twips) * dpi / kTwipsPerInch));
-}
-
 QSize SheetPixelSize(int dpi)
 {
     return QSize(TwipsToPixels(kSheetWidthTwips, dpi), TwipsToPixels(kSheetHeightTwips, dpi));

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "card/BmpWriter.h"
-#include "card/OutputPath.h"
 #include "card/SheetContent.h"
+#include "gradient/GradientStrip.h"
 
 #include <QImage>
 #include <QSize>
@@ -13,9 +12,8 @@ class QPainter;
 
 namespace card {
 
-// Twips to pixels at `dpi`: 1440 twips per inch, rounded to nearest with
-// halves to the even neighbour.
-int TwipsToPixels(int twips, int dpi);
+// Twips to pixels at `dpi`: the same rule the gradient strips use.
+using gradient::TwipsToPixels;
 
 // Pixel size of the sheet at `dpi`: 10800 x 9495 twips, so 720 x 633 at
 // 96 dpi and 900 x 791 at 120 dpi.

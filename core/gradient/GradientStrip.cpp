@@ -20,11 +20,6 @@ constexpr QLatin1String kCaptionKey("Caption");
 constexpr QLatin1String kFontKey("Font");
 constexpr QLatin1String kForeColorKey("ForeColor");
 
-int TwipsToPixels(int twips, int dpi)
-{
-    return int(std::nearbyint(double(twips) * dpi / 1440.0));
-}
-
 // A colour from the bag: any integer from -2^31 to 2^32 - 1 (so a system
 // colour may be stored either way round), else the default.
 qint32 ReadColour(const PropertyBag& bag, const QString& key, qint32 defaultValue)
@@ -70,6 +65,12 @@ QRect SurfaceRect(const QRect& stripRect)
 }
 
 }  // namespace
+
+int TwipsToPixels(int twips, int dpi)
+{
+    // nearbyint rounds halves to even in the default rounding mode.
+    return static_cast<int>(std::nearbyint(static_cast<double>(twips) * dpi / 1440.0));
+}
 
 const QStringList& GradientStrip::PropertyKeys()
 {

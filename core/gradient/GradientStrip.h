@@ -15,6 +15,10 @@ class QPaintDevice;
 
 namespace gradient {
 
+// Twips (1440 per inch) to pixels at `dpi`, rounded to nearest with halves
+// to even.
+int TwipsToPixels(int twips, int dpi);
+
 // A thin decorative strip painted with a two-colour gradient, with an
 // optional one-line caption over its left end.
 //
