@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-wine fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth time hyperfine
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev ccache
 )
 # Extra packages for the fuzzing build: set QUORLIN_EXTRA_PACKAGES.
 if [[ -n "${QUORLIN_EXTRA_PACKAGES:-}" ]]; then
