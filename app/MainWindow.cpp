@@ -235,7 +235,7 @@ void MainWindow::BuildWindow()
     connect(m_toFolderOption, &QRadioButton::clicked, this, &MainWindow::StoreOptions);
     connect(m_besideOption, &QRadioButton::clicked, this, &MainWindow::StoreOptions);
     connect(m_folderEdit, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_env.store->Write(settings::Key::Text1, text); });
+            [this](const QString& text) { m_env.store->Write(settings::Key::OutputFolder, text); });
 }
 
 void MainWindow::Load()
@@ -255,9 +255,9 @@ void MainWindow::Load()
     });
     trap(132, [&] { m_list->setHeaderLabels({QStringLiteral(" VCF File(s)")}); });
     trap(134, [&] { m_list->setColumnWidth(0, Px(7000)); });
-    trap(136, [&] { m_folderEdit->setText(store.Read(Key::Text1)); });
-    trap(138, [&] { m_toFolderOption->setChecked(store.ReadBool(Key::Option1)); });
-    trap(140, [&] { m_besideOption->setChecked(store.ReadBool(Key::Option2)); });
+    trap(136, [&] { m_folderEdit->setText(store.Read(Key::OutputFolder)); });
+    trap(138, [&] { m_toFolderOption->setChecked(store.ReadBool(Key::SaveToFolder)); });
+    trap(140, [&] { m_besideOption->setChecked(store.ReadBool(Key::SaveBesideSource)); });
     if (trap.Test(142, [&] { return m_toFolderOption->isChecked(); }))
         trap(144, [&] { m_folderFrame->setEnabled(true); });
     else
@@ -296,8 +296,8 @@ void MainWindow::UpdateFrame4()
 
 void MainWindow::StoreOptions()
 {
-    m_env.store->WriteBool(settings::Key::Option1, m_toFolderOption->isChecked());
-    m_env.store->WriteBool(settings::Key::Option2, m_besideOption->isChecked());
+    m_env.store->WriteBool(settings::Key::SaveToFolder, m_toFolderOption->isChecked());
+    m_env.store->WriteBool(settings::Key::SaveBesideSource, m_besideOption->isChecked());
     UpdateFrame4();
 }
 
@@ -307,14 +307,14 @@ void MainWindow::BrowseOutputFolder()
     report::Trap trap(QString::fromLatin1(kBrowsePrefix));
     QString chosen;
     trap(100, [&] {
-        const QString lastBrowsed = m_env.store->Read(Key::LastFolderDot);
+        const QString lastBrowsed = m_env.store->Read(Key::LastBrowsedFolder);
         chosen = BrowseForFolder(*m_env.choosers, this, QString::fromLatin1(kFolderPrompt), lastBrowsed);
     });
     if (trap.Test(102, [&] { return chosen.isEmpty(); }))
         return;
     bool endsWithSeparator = false;
     trap(104, [&] {
-        m_env.store->Write(Key::LastFolderDot, chosen);
+        m_env.store->Write(Key::LastBrowsedFolder, chosen);
         endsWithSeparator = chosen.endsWith(QLatin1Char('/'));
     });
     if (!endsWithSeparator)
@@ -341,7 +341,7 @@ void MainWindow::AddAllInFolder()
     report::Trap trap(QString::fromLatin1(kAddAllPrefix));
     QString start;
     QString folder;
-    trap(100, [&] { start = m_env.store->Read(settings::Key::LastFolderDot); });
+    trap(100, [&] { start = m_env.store->Read(settings::Key::LastBrowsedFolder); });
     trap(102, [&] { folder = BrowseForFolder(*m_env.choosers, this, QString::fromLatin1(kFolderPrompt), start); });
     if (trap.Test(104, [&] { return folder.isEmpty(); }))
         return;

@@ -16,20 +16,20 @@ namespace {
 card::SheetContent BenchContent()
 {
     card::SheetContent c;
-    c.a1 = QStringLiteral("Ann Example");
-    c.b1 = QStringLiteral("Example Trading Ltd");
-    c.c1 = QStringLiteral("1 High Street");
-    c.d1 = QStringLiteral("Floor 2");
-    c.e1 = QStringLiteral("Springfield, IL");
-    c.f1 = QStringLiteral("United States");
-    c.g1 = QStringLiteral("62701");
-    c.h1 = QStringLiteral("ann@example.com");
-    c.i1 = QStringLiteral("+1 555 0100");
-    c.j1 = QStringLiteral("www.example.com");
-    c.imgPrev2Visible = false;
-    c.imgLogoPrevVisible = true;
-    c.lblPrevLogoVisible = false;
-    c.shape3Visible = false;
+    c.name = QStringLiteral("Ann Example");
+    c.organisation = QStringLiteral("Example Trading Ltd");
+    c.address1 = QStringLiteral("1 High Street");
+    c.address2 = QStringLiteral("Floor 2");
+    c.address3 = QStringLiteral("Springfield, IL");
+    c.address4 = QStringLiteral("United States");
+    c.address5 = QStringLiteral("62701");
+    c.email = QStringLiteral("ann@example.com");
+    c.phone = QStringLiteral("+1 555 0100");
+    c.web = QStringLiteral("www.example.com");
+    c.fullPhotoVisible = false;
+    c.photoVisible = true;
+    c.logoPlaceholderVisible = false;
+    c.logoFrameVisible = false;
     return c;
 }
 
@@ -63,7 +63,7 @@ void BM_RenderSheetCopyZeroApart(benchmark::State& state)
 {
     card::SheetContent content = BenchContent();
     content.photo = BenchPhoto(0);
-    content.c1 = QStringLiteral("An address line long enough to cross the whole logo box");
+    content.address1 = QStringLiteral("An address line long enough to cross the whole logo box");
     card::SheetRenderer renderer(96);
     for (auto _ : state)
         benchmark::DoNotOptimize(renderer.RenderImage(content).constBits());

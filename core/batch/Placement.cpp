@@ -61,8 +61,8 @@ QString NameLine(const QString& firstName, const QString& lastName)
 card::SheetContent PlaceContact(const vcard::Contact& c)
 {
     card::SheetContent content;
-    content.a1 = NameLine(c.FirstName(), c.LastName());
-    content.b1 = c.Organization();
+    content.name = NameLine(c.FirstName(), c.LastName());
+    content.organisation = c.Organization();
 
     const bool business = !c.BusinessAddress1().isEmpty() || !c.BusinessCountry().isEmpty();
     const AddressBlock block = business
@@ -70,21 +70,21 @@ card::SheetContent PlaceContact(const vcard::Contact& c)
                        c.BusinessCountry(), c.BusinessPostal(), c.BusinessPhones()}
         : AddressBlock{c.HomeAddress1(), c.HomeAddress2(), c.HomeCity(), c.HomeState(),
                        c.HomeCountry(), c.HomePostal(), c.HomePhones()};
-    content.c1 = block.address1;
-    content.d1 = block.address2;
+    content.address1 = block.address1;
+    content.address2 = block.address2;
     if (!block.city.isEmpty() || !block.state.isEmpty())
-        content.e1 = block.city + QStringLiteral(", ") + block.state;
-    content.f1 = block.country;
-    content.g1 = block.postal;
-    content.i1 = block.phones.isEmpty() ? c.Mobile() : block.phones.first();
+        content.address3 = block.city + QStringLiteral(", ") + block.state;
+    content.address4 = block.country;
+    content.address5 = block.postal;
+    content.phone = block.phones.isEmpty() ? c.Mobile() : block.phones.first();
 
-    content.h1 = FirstOf(c.Emails());
-    content.j1 = FirstOf(c.Urls());
+    content.email = FirstOf(c.Emails());
+    content.web = FirstOf(c.Urls());
 
-    content.imgPrev2Visible = false;
-    content.imgLogoPrevVisible = true;
-    content.lblPrevLogoVisible = false;
-    content.shape3Visible = false;
+    content.fullPhotoVisible = false;
+    content.photoVisible = true;
+    content.logoPlaceholderVisible = false;
+    content.logoFrameVisible = false;
     return content;
 }
 

@@ -5,16 +5,16 @@ namespace card {
 QString* SheetContent::CaptionOf(ElementId id)
 {
     switch (id) {
-    case ElementId::a1: return &a1;
-    case ElementId::b1: return &b1;
-    case ElementId::c1: return &c1;
-    case ElementId::d1: return &d1;
-    case ElementId::e1: return &e1;
-    case ElementId::f1: return &f1;
-    case ElementId::g1: return &g1;
-    case ElementId::h1: return &h1;
-    case ElementId::i1: return &i1;
-    case ElementId::j1: return &j1;
+    case ElementId::a1: return &name;
+    case ElementId::b1: return &organisation;
+    case ElementId::c1: return &address1;
+    case ElementId::d1: return &address2;
+    case ElementId::e1: return &address3;
+    case ElementId::f1: return &address4;
+    case ElementId::g1: return &address5;
+    case ElementId::h1: return &email;
+    case ElementId::i1: return &phone;
+    case ElementId::j1: return &web;
     default: return nullptr;
     }
 }

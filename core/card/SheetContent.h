@@ -11,24 +11,24 @@ namespace card {
 // picture and visibilities. Every one of the six copies shows the same
 // content. A null `photo` leaves the logo box without a picture.
 struct SheetContent {
-    QString a1;  // name
-    QString b1;  // organisation
-    QString c1;  // address lines
-    QString d1;
-    QString e1;
-    QString f1;
-    QString g1;
-    QString h1;  // e-mail
-    QString i1;  // telephone
-    QString j1;  // web address (right-aligned)
+    QString name;          // a1
+    QString organisation;  // b1
+    QString address1;      // c1 to g1: the five address lines, top to bottom
+    QString address2;
+    QString address3;
+    QString address4;
+    QString address5;
+    QString email;         // h1
+    QString phone;         // i1
+    QString web;           // j1, right-aligned
     QImage photo;
     // Visibilities start as designed: the logo box shows its placeholder
     // (the "Company Logo" caption in a dotted frame); the two photo holders
     // are hidden until a contact is placed.
-    bool imgPrev2Visible = false;
-    bool imgLogoPrevVisible = false;
-    bool lblPrevLogoVisible = true;
-    bool shape3Visible = true;
+    bool fullPhotoVisible = false;        // imgPrev2: the photo at natural size
+    bool photoVisible = false;            // imgLogoPrev: the photo in the logo box
+    bool logoPlaceholderVisible = true;   // lblPrevLogo: the "Company Logo" caption
+    bool logoFrameVisible = true;         // Shape3: the logo box's dotted frame
 
     // The field that holds label `id`'s caption, or nullptr for an element
     // whose text the content does not set (lblPrevLogo keeps its design

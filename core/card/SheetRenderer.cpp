@@ -45,10 +45,10 @@ QRect PixelRect(const Element& e, int dpi)
 bool VisibleIn(ElementId id, const SheetContent& c)
 {
     switch (id) {
-    case ElementId::imgPrev2: return c.imgPrev2Visible;
-    case ElementId::imgLogoPrev: return c.imgLogoPrevVisible;
-    case ElementId::lblPrevLogo: return c.lblPrevLogoVisible;
-    case ElementId::Shape3: return c.shape3Visible;
+    case ElementId::imgPrev2: return c.fullPhotoVisible;
+    case ElementId::imgLogoPrev: return c.photoVisible;
+    case ElementId::lblPrevLogo: return c.logoPlaceholderVisible;
+    case ElementId::Shape3: return c.logoFrameVisible;
     default: return true;
     }
 }
@@ -226,7 +226,7 @@ void SheetRenderer::Impl::Layout(const SheetContent& content)
         }
     }
     const QRect& logo = m_designRects[static_cast<int>(ElementId::imgLogoPrev)];
-    if (!m_photo.isNull() && content.imgLogoPrevVisible)
+    if (!m_photo.isNull() && content.photoVisible)
         ScalePhoto(m_photo, logo.size());
 }
 

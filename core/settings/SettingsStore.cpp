@@ -22,10 +22,10 @@ struct KeyInfo {
 // The program's keys and their defaults. "Text1" defaults to the desktop
 // folder, which is looked up when needed.
 const std::array<KeyInfo, 5> kKeys{{
-    {Key::Option1, "Option1", [] { return BoolText(true); }},
-    {Key::Option2, "Option2", [] { return BoolText(false); }},
-    {Key::Text1, "Text1", [] { return paths::GetDesktopFolder(); }},
-    {Key::LastFolderDot, "LastFolderDot", [] { return QString(); }},
+    {Key::SaveToFolder, "Option1", [] { return BoolText(true); }},
+    {Key::SaveBesideSource, "Option2", [] { return BoolText(false); }},
+    {Key::OutputFolder, "Text1", [] { return paths::GetDesktopFolder(); }},
+    {Key::LastBrowsedFolder, "LastFolderDot", [] { return QString(); }},
     {Key::Snapshot, "Snapshot", [] { return QString(); }},
 }};
 

@@ -13,12 +13,13 @@ namespace settings {
 
 // The keys of the program. Their names and defaults are in one table
 // (SettingsStore.cpp):
-//   Option1        "True"  "Save results to this folder:" selected
-//   Option2        "False" "Save results in folder of original file" selected
-//   Text1          paths::GetDesktopFolder()  output folder
-//   LastFolderDot  ""      last folder chosen with the output-folder browser
-//   Snapshot       ""      scrambled list of the sample files
-enum class Key { Option1, Option2, Text1, LastFolderDot, Snapshot };
+// The enum names what a key holds; the stored name is the design's:
+//   SaveToFolder       "Option1"        "True"  "Save results to this folder:" selected
+//   SaveBesideSource   "Option2"        "False" "Save results in folder of original file" selected
+//   OutputFolder       "Text1"          paths::GetDesktopFolder()  output folder
+//   LastBrowsedFolder  "LastFolderDot"  ""      last folder chosen with the output-folder browser
+//   Snapshot           "Snapshot"       ""      scrambled list of the sample files
+enum class Key { SaveToFolder, SaveBesideSource, OutputFolder, LastBrowsedFolder, Snapshot };
 
 // The key's name in the store ("Option1", ...).
 QString KeyName(Key key);

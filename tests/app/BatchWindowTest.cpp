@@ -160,7 +160,7 @@ TEST_F(BatchWindowTest, StartConvertingWritesASheetPerCardAndSaysDone)
     EXPECT_FALSE(window.IsConverting());
     EXPECT_EQ(window.PointerShape(), Qt::ArrowCursor);
     EXPECT_EQ(window.Preview()->Source(), zhang) << "the preview showed the last sheet";
-    EXPECT_FALSE(window.Preview()->Content().a1.trimmed().isEmpty());
+    EXPECT_FALSE(window.Preview()->Content().name.trimmed().isEmpty());
 }
 
 TEST_F(BatchWindowTest, ErrorReportsShowWhileTheBarNamesTheEntry)

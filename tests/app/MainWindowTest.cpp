@@ -142,7 +142,7 @@ TEST_F(AppTest, FirstStartShowsDefaultsAndStoresTheFolder)
     EXPECT_EQ(Find<QLineEdit>("Text1")->text(), desktop);
     // Filling the box at start-up counts as a change.
     EXPECT_TRUE(Store().Contains(QStringLiteral("Text1")));
-    EXPECT_EQ(Store().Read(Key::Text1), desktop);
+    EXPECT_EQ(Store().Read(Key::OutputFolder), desktop);
     EXPECT_TRUE(m_messages.Boxes().isEmpty());
 }
 
@@ -186,15 +186,15 @@ TEST_F(AppTest, TypingStoresEveryIntermediateText)
     OpenWindow();
     auto* text = Find<QLineEdit>("Text1");
     text->clear();
-    EXPECT_EQ(Store().Read(Key::Text1), QString());
+    EXPECT_EQ(Store().Read(Key::OutputFolder), QString());
     QString typed;
     for (const QChar c : QStringLiteral("/tmp/x")) {
         QTest::keyClick(text, c.toLatin1());
         typed += c;
-        EXPECT_EQ(Store().Read(Key::Text1), typed);
+        EXPECT_EQ(Store().Read(Key::OutputFolder), typed);
     }
     QTest::keyClick(text, Qt::Key_Backspace);
-    EXPECT_EQ(Store().Read(Key::Text1), QStringLiteral("/tmp/"));
+    EXPECT_EQ(Store().Read(Key::OutputFolder), QStringLiteral("/tmp/"));
 }
 
 TEST_F(AppTest, BrowseButtonPutsTheChosenFolderIntoTheBox)
@@ -218,7 +218,7 @@ TEST_F(AppTest, BrowseButtonPutsTheChosenFolderIntoTheBox)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         text->setText(QStringLiteral("/before/"));
-        Store().Write(Key::LastFolderDot, QStringLiteral("/start"));
+        Store().Write(Key::LastBrowsedFolder, QStringLiteral("/start"));
         m_choosers.folderCalls.clear();
         m_choosers.folderAnswers = {c.answer};
 
@@ -229,8 +229,8 @@ TEST_F(AppTest, BrowseButtonPutsTheChosenFolderIntoTheBox)
         EXPECT_EQ(m_choosers.folderCalls[0].startFolder, QStringLiteral("/start"));
         const QString expected = c.expectedText.isEmpty() ? QStringLiteral("/before/") : c.expectedText;
         EXPECT_EQ(text->text(), expected);
-        EXPECT_EQ(Store().Read(Key::Text1), expected);
-        EXPECT_EQ(Store().Read(Key::LastFolderDot), c.expectedLast);
+        EXPECT_EQ(Store().Read(Key::OutputFolder), expected);
+        EXPECT_EQ(Store().Read(Key::LastBrowsedFolder), c.expectedLast);
     }
     EXPECT_TRUE(m_messages.Boxes().isEmpty());
 }
@@ -358,7 +358,7 @@ TEST_F(AppTest, PreviewIsABorderlessSheetCentredOnTheScreen)
     EXPECT_TRUE(preview->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(preview->size(), QSize(720, 633));
     card::SheetContent content;
-    content.a1 = QStringLiteral("Ada Lovelace");
+    content.name = QStringLiteral("Ada Lovelace");
     preview->ShowSheet(QStringLiteral("/cards/ada.vcf"), content);
     preview->ShowCentred(&window);
     EXPECT_EQ(preview->frameGeometry().center(), window.screen()->geometry().center());

@@ -67,7 +67,7 @@ public:
     void SheetStarted(const QString& source, const card::SheetContent& content) override
     {
         log << QStringLiteral("sheet %1 %2 photo=%3")
-                   .arg(QFileInfo(source).fileName(), content.a1)
+                   .arg(QFileInfo(source).fileName(), content.name)
                    .arg(content.photo.isNull() ? 0 : 1);
         sheets << content;
     }
@@ -229,8 +229,8 @@ TEST_F(BatchConverterTest, ReadingErrorIsReportedAtStatement124AndTheSheetStillW
     EXPECT_EQ(observer.errors[0].prefix, kBatchPrefix);
     EXPECT_EQ(observer.errors[0].line, 124);
     ASSERT_EQ(observer.sheets.size(), 1);
-    EXPECT_EQ(observer.sheets[0].a1, QStringLiteral("Ann Lee"));
-    EXPECT_EQ(observer.sheets[0].b1, QStringLiteral("Acme"));
+    EXPECT_EQ(observer.sheets[0].name, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(observer.sheets[0].organisation, QStringLiteral("Acme"));
     EXPECT_TRUE(IsSheet(Path(QStringLiteral("out/a.bmp"))));
     EXPECT_EQ(observer.results[0].outputs, QStringList{Path(QStringLiteral("out/a.bmp"))});
     EXPECT_EQ(summary.failed, 1);

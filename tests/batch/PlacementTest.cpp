@@ -112,16 +112,16 @@ TEST(Placement, FollowsThePlacementTable)
         Contact contact = BothBlocks();
         test.fill(contact);
         const card::SheetContent content = batch::PlaceContact(contact);
-        const QString actual[] = {content.a1, content.b1, content.c1, content.d1, content.e1,
-                                  content.f1, content.g1, content.i1, content.h1, content.j1};
+        const QString actual[] = {content.name, content.organisation, content.address1, content.address2, content.address3,
+                                  content.address4, content.address5, content.phone, content.email, content.web};
         const char* names[] = {"a1", "b1", "c1", "d1", "e1", "f1", "g1", "i1", "h1", "j1"};
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(actual[i], QString::fromUtf8(test.expected[i])) << names[i];
         // The logo placeholder goes for every contact, photo or not.
-        EXPECT_FALSE(content.imgPrev2Visible);
-        EXPECT_TRUE(content.imgLogoPrevVisible);
-        EXPECT_FALSE(content.lblPrevLogoVisible);
-        EXPECT_FALSE(content.shape3Visible);
+        EXPECT_FALSE(content.fullPhotoVisible);
+        EXPECT_TRUE(content.photoVisible);
+        EXPECT_FALSE(content.logoPlaceholderVisible);
+        EXPECT_FALSE(content.logoFrameVisible);
         EXPECT_TRUE(content.photo.isNull());
     }
 }

@@ -16,20 +16,20 @@ namespace {
 SheetContent Contact()
 {
     SheetContent c;
-    c.a1 = QStringLiteral("Ann Example");
-    c.b1 = QStringLiteral("Example Trading Ltd");
-    c.c1 = QStringLiteral("1 High Street");
-    c.d1 = QStringLiteral("Floor 2");
-    c.e1 = QStringLiteral("Springfield, IL");
-    c.f1 = QStringLiteral("United States");
-    c.g1 = QStringLiteral("62701");
-    c.h1 = QStringLiteral("ann@example.com");
-    c.i1 = QStringLiteral("+1 555 0100");
-    c.j1 = QStringLiteral("www.example.com");
-    c.imgPrev2Visible = false;
-    c.imgLogoPrevVisible = true;
-    c.lblPrevLogoVisible = false;
-    c.shape3Visible = false;
+    c.name = QStringLiteral("Ann Example");
+    c.organisation = QStringLiteral("Example Trading Ltd");
+    c.address1 = QStringLiteral("1 High Street");
+    c.address2 = QStringLiteral("Floor 2");
+    c.address3 = QStringLiteral("Springfield, IL");
+    c.address4 = QStringLiteral("United States");
+    c.address5 = QStringLiteral("62701");
+    c.email = QStringLiteral("ann@example.com");
+    c.phone = QStringLiteral("+1 555 0100");
+    c.web = QStringLiteral("www.example.com");
+    c.fullPhotoVisible = false;
+    c.photoVisible = true;
+    c.logoPlaceholderVisible = false;
+    c.logoFrameVisible = false;
     return c;
 }
 
@@ -130,7 +130,7 @@ TEST(SheetRendererTest, PaintingAndImageGiveTheSamePixels)
 {
     SheetContent overlapping = Contact();
     overlapping.photo = Solid({30, 30}, Qt::blue);
-    overlapping.c1 = QStringLiteral("A street name long enough to run under the photo and on");
+    overlapping.address1 = QStringLiteral("A street name long enough to run under the photo and on");
     const SheetContent contents[] = {Contact(), overlapping, SheetContent::Design()};
     SheetRenderer renderer(96);
     for (const SheetContent& content : contents) {
@@ -148,7 +148,7 @@ TEST(SheetRendererTest, TheNameShowsOnEveryCard)
     SheetRenderer renderer(96);
     SheetContent named = Contact();
     SheetContent unnamed = Contact();
-    unnamed.a1 = QStringLiteral(" ");
+    unnamed.name = QStringLiteral(" ");
     const QImage withName = renderer.RenderImage(named).copy();
     const QImage& withoutName = renderer.RenderImage(unnamed);
     for (int k = 0; k < kCardCount; ++k) {
@@ -204,7 +204,7 @@ TEST(SheetRendererTest, LongTextRunsUnderThePhotoOnlyInCopyZero)
 {
     SheetContent content = Contact();
     content.photo = Solid({50, 50}, Qt::blue);
-    content.c1 = QStringLiteral("An address line long enough to cross the whole logo box");
+    content.address1 = QStringLiteral("An address line long enough to cross the whole logo box");
     SheetRenderer renderer(96);
     const QImage& image = renderer.RenderImage(content);
     for (int k = 0; k < kCardCount; ++k) {
@@ -227,8 +227,8 @@ TEST(SheetRendererTest, CardClipsLongLabelsAndUrlKeepsItsRightEdge)
 {
     SheetContent content = Contact();
     const QString longText = QStringLiteral("W").repeated(120);
-    content.b1 = longText;
-    content.j1 = longText;
+    content.organisation = longText;
+    content.web = longText;
     SheetRenderer renderer(96);
     const QImage reference = renderer.RenderImage(Contact()).copy();
     const QImage& image = renderer.RenderImage(content);
@@ -261,7 +261,7 @@ TEST(SheetRendererTest, CardClipsLongLabelsAndUrlKeepsItsRightEdge)
 TEST(SheetRendererTest, ShortUrlEndsAtTheDesignRightEdge)
 {
     SheetContent content = Contact();
-    content.j1 = QStringLiteral("a.io");
+    content.web = QStringLiteral("a.io");
     SheetRenderer renderer(96);
     const QImage& image = renderer.RenderImage(content);
     const QRect j1 = SheetRect(0, ElementId::j1);
@@ -281,7 +281,7 @@ TEST(SheetRendererTest, ReusedRendererForgetsThePreviousSheet)
     SheetRenderer renderer(96);
     SheetContent first = Contact();
     first.photo = Solid({20, 20}, Qt::green);
-    first.c1 = QStringLiteral("An address line long enough to cross the whole logo box");
+    first.address1 = QStringLiteral("An address line long enough to cross the whole logo box");
     renderer.RenderImage(first);
     const QImage second = renderer.RenderImage(Contact()).copy();
     SheetRenderer fresh(96);

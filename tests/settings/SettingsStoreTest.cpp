@@ -21,11 +21,11 @@ protected:
 TEST_F(SettingsStoreTest, FirstRunReadsTableDefaults)
 {
     const SettingsStore store(IniPath());
-    EXPECT_TRUE(store.ReadBool(Key::Option1));
-    EXPECT_FALSE(store.ReadBool(Key::Option2));
-    EXPECT_EQ(store.Read(Key::Text1), paths::GetDesktopFolder());
-    EXPECT_TRUE(store.Read(Key::Text1).endsWith(QLatin1Char('/')));
-    EXPECT_EQ(store.Read(Key::LastFolderDot), QString());
+    EXPECT_TRUE(store.ReadBool(Key::SaveToFolder));
+    EXPECT_FALSE(store.ReadBool(Key::SaveBesideSource));
+    EXPECT_EQ(store.Read(Key::OutputFolder), paths::GetDesktopFolder());
+    EXPECT_TRUE(store.Read(Key::OutputFolder).endsWith(QLatin1Char('/')));
+    EXPECT_EQ(store.Read(Key::LastBrowsedFolder), QString());
     EXPECT_EQ(store.Read(Key::Snapshot), QString());
     EXPECT_FALSE(store.Contains(QStringLiteral("Option1")));
 }
@@ -34,18 +34,18 @@ TEST_F(SettingsStoreTest, ValuesPersistAsTextInTheQuorlinGroup)
 {
     {
         SettingsStore store(IniPath());
-        store.WriteBool(Key::Option1, false);
-        store.WriteBool(Key::Option2, true);
-        store.Write(Key::Text1, QStringLiteral("/home/ann/Cards/"));
-        store.Write(Key::LastFolderDot, QString());
+        store.WriteBool(Key::SaveToFolder, false);
+        store.WriteBool(Key::SaveBesideSource, true);
+        store.Write(Key::OutputFolder, QStringLiteral("/home/ann/Cards/"));
+        store.Write(Key::LastBrowsedFolder, QString());
         ASSERT_TRUE(store.Sync());
     }
     const SettingsStore store(IniPath());
-    EXPECT_FALSE(store.ReadBool(Key::Option1));
-    EXPECT_TRUE(store.ReadBool(Key::Option2));
-    EXPECT_EQ(store.Read(Key::Option1), QStringLiteral("False"));
-    EXPECT_EQ(store.Read(Key::Option2), QStringLiteral("True"));
-    EXPECT_EQ(store.Read(Key::Text1), QStringLiteral("/home/ann/Cards/"));
+    EXPECT_FALSE(store.ReadBool(Key::SaveToFolder));
+    EXPECT_TRUE(store.ReadBool(Key::SaveBesideSource));
+    EXPECT_EQ(store.Read(Key::SaveToFolder), QStringLiteral("False"));
+    EXPECT_EQ(store.Read(Key::SaveBesideSource), QStringLiteral("True"));
+    EXPECT_EQ(store.Read(Key::OutputFolder), QStringLiteral("/home/ann/Cards/"));
     // A value stored empty is present: its default no longer applies.
     EXPECT_TRUE(store.Contains(QStringLiteral("LastFolderDot")));
     EXPECT_EQ(store.Read(QStringLiteral("LastFolderDot"), QStringLiteral("default")), QString());
@@ -70,14 +70,14 @@ TEST(SettingsKeys, NamesAndDefaults)
     const struct {
         Key key;
         const char* name;
-    } rows[] = {{Key::Option1, "Option1"}, {Key::Option2, "Option2"}, {Key::Text1, "Text1"},
-                {Key::LastFolderDot, "LastFolderDot"}, {Key::Snapshot, "Snapshot"}};
+    } rows[] = {{Key::SaveToFolder, "Option1"}, {Key::SaveBesideSource, "Option2"}, {Key::OutputFolder, "Text1"},
+                {Key::LastBrowsedFolder, "LastFolderDot"}, {Key::Snapshot, "Snapshot"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(settings::KeyName(row.key), QString::fromLatin1(row.name));
     }
-    EXPECT_EQ(settings::DefaultValue(Key::Option1), QStringLiteral("True"));
-    EXPECT_EQ(settings::DefaultValue(Key::Option2), QStringLiteral("False"));
+    EXPECT_EQ(settings::DefaultValue(Key::SaveToFolder), QStringLiteral("True"));
+    EXPECT_EQ(settings::DefaultValue(Key::SaveBesideSource), QStringLiteral("False"));
 }
 
 TEST(SettingsBooleans, ParseAcceptsTextFormsAndNumbersElseFallback)
@@ -105,8 +105,8 @@ TEST_F(SettingsStoreTest, HandEditedBooleanFallsBackToDefault)
     SettingsStore store(IniPath());
     store.Write(QStringLiteral("Option1"), QStringLiteral("maybe"));
     store.Write(QStringLiteral("Option2"), QStringLiteral("maybe"));
-    EXPECT_TRUE(store.ReadBool(Key::Option1));
-    EXPECT_FALSE(store.ReadBool(Key::Option2));
+    EXPECT_TRUE(store.ReadBool(Key::SaveToFolder));
+    EXPECT_FALSE(store.ReadBool(Key::SaveBesideSource));
 }
 
 }  // namespace
