@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <vector>
+
 namespace batch {
 namespace {
 
@@ -30,17 +32,39 @@ bool IsWordCharacter(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('\'');
 }
 
-// True when `word` stands in `text` as a whole word (or words).
-bool ContainsWord(const QString& text, const QString& word)
+// True when `word` stands in `text` as a whole word (or words). Every
+// occurrence is visited once by a Knuth-Morris-Pratt scan, so the check takes
+// time linear in both lengths even when the word occurs at nearly every
+// position ("aaa...a" in "aaaa...a") and only the boundaries differ.
+bool ContainsWord(QStringView text, QStringView word)
 {
-    if (word.isEmpty())
+    const qsizetype m = word.size();
+    if (m == 0 || m > text.size())
         return false;
-    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
-        const qsizetype end = at + word.size();
-        const bool startsWord = at == 0 || !IsWordCharacter(text.at(at - 1));
-        const bool endsWord = end == text.size() || !IsWordCharacter(text.at(end));
-        if (startsWord && endsWord)
-            return true;
+    // border[i]: length of the longest proper prefix of word[0..i] that is
+    // also its suffix.
+    std::vector<qsizetype> border(static_cast<size_t>(m), 0);
+    for (qsizetype i = 1, k = 0; i < m; ++i) {
+        while (k > 0 && word[i] != word[k])
+            k = border[static_cast<size_t>(k - 1)];
+        if (word[i] == word[k])
+            ++k;
+        border[static_cast<size_t>(i)] = k;
+    }
+    for (qsizetype i = 0, k = 0; i < text.size(); ++i) {
+        while (k > 0 && text[i] != word[k])
+            k = border[static_cast<size_t>(k - 1)];
+        if (text[i] == word[k])
+            ++k;
+        if (k == m) {
+            const qsizetype at = i + 1 - m;
+            const qsizetype end = i + 1;
+            const bool startsWord = at == 0 || !IsWordCharacter(text[at - 1]);
+            const bool endsWord = end == text.size() || !IsWordCharacter(text[end]);
+            if (startsWord && endsWord)
+                return true;
+            k = border[static_cast<size_t>(k - 1)];
+        }
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "batch/Placement.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,9 @@ TEST(Placement, NameLineNeverRepeatsTheLastName)
         {"Dr. Anne van der Berg Jr.", "van der Berg", "Dr. Anne van der Berg Jr."},
         {"Clarkson", "Clark", "Clarkson Clark"},              // only whole words count
         {"Mary-Clark", "Clark", "Mary-Clark Clark"},
+        {"Clark-Clark Clark", "Clark", "Clark-Clark Clark"},  // a whole word after failed matches
+        {"Anan Ana", "Ana", "Anan Ana"},                      // overlapping occurrences
+        {"Ana", "Anan", "Ana Anan"},                          // last name longer than first
         {"", "Lee", " Lee"},
         {"Ann", "", "Ann "},
         {"", "", " "},
@@ -103,6 +107,21 @@ TEST(Placement, NameLineNeverRepeatsTheLastName)
         SCOPED_TRACE(c.first);
         EXPECT_EQ(batch::NameLine(QString::fromUtf8(c.first), QString::fromUtf8(c.last)), QString::fromUtf8(c.expected));
     }
+}
+
+// The word check once restarted its search after every occurrence that was
+// not a whole word: these two names took seconds on the thread that feeds
+// the batch. The bound is generous; a linear check needs about a millisecond.
+TEST(Placement, NameLineIsLinearInTheNameLengths)
+{
+    const QString first(200000, QLatin1Char('a'));
+    const QString last(100000, QLatin1Char('a'));
+    QElapsedTimer clock;
+    clock.start();
+    const QString line = batch::NameLine(first, last);
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_EQ(line, first + QLatin1Char(' ') + last);
+    EXPECT_LT(elapsed, 500);
 }
 
 TEST(Placement, FollowsThePlacementTable)
