@@ -29,6 +29,11 @@ void BatchObserver::ErrorReport(const QString& prefix, const QString& descriptio
     report::ShowErrorReport(description, prefix, line);
 }
 
+void BatchObserver::ErrorReportAt(const QString&, int, const QString& prefix, const QString& description, int line)
+{
+    ErrorReport(prefix, description, line);
+}
+
 void BatchObserver::PlainMessage(const QString& text)
 {
     report::ShowPlainMessage(text);
@@ -80,7 +85,8 @@ struct SheetJob {
     std::optional<Report> photoError;
     std::optional<Report> writeError;
     bool written = false;
-    bool done = false;  // processed; guarded by the pool's mutex
+    bool done = false;     // processed; guarded by the pool's mutex
+    bool skipped = false;  // left unprocessed because the batch stopped
 };
 
 // One list entry, its sheets and what has been reported of it.
@@ -170,8 +176,8 @@ void ProcessSheet(SheetJob& sheet, card::SheetRenderer& renderer, const Target& 
 // with its own renderer (and so its own reused buffers).
 class SheetPool {
 public:
-    SheetPool(int threads, const Target& target)
-        : m_target(target)
+    SheetPool(int threads, const Target& target, const std::atomic<bool>& stop)
+        : m_target(target), m_stop(stop)
     {
         m_threads.reserve(threads);
         for (int i = 0; i < threads; ++i)
@@ -207,6 +213,14 @@ public:
         m_sheetDone.wait(lock, [&] { return sheet.done; });
     }
 
+    // Drops the sheets not yet started and waits for those in hand.
+    void Abandon()
+    {
+        std::unique_lock lock(m_mutex);
+        m_tasks.clear();
+        m_sheetDone.wait(lock, [&] { return m_inHand == 0; });
+    }
+
 private:
     void Work()
     {
@@ -220,21 +234,28 @@ private:
                     return;
                 sheet = m_tasks.front();
                 m_tasks.pop_front();
+                ++m_inHand;
             }
-            ProcessSheet(*sheet, renderer, m_target);
+            if (m_stop.load())
+                sheet->skipped = true;
+            else
+                ProcessSheet(*sheet, renderer, m_target);
             {
                 std::lock_guard lock(m_mutex);
                 sheet->done = true;
+                --m_inHand;
             }
             m_sheetDone.notify_all();
         }
     }
 
     const Target& m_target;
+    const std::atomic<bool>& m_stop;
     std::mutex m_mutex;
     std::condition_variable m_workAvailable;
     std::condition_variable m_sheetDone;
     std::deque<SheetJob*> m_tasks;
+    int m_inHand = 0;  // sheets a worker is processing
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };
@@ -261,6 +282,8 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
         return summary;
     }
     ConvertingGuard guard(m_converting);
+    m_stopRequested.store(false);
+    auto stopping = [&] { return m_stopRequested.load() || observer.CancelRequested(); };
     QElapsedTimer clock;
     clock.start();
 
@@ -288,9 +311,9 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
 
     // What the observer is told, in list order (see BatchObserver).
     int begun = 0;
-    auto raise = [&](EntryResult& result, const Report& r) {
+    auto raise = [&](EntryResult& result, int contact, const Report& r) {
         ++result.errors;
-        observer.ErrorReport(QString::fromLatin1(r.prefix), r.description, r.line);
+        observer.ErrorReportAt(result.source, contact, QString::fromLatin1(r.prefix), r.description, r.line);
     };
     auto beginEntry = [&](EntryJob& entry) {
         entry.begun = true;
@@ -298,19 +321,20 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
         observer.Progress(double(++begun) / count * 100.0,
                           QString::fromLatin1(kProcessingText) + paths::GetFileName(entry.result.source));
         for (const Report& r : entry.fileErrors)
-            raise(entry.result, r);
+            raise(entry.result, 0, r);
     };
     // Reports the entry's next sheet, which must be processed, and lets go of
     // its content (the decoded photo above all).
     auto reportSheet = [&](EntryJob& entry) {
-        SheetJob& sheet = entry.sheets[entry.reported++];
+        const int contact = static_cast<int>(++entry.reported);
+        SheetJob& sheet = entry.sheets[contact - 1];
         for (const Report& r : sheet.readErrors)
-            raise(entry.result, r);
+            raise(entry.result, contact, r);
         if (sheet.photoError)
-            raise(entry.result, *sheet.photoError);
+            raise(entry.result, contact, *sheet.photoError);
         observer.SheetStarted(entry.result.source, sheet.content);
         if (sheet.writeError)
-            raise(entry.result, *sheet.writeError);
+            raise(entry.result, contact, *sheet.writeError);
         if (sheet.written) {
             entry.result.outputs.append(sheet.output);
             ++summary.sheets;
@@ -330,17 +354,23 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
     if (jobs == 1) {
         card::SheetRenderer renderer(target.dpi);
         for (int i = 0; i < count; ++i) {
-            if (observer.CancelRequested()) {
+            if (stopping()) {
                 summary.cancelled = true;
                 break;
             }
             std::unique_ptr<EntryJob> entry = PrepareEntry(options.files[i], target, names);
             beginEntry(*entry);
             for (SheetJob& sheet : entry->sheets) {
+                if (entry->reported > 0 && stopping()) {
+                    summary.cancelled = true;
+                    break;
+                }
                 ProcessSheet(sheet, renderer, target);
                 reportSheet(*entry);
             }
             finishEntry(*entry);
+            if (summary.cancelled)
+                break;
         }
     } else {
         // The calling thread reads and places the entries in list order
@@ -351,8 +381,27 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
         // the pool has joined it.
         std::deque<std::unique_ptr<EntryJob>> entries;  // prepared, not yet finished
         std::deque<SheetJob*> waiting;                  // prepared, not yet submitted
-        SheetPool pool(jobs, target);
+        SheetPool pool(jobs, target, m_stopRequested);
         const size_t ahead = size_t(kSheetsAheadPerJob) * size_t(jobs);
+        // Stops the run: sheets the workers have in hand are finished and
+        // stay; they count as written, though no longer shown.
+        auto abandon = [&] {
+            summary.cancelled = true;
+            m_stopRequested.store(true);
+            pool.Abandon();
+            for (const std::unique_ptr<EntryJob>& pending : entries) {
+                for (size_t s = pending->reported; s < pending->sheets.size(); ++s) {
+                    const SheetJob& sheet = pending->sheets[s];
+                    if (sheet.done && sheet.written) {
+                        pending->result.outputs.append(sheet.output);
+                        ++summary.sheets;
+                    }
+                }
+                if (pending->begun || !pending->result.outputs.isEmpty())
+                    finishEntry(*pending);
+            }
+            entries.clear();
+        };
         size_t submitted = 0;  // submitted and not yet reported
         int next = 0;
         for (;;) {
@@ -362,7 +411,7 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
                     waiting.pop_front();
                     ++submitted;
                 } else if (next < count && entries.size() < ahead && !summary.cancelled) {
-                    if (observer.CancelRequested()) {
+                    if (stopping()) {
                         summary.cancelled = true;
                         break;
                     }
@@ -379,10 +428,19 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
             // as sheets are submitted and reported in the same order, the
             // next one to report has been submitted either way.
             EntryJob& entry = *entries.front();
+            const bool moreToShow = !entry.begun || entry.reported < entry.sheets.size();
+            if (moreToShow && stopping()) {
+                abandon();
+                break;
+            }
             if (!entry.begun)
                 beginEntry(entry);
             if (entry.reported < entry.sheets.size()) {
                 pool.WaitFor(entry.sheets[entry.reported]);
+                if (entry.sheets[entry.reported].skipped) {
+                    abandon();
+                    break;
+                }
                 reportSheet(entry);
                 --submitted;
             } else {

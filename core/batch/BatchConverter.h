@@ -75,13 +75,21 @@ public:
     virtual void Progress(double value, const QString& text);
     // Defaults to report::ShowErrorReport.
     virtual void ErrorReport(const QString& prefix, const QString& description, int line);
+    // The same report with where it comes from: the entry's path and the
+    // contact's 1-based position in the file (0 for the file as a whole).
+    // The batch calls this one; it defaults to ErrorReport.
+    virtual void ErrorReportAt(const QString& source, int contact, const QString& prefix, const QString& description,
+                               int line);
     // "No files added.", "Folder does not exist. ...", "Done.". Defaults to
     // report::ShowPlainMessage.
     virtual void PlainMessage(const QString& text);
     // One call per sheet, with what it shows (for a preview).
     virtual void SheetStarted(const QString& source, const card::SheetContent& content);
     virtual void EntryFinished(const EntryResult& result);
-    // Asked before each entry is started; entries already under way finish.
+    // Asked before each entry and before each sheet. Once it answers true no
+    // further sheet is started: a sheet being written is finished (never
+    // left half-written), the sheets already written stay. With jobs > 1 the
+    // sheets the workers have in hand are finished too.
     virtual bool CancelRequested();
 };
 
@@ -104,10 +112,16 @@ public:
     // at once, refused, with no message.
     BatchSummary Run(const BatchOptions& options, BatchObserver& observer);
 
+    // Stops the running batch as BatchObserver::CancelRequested does, from
+    // any thread; the worker threads see it too, so no sheet is started
+    // after it. Each Run starts without it.
+    void RequestStop() { m_stopRequested.store(true); }
+
 private:
     void SetCurrentInputFile(const QString& path);
 
     std::atomic<bool> m_converting{false};
+    std::atomic<bool> m_stopRequested{false};
     mutable std::mutex m_currentMutex;
     QString m_currentInputFile;
 };

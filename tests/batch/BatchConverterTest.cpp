@@ -499,3 +499,102 @@ TEST_F(BatchConverterTest, CancelStopsBeforeTheNextEntry)
 }
 
 }  // namespace
+
+namespace {
+
+// A file of `count` contacts, each with its own name.
+QByteArray ManyContacts(int count)
+{
+    QByteArray file;
+    for (int i = 1; i <= count; ++i)
+        file += Named("P" + QByteArray::number(i), "Q");
+    return file;
+}
+
+}  // namespace
+
+// A stop asked for while a file's sheets are under way ends the batch after
+// the sheet in progress (with several jobs: the sheets the workers have in
+// hand); nothing half-written and no temporary file is left behind, and the
+// sheets written are the ones the summary counts. Both ways of asking: the
+// observer's answer and RequestStop.
+TEST_F(BatchConverterTest, CancelStopsAfterTheSheetInProgress)
+{
+    const QString file = Write(QStringLiteral("many.vcf"), ManyContacts(24));
+    const QString other = Write(QStringLiteral("other.vcf"), Named("O", "O"));
+    const struct {
+        int jobs;
+        bool fromOutside;
+    } cases[] = {{1, false}, {1, true}, {2, false}, {2, true}};
+    for (const auto [jobs, fromOutside] : cases) {
+        SCOPED_TRACE(QStringLiteral("jobs %1, %2").arg(jobs).arg(fromOutside ? "RequestStop" : "CancelRequested").toStdString());
+        const QString out = Folder(QStringLiteral("out-%1-%2").arg(jobs).arg(fromOutside));
+        batch::BatchConverter converter;
+        class StopAfterFirstSheet : public RecordingObserver {
+        public:
+            StopAfterFirstSheet(batch::BatchConverter& converter, bool fromOutside)
+                : m_converter(converter), m_fromOutside(fromOutside) {}
+            void SheetStarted(const QString& source, const card::SheetContent& content) override
+            {
+                RecordingObserver::SheetStarted(source, content);
+                if (m_fromOutside)
+                    m_converter.RequestStop();
+            }
+            bool CancelRequested() override { return !m_fromOutside && !sheets.isEmpty(); }
+
+        private:
+            batch::BatchConverter& m_converter;
+            bool m_fromOutside;
+        } observer(converter, fromOutside);
+        const batch::BatchSummary summary = converter.Run(ToFolder({file, other}, out, jobs), observer);
+        EXPECT_TRUE(summary.cancelled);
+        EXPECT_EQ(observer.sheets.size(), 1);
+        const QStringList written = FilesIn(out);
+        EXPECT_EQ(written.size(), summary.sheets);
+        if (jobs == 1) {
+            EXPECT_EQ(written, QStringList{QStringLiteral("many-01.bmp")});
+        }
+        // Workers may have finished sheets ahead of the one shown; they stay.
+        EXPECT_GE(written.size(), 1);
+        EXPECT_LT(written.size(), 24);
+        for (const QString& name : written) {
+            SCOPED_TRACE(qPrintable(name));
+            EXPECT_TRUE(name.startsWith(QStringLiteral("many-")) && name.endsWith(QStringLiteral(".bmp")));
+            EXPECT_TRUE(IsSheet(out + QLatin1Char('/') + name)) << "complete";
+        }
+        ASSERT_EQ(observer.results.size(), 1);
+        EXPECT_EQ(observer.results[0].outputs.size(), written.size());
+        EXPECT_FALSE(observer.log.contains(QStringLiteral("message Done.")));
+    }
+    // A new run starts without the last one's stop.
+    const QString out = Folder(QStringLiteral("again"));
+    batch::BatchConverter converter;
+    converter.RequestStop();
+    RecordingObserver observer;
+    EXPECT_EQ(converter.Run(ToFolder({other}, out), observer).sheets, 1);
+}
+
+// Reports name the file and the contact they concern.
+TEST_F(BatchConverterTest, ErrorReportsSayWhichFileAndContact)
+{
+    const QString missing = Path(QStringLiteral("gone.vcf"));
+    const QString photo = Write(QStringLiteral("photo.vcf"),
+                                Named("A", "A") + Card("N:B;B;;;\r\n" + PhotoLine("not a picture")));
+    class Places : public RecordingObserver {
+    public:
+        void ErrorReportAt(const QString& source, int contact, const QString& prefix, const QString& description,
+                           int line) override
+        {
+            places << QStringLiteral("%1#%2").arg(QFileInfo(source).fileName()).arg(contact);
+            RecordingObserver::ErrorReportAt(source, contact, prefix, description, line);
+        }
+        QStringList places;
+    } observer;
+    batch::BatchConverter converter;
+    batch::BatchOptions options = ToFolder({missing, photo}, QString());
+    options.saveToFolder = false;
+    options.besideSource = true;
+    converter.Run(options, observer);
+    EXPECT_EQ(observer.places, (QStringList{QStringLiteral("gone.vcf#0"), QStringLiteral("photo.vcf#2")}));
+    EXPECT_EQ(observer.errors.size(), 2) << "the default forwards to ErrorReport";
+}
