@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -97,8 +98,9 @@ public:
     explicit Impl(int dpi);
 
     void Layout(const SheetContent& content);
-    // Paints one card with its top-left outer corner at the painter's origin.
-    void PaintCard(QPainter& p, int copy) const;
+    // Paints one card with its top-left outer corner at the painter's
+    // origin; without `edge`, only its face, with the face's corner there.
+    void PaintCard(QPainter& p, int copy, bool edge = true, bool outline = true) const;
     // True when the stacking order of copy 0 can change pixels: two elements
     // of the reordered group paint where the other paints.
     bool CopyZeroDiffers() const;
@@ -107,6 +109,8 @@ public:
     const QImage& Sheet() const { return m_sheet; }
 
     QSize CardSize() const { return m_cardSize; }
+    QSize FaceSize() const { return m_innerRect.size(); }
+    QRect DesignRect(ElementId id) const { return m_designRects[static_cast<int>(id)]; }
     QPoint CardOrigin(int copy) const { return m_cardOrigins[copy]; }
 
 private:
@@ -120,7 +124,7 @@ private:
     };
 
     void LayoutLabel(const Element& e, const QString& text, Placed& out) const;
-    void PaintElement(QPainter& p, const Element& e, const Placed& placed) const;
+    void PaintElement(QPainter& p, const Element& e, const Placed& placed, bool outline) const;
     void PaintLabel(QPainter& p, const Element& e, const Placed& placed) const;
     void PaintCardImage(QImage& image, int copy) const;
     void ScalePhoto(const QImage& photo, QSize size);
@@ -332,14 +336,15 @@ void SheetRenderer::Impl::PaintLabel(QPainter& p, const Element& e, const Placed
         p.restore();
 }
 
-void SheetRenderer::Impl::PaintElement(QPainter& p, const Element& e, const Placed& placed) const
+void SheetRenderer::Impl::PaintElement(QPainter& p, const Element& e, const Placed& placed, bool outline) const
 {
     const QRect& r = placed.rect;
     switch (e.kind) {
     case ElementKind::Shape:
         if (e.backColour)
             p.fillRect(r, ColourOf(*e.backColour));
-        DrawDottedRect(p, r, ColourOf(e.foreColour));
+        if (outline || e.id != ElementId::Shape2)
+            DrawDottedRect(p, r, ColourOf(e.foreColour));
         break;
     case ElementKind::Label:
         PaintLabel(p, e, placed);
@@ -365,11 +370,13 @@ void SheetRenderer::Impl::PaintElement(QPainter& p, const Element& e, const Plac
     }
 }
 
-void SheetRenderer::Impl::PaintCard(QPainter& p, int copy) const
+void SheetRenderer::Impl::PaintCard(QPainter& p, int copy, bool edge, bool outline) const
 {
-    DrawSunkenEdge(p, m_cardSize.width(), m_cardSize.height());
     p.save();
-    p.translate(m_innerRect.topLeft());
+    if (edge) {
+        DrawSunkenEdge(p, m_cardSize.width(), m_cardSize.height());
+        p.translate(m_innerRect.topLeft());
+    }
     const QRect inner(QPoint(0, 0), m_innerRect.size());
     p.setClipRect(inner, Qt::IntersectClip);
     // The card face: plain white over the whole inner area.
@@ -378,7 +385,7 @@ void SheetRenderer::Impl::PaintCard(QPainter& p, int copy) const
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const int i = static_cast<int>(*it);
         if (m_placed[i].visible)
-            PaintElement(p, Elements()[i], m_placed[i]);
+            PaintElement(p, Elements()[i], m_placed[i], outline);
     }
     p.restore();
 }
@@ -474,6 +481,31 @@ const QImage& SheetRenderer::RenderImage(const SheetContent& content)
     m_impl->Layout(content);
     m_impl->RenderSheetImage();
     return m_impl->Sheet();
+}
+
+void SheetRenderer::RenderCard(QPainter& painter, const SheetContent& content, const CardPaint& how)
+{
+    m_impl->Layout(content);
+    painter.save();
+    const QSize size = how.sunkenEdge ? m_impl->CardSize() : m_impl->FaceSize();
+    painter.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
+    m_impl->PaintCard(painter, std::clamp(how.copy, 0, kCardCount - 1), how.sunkenEdge, how.outline);
+    painter.restore();
+}
+
+QSize SheetRenderer::CardSize() const
+{
+    return m_impl->CardSize();
+}
+
+QSize SheetRenderer::CardFaceSize() const
+{
+    return m_impl->FaceSize();
+}
+
+QRect SheetRenderer::CutOutline() const
+{
+    return m_impl->DesignRect(ElementId::Shape2);
 }
 
 }  // namespace card

@@ -47,6 +47,31 @@ public:
     // next call allocate a new buffer.
     const QImage& RenderImage(const SheetContent& content);
 
+    // How RenderCard paints one card.
+    struct CardPaint {
+        // With the sunken edge the whole card container is painted
+        // (CardSize()); without it only the face inside it (CardFaceSize()),
+        // as card stock shows it.
+        bool sunkenEdge = false;
+        // The dotted cut outline (Shape2's border); without it Shape2 is
+        // only its white fill.
+        bool outline = true;
+        // The stacking order of this copy (0 to 5).
+        int copy = 1;
+    };
+
+    // Paints one card showing `content` with its top-left corner at the
+    // painter's origin, one unit per pixel at this renderer's dpi; callers
+    // place and scale it with the painter's transform. Nothing is painted
+    // outside the card; the painter's state is left as it was.
+    void RenderCard(QPainter& painter, const SheetContent& content, const CardPaint& how);
+
+    // The card container and its face in pixels at this renderer's dpi.
+    QSize CardSize() const;
+    QSize CardFaceSize() const;
+    // The cut outline (Shape2) in the face's coordinates.
+    QRect CutOutline() const;
+
 private:
     class Impl;
     int m_dpi;

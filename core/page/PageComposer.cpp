@@ -1,0 +1,243 @@
+#include "page/PageComposer.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace page {
+namespace {
+
+// Marks shorter than this are left out: a margin or gutter too narrow to
+// hold a visible mark gets none.
+constexpr double kShortestMark = 1;
+constexpr double kEpsilon = 1e-6;
+
+// A stretch of the page along one axis that no card covers, and whether a
+// card edge bounds it at its start and at its end.
+struct FreeBand {
+    double from;
+    double to;
+    bool cardBefore;
+    bool cardAfter;
+};
+
+// The free bands along one axis for `count` cards of `size` every `pitch`
+// from `first`, on a page of `length`.
+std::vector<FreeBand> FreeBands(double first, double size, double pitch, int count, double length)
+{
+    std::vector<FreeBand> bands;
+    bands.push_back({0, first, false, true});
+    for (int i = 0; i + 1 < count; ++i) {
+        const double end = first + i * pitch + size;
+        bands.push_back({end, first + (i + 1) * pitch, true, true});
+    }
+    bands.push_back({first + (count - 1) * pitch + size, length, true, false});
+    std::vector<FreeBand> usable;
+    for (FreeBand band : bands) {
+        band.from = std::max(band.from, 0.0);
+        band.to = std::min(band.to, length);
+        if (band.to - band.from > kEpsilon)
+            usable.push_back(band);
+    }
+    return usable;
+}
+
+// The card edges along one axis, each once.
+std::vector<double> Edges(double first, double size, double pitch, int count)
+{
+    std::vector<double> edges;
+    for (int i = 0; i < count; ++i) {
+        edges.push_back(first + i * pitch);
+        edges.push_back(first + i * pitch + size);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end(),
+                            [](double a, double b) { return std::abs(a - b) < kEpsilon; }),
+                edges.end());
+    return edges;
+}
+
+// The stretches of a band that marks occupy: one beside each card edge that
+// bounds it, kCropMarkGap away from it, each at most kCropMarkLength long and
+// at most half the band when a card bounds both ends.
+std::vector<std::pair<double, double>> MarkSpans(const FreeBand& band)
+{
+    std::vector<std::pair<double, double>> spans;
+    const double middle = (band.from + band.to) / 2;
+    if (band.cardBefore) {
+        const double from = band.from + kCropMarkGap;
+        double to = std::min(from + kCropMarkLength, band.cardAfter ? middle : band.to);
+        if (to - from >= kShortestMark)
+            spans.emplace_back(from, to);
+    }
+    if (band.cardAfter) {
+        const double to = band.to - kCropMarkGap;
+        double from = std::max(to - kCropMarkLength, band.cardBefore ? middle : band.from);
+        if (to - from >= kShortestMark)
+            spans.emplace_back(from, to);
+    }
+    return spans;
+}
+
+}  // namespace
+
+QList<QLineF> CropMarks(const Stock& stock)
+{
+    QList<QLineF> marks;
+    const auto xEdges = Edges(stock.left, stock.cardWidth, stock.columnPitch, stock.columns);
+    const auto yEdges = Edges(stock.top, stock.cardHeight, stock.rowPitch, stock.rows);
+    // Vertical marks continue the cards' left and right edges into the
+    // margins and gutters above and below the rows.
+    for (const FreeBand& band : FreeBands(stock.top, stock.cardHeight, stock.rowPitch, stock.rows, stock.pageHeight)) {
+        for (const auto& [from, to] : MarkSpans(band)) {
+            for (double x : xEdges) {
+                if (x > 0 && x < stock.pageWidth)
+                    marks.append(QLineF(x, from, x, to));
+            }
+        }
+    }
+    // Horizontal marks continue the top and bottom edges beside the columns.
+    for (const FreeBand& band : FreeBands(stock.left, stock.cardWidth, stock.columnPitch, stock.columns, stock.pageWidth)) {
+        for (const auto& [from, to] : MarkSpans(band)) {
+            for (double y : yEdges) {
+                if (y > 0 && y < stock.pageHeight)
+                    marks.append(QLineF(from, y, to, y));
+            }
+        }
+    }
+    return marks;
+}
+
+PageComposer::PageComposer(const Stock& stock, const PageStyle& style, int renderDpi)
+    : m_stock(stock), m_style(style), m_renderDpi(renderDpi > 0 ? renderDpi : kVectorRenderDpi),
+      m_renderer(m_renderDpi)
+{
+}
+
+QTransform PageComposer::PageTransform(double dpiX, double dpiY) const
+{
+    const Calibration& c = m_style.calibration;
+    const double scale = c.scalePercent > 0 ? c.scalePercent / 100.0 : 1.0;
+    QTransform t;
+    t.scale(dpiX / kMmPerInch, dpiY / kMmPerInch);
+    t.translate(c.offsetX, c.offsetY);
+    t.scale(scale, scale);
+    return t;
+}
+
+QSize PageComposer::PagePixels(int dpi) const
+{
+    return QSize(static_cast<int>(std::lround(m_stock.pageWidth * dpi / kMmPerInch)),
+                 static_cast<int>(std::lround(m_stock.pageHeight * dpi / kMmPerInch)));
+}
+
+namespace {
+
+// Millimetres per renderer pixel.
+double MmPerPixel(int dpi)
+{
+    return kMmPerInch / dpi;
+}
+
+// The dotted outline is a one-pixel pen on the outline rectangle shrunk by
+// one pixel, so what it covers starts half a pixel before the rectangle's
+// nominal edges: this is the middle of what shows.
+QPointF PaintedOutlineCentre(const QRect& outline)
+{
+    return QRectF(outline).center() - QPointF(0.5, 0.5);
+}
+
+}  // namespace
+
+QRectF PageComposer::OutlineRect(int index) const
+{
+    const QRectF card = m_stock.CardRect(index);
+    const QRect outline = m_renderer.CutOutline();
+    const double mmPerPixel = MmPerPixel(m_renderDpi);
+    if (m_stock.screenSheet) {
+        const QPointF edge(card::kCardEdgePixels, card::kCardEdgePixels);
+        return QRectF(card.topLeft() + (QPointF(outline.topLeft()) + edge) * mmPerPixel,
+                      QSizeF(outline.size()) * mmPerPixel);
+    }
+    const double width = outline.width() * mmPerPixel;
+    const double height = outline.height() * mmPerPixel;
+    const double scale = std::min(card.width() / width, card.height() / height);
+    QRectF placed(0, 0, width * scale, height * scale);
+    placed.moveCenter(card.center());
+    return placed;
+}
+
+void PageComposer::PaintCard(QPainter& painter, int index, const card::SheetContent& content)
+{
+    const QRectF card = m_stock.CardRect(index);
+    const double mmPerPixel = MmPerPixel(m_renderDpi);
+    painter.save();
+    card::SheetRenderer::CardPaint how;
+    how.copy = index % card::kCardCount;
+    if (m_stock.screenSheet) {
+        how.sunkenEdge = true;
+        how.outline = true;
+        painter.translate(card.topLeft());
+        painter.scale(mmPerPixel, mmPerPixel);
+    } else {
+        how.sunkenEdge = false;
+        how.outline = m_style.outline;
+        const QRect outline = m_renderer.CutOutline();
+        const double scale = std::min(card.width() / (outline.width() * mmPerPixel),
+                                      card.height() / (outline.height() * mmPerPixel));
+        painter.setClipRect(card, Qt::IntersectClip);
+        painter.translate(card.center());
+        painter.scale(scale * mmPerPixel, scale * mmPerPixel);
+        painter.translate(-PaintedOutlineCentre(outline));
+    }
+    m_renderer.RenderCard(painter, content, how);
+    painter.restore();
+}
+
+void PageComposer::PaintCropMarks(QPainter& painter) const
+{
+    QPen pen(Qt::black, kCropMarkWidth);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const QList<QLineF> marks = CropMarks(m_stock);
+    painter.drawLines(marks.constData(), static_cast<int>(marks.size()));
+}
+
+void PageComposer::PaintPage(QPainter& painter, std::span<const card::SheetContent* const> cards)
+{
+    const QPaintDevice* device = painter.device();
+    const double dpiX = device ? device->logicalDpiX() : 96;
+    const double dpiY = device ? device->logicalDpiY() : 96;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setTransform(PageTransform(dpiX, dpiY), true);
+    const int count = std::min(static_cast<int>(cards.size()), m_stock.CardCount());
+    for (int i = 0; i < count; ++i) {
+        if (cards[i])
+            PaintCard(painter, i, *cards[i]);
+    }
+    if (m_style.cropMarks)
+        PaintCropMarks(painter);
+    painter.restore();
+}
+
+QImage PageComposer::RenderPage(std::span<const card::SheetContent* const> cards, int dpi)
+{
+    QImage image(PagePixels(dpi), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintPage(painter, cards);
+    return image;
+}
+
+}  // namespace page

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "card/SheetContent.h"
+#include "card/SheetRenderer.h"
+#include "page/Stock.h"
+
+#include <QImage>
+#include <QLineF>
+#include <QList>
+#include <QTransform>
+
+#include <span>
+
+class QPainter;
+
+namespace page {
+
+// Corrects what a printer does to a page: an offset in millimetres
+// (positive moves the print right and down) and a scale in percent, applied
+// to the whole page about its top-left corner.
+struct Calibration {
+    double offsetX = 0;
+    double offsetY = 0;
+    double scalePercent = 100;
+
+    bool IsIdentity() const { return offsetX == 0 && offsetY == 0 && scalePercent == 100; }
+};
+
+struct PageStyle {
+    // The dotted cut outline on stock cards (perforated stock has its own
+    // edge, so it is off by default); the six-card sheet always shows it.
+    bool outline = false;
+    // Short marks in the margins and gutters at every card edge.
+    bool cropMarks = false;
+    Calibration calibration;
+};
+
+// Crop marks: their length, the gap they keep from the card edge they
+// mark, and their line width, in millimetres.
+inline constexpr double kCropMarkLength = 5;
+inline constexpr double kCropMarkGap = 1;
+inline constexpr double kCropMarkWidth = 0.2;
+
+// The crop marks of `stock` in page millimetres: at every card edge, in the
+// margins and gutters only. Each mark keeps kCropMarkGap from the card it
+// marks and lies wholly outside every card.
+QList<QLineF> CropMarks(const Stock& stock);
+
+// The resolution the card design is laid out at for vector output (PDF,
+// printing): the photo and the gradient strips are images at this
+// resolution; text stays vector at any resolution.
+inline constexpr int kVectorRenderDpi = 300;
+
+// Composes pages of business cards on a stock: every card position shows
+// one contact's card, or is left empty.
+//
+// On perforated stock the card design is scaled with one uniform scale that
+// fits its cut outline into the stock's card, centred, and clipped to the
+// card; the on-screen sunken edge is not painted. On the six-card sheet the
+// cards are the on-screen cards at their own size.
+//
+// Painting works on any painter in real units: the painter's origin must be
+// the page's top-left corner and its units the device's pixels (its
+// logicalDpiX/Y), as for a fresh painter on a QImage with its dots per metre
+// set, a QPdfWriter, or a full-page QPrinter.
+//
+// A composer belongs to one thread at a time; it keeps its renderer's
+// buffers from page to page. A QGuiApplication must exist (text).
+class PageComposer {
+public:
+    PageComposer(const Stock& stock, const PageStyle& style, int renderDpi = kVectorRenderDpi);
+
+    const Stock& PageStock() const { return m_stock; }
+    const PageStyle& Style() const { return m_style; }
+
+    // The map from page millimetres to device pixels at `dpiX` x `dpiY`,
+    // calibration included.
+    QTransform PageTransform(double dpiX, double dpiY) const;
+    // Where the design's cut outline lands on the page (millimetres, before
+    // calibration) for card position `index`.
+    QRectF OutlineRect(int index) const;
+
+    // Paints one front page. `cards[i]` is what card position i shows;
+    // nullptr, or a position past the span's end, stays empty. Positions
+    // past the stock's card count are ignored. Nothing is painted where no
+    // card or mark is, so the page keeps its background.
+    void PaintPage(QPainter& painter, std::span<const card::SheetContent* const> cards);
+
+    // The page as an image of the page's size at `dpi`, white background,
+    // its dots per metre set to `dpi`. The same as PaintPage.
+    QImage RenderPage(std::span<const card::SheetContent* const> cards, int dpi);
+
+    // Pixel size of the page at `dpi`.
+    QSize PagePixels(int dpi) const;
+
+private:
+    void PaintCard(QPainter& painter, int index, const card::SheetContent& content);
+    void PaintCropMarks(QPainter& painter) const;
+
+    Stock m_stock;
+    PageStyle m_style;
+    int m_renderDpi;
+    card::SheetRenderer m_renderer;
+};
+
+}  // namespace page
