@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QVarLengthArray>
 
-#include <vector>
+#include <exception>
+#include <new>
+#include <utility>
 
 namespace vcard {
 
@@ -22,11 +24,10 @@ report::Error FileError(int number, const QString& description)
 
 report::Error TooLargeError(const QString& path, qint64 size)
 {
+    // One multi-argument arg(): a "%1" in the path stays as written.
     return FileError(kFileTooLarge,
                      QStringLiteral("%1 is too large to be a vCard file (%2 bytes; at most %3 bytes are read).")
-                         .arg(path)
-                         .arg(size)
-                         .arg(kMaxVCardFileSize));
+                         .arg(path, QString::number(size), QString::number(kMaxVCardFileSize)));
 }
 
 // Trimming in the field rules removes spaces only; tabs and other blanks are
@@ -461,34 +462,182 @@ bool IsPhotoProperty(QStringView base)
            || property.compare(u"X-MS-CARDPICTURE", Qt::CaseInsensitive) == 0;
 }
 
-// Reads the lines [begin, end) of one card into a contact.
+// ---------------------------------------------------------------------------
+// Lines and cards
+
+// The text is read in place, one line at a time: a line runs from its first
+// character to the next line feed or the end of the text. Nothing is kept
+// per line, so memory does not grow with the number of lines.
+qsizetype LineEnd(QStringView text, qsizetype start)
+{
+    const qsizetype feed = text.indexOf(u'\n', start);
+    return feed < 0 ? text.size() : feed;
+}
+
+enum class Delimiter { None, Begin, End };
+
+// BEGIN:VCARD or END:VCARD, in any case, blanks around either word allowed.
+Delimiter DelimiterOf(QStringView line)
+{
+    if (line.size() < 9)
+        return Delimiter::None;
+    qsizetype start = 0;
+    while (start < line.size() && (line[start] == u' ' || line[start] == u'\t'))
+        ++start;
+    const QStringView rest = line.sliced(start);
+    Delimiter kind;
+    if (StartsWithNoCase(rest, u"BEGIN"))
+        kind = Delimiter::Begin;
+    else if (StartsWithNoCase(rest, u"END"))
+        kind = Delimiter::End;
+    else
+        return Delimiter::None;
+    const qsizetype colon = rest.indexOf(u':');
+    if (colon < 0)
+        return Delimiter::None;
+    const QStringView keyword = TrimBlanks(rest.first(colon));
+    if (keyword.compare(kind == Delimiter::Begin ? u"BEGIN" : u"END", Qt::CaseInsensitive) != 0
+        || TrimBlanks(rest.sliced(colon + 1)).compare(u"VCARD", Qt::CaseInsensitive) != 0)
+        return Delimiter::None;
+    return kind;
+}
+
+// The lines of one card: [first, end) in text positions, `first` the start of
+// the line after its BEGIN:VCARD, `end` the start of its END:VCARD line (or
+// of the BEGIN:VCARD that ends it, or the end of the text).
+struct CardExtent {
+    qsizetype first = 0;
+    qsizetype end = 0;
+};
+
+// Finds the cards of a text in file order (the rules are in VCardReader.h).
+// Each line is looked at a bounded number of times: a card is scanned to its
+// end once, and a scan that reaches the end of the text without closing its
+// card either ends the text's cards or switches to the flat reading, which
+// then scans the rest once more. So the time is linear in the text.
+class CardSplitter {
+public:
+    explicit CardSplitter(QStringView text) : m_text(text) {}
+
+    bool Next(CardExtent* card);
+
+private:
+    QStringView m_text;
+    qsizetype m_pos = 0;
+    bool m_flat = false;   // an END:VCARD was lost: cards do not nest
+};
+
+bool CardSplitter::Next(CardExtent* card)
+{
+    const qsizetype size = m_text.size();
+    qsizetype pos = m_pos;
+    for (;;) {
+        if (pos >= size) {
+            m_pos = size;
+            return false;
+        }
+        const qsizetype lineEnd = LineEnd(m_text, pos);
+        const bool begin = DelimiterOf(m_text.sliced(pos, lineEnd - pos)) == Delimiter::Begin;
+        pos = lineEnd + 1;
+        if (begin)
+            break;
+    }
+    card->first = qMin(pos, size);
+
+    if (!m_flat) {
+        qsizetype depth = 1;
+        bool nestedClosed = false;
+        for (qsizetype p = card->first; p < size;) {
+            const qsizetype lineEnd = LineEnd(m_text, p);
+            const Delimiter delimiter = DelimiterOf(m_text.sliced(p, lineEnd - p));
+            if (delimiter == Delimiter::Begin) {
+                ++depth;
+            } else if (delimiter == Delimiter::End) {
+                if (--depth == 0) {
+                    card->end = p;
+                    m_pos = lineEnd + 1;
+                    return true;
+                }
+                nestedClosed = nestedClosed || depth == 1;
+            }
+            p = lineEnd + 1;
+        }
+        if (!nestedClosed) {
+            // Open to the end: a truncated file, or stray BEGIN lines inside
+            // one card; either way one card.
+            card->end = size;
+            m_pos = size;
+            return true;
+        }
+        m_flat = true;
+    }
+    for (qsizetype p = card->first; p < size;) {
+        const qsizetype lineEnd = LineEnd(m_text, p);
+        const Delimiter delimiter = DelimiterOf(m_text.sliced(p, lineEnd - p));
+        if (delimiter == Delimiter::Begin) {
+            card->end = p;
+            m_pos = p;
+            return true;
+        }
+        if (delimiter == Delimiter::End) {
+            card->end = p;
+            m_pos = lineEnd + 1;
+            return true;
+        }
+        p = lineEnd + 1;
+    }
+    card->end = size;
+    m_pos = size;
+    return true;
+}
+
+// Reads the lines of one card into a contact.
 class CardReader {
 public:
-    CardReader(const std::vector<QStringView>& lines, CharsetDecoder& decoder, Contact& contact)
-        : m_lines(lines), m_decoder(decoder), m_contact(contact)
+    CardReader(QStringView text, CharsetDecoder& decoder, Contact& contact)
+        : m_text(text), m_decoder(decoder), m_contact(contact)
     {
     }
 
-    void Read(qsizetype begin, qsizetype end);
+    void Read(const CardExtent& card);
     const std::optional<report::Error>& PhotoError() const { return m_photoError; }
 
 private:
-    qsizetype ReadPhoto(QStringView name, QStringView value, qsizetype index, qsizetype end);
+    QStringView LineAt(qsizetype start, qsizetype* lineEnd) const
+    {
+        *lineEnd = LineEnd(m_text, start);
+        return m_text.sliced(start, *lineEnd - start);
+    }
+    qsizetype ReadPhoto(QStringView name, QStringView value, qsizetype lineEnd, qsizetype end);
     void ReadAddress(QStringView name, QStringView value);
     void ReadPhone(QStringView name, QStringView value);
 
-    const std::vector<QStringView>& m_lines;
+    QStringView m_text;
     CharsetDecoder& m_decoder;
     Contact& m_contact;
     std::optional<report::Error> m_photoError;
 };
 
-void CardReader::Read(qsizetype begin, qsizetype end)
+void CardReader::Read(const CardExtent& card)
 {
+    const qsizetype end = card.end;
     QString joined;
     QString decoded;
-    for (qsizetype i = begin; i < end; ++i) {
-        const QStringView line = m_lines[i];
+    qsizetype depth = 0;   // of the card nested at this line, 0 for the card's own lines
+    qsizetype lineEnd = 0;
+    for (qsizetype start = card.first; start < end; start = lineEnd + 1) {
+        const QStringView line = LineAt(start, &lineEnd);
+        const Delimiter delimiter = DelimiterOf(line);
+        if (delimiter == Delimiter::Begin) {
+            ++depth;
+            continue;
+        }
+        if (delimiter == Delimiter::End) {
+            depth = qMax<qsizetype>(0, depth - 1);
+            continue;
+        }
+        if (depth > 0)
+            continue;
         const qsizetype colon = FindNameEnd(line);
         if (colon < 0)
             continue;
@@ -499,20 +648,26 @@ void CardReader::Read(qsizetype begin, qsizetype end)
         const qsizetype semicolon = trimmedName.indexOf(u';');
         const QStringView base = TrimSpaces(semicolon < 0 ? trimmedName : trimmedName.first(semicolon));
         if (IsPhotoProperty(base)) {
-            i = ReadPhoto(name, line.sliced(colon + 1), i, end);
+            lineEnd = ReadPhoto(name, line.sliced(colon + 1), lineEnd, end);
             continue;
         }
 
         const ValueEncoding encoding = ScanEncoding(name);
         QStringView rest = line.sliced(colon + 1);
-        if (encoding.quotedPrintable && rest.endsWith(u'=') && i + 1 < end) {
+        if (encoding.quotedPrintable && rest.endsWith(u'=') && lineEnd + 1 < end) {
             // Soft line breaks: the value goes on in the next line, whatever
             // that line holds, for ignored properties too, so that their
-            // continuation lines are never taken for properties.
+            // continuation lines are never taken for properties. A card's
+            // END:VCARD is never taken for a continuation.
             joined = rest.toString();
-            while (joined.endsWith(u'=') && i + 1 < end) {
+            while (joined.endsWith(u'=') && lineEnd + 1 < end) {
+                qsizetype nextEnd = 0;
+                const QStringView next = LineAt(lineEnd + 1, &nextEnd);
+                if (DelimiterOf(next) != Delimiter::None)
+                    break;
                 joined.chop(1);
-                joined += m_lines[++i];
+                joined += next;
+                lineEnd = nextEnd;
             }
             rest = joined;
         }
@@ -593,20 +748,24 @@ void CardReader::Read(qsizetype begin, qsizetype end)
 
 // The photo's data is its value plus the lines after it that hold no colon
 // and are not empty (the Base64 lines of writers that do not fold). Returns
-// the index of the last line taken.
-qsizetype CardReader::ReadPhoto(QStringView name, QStringView value, qsizetype index, qsizetype end)
+// the end of the last line taken.
+qsizetype CardReader::ReadPhoto(QStringView name, QStringView value, qsizetype lineEnd, qsizetype end)
 {
-    qsizetype last = index;
-    while (last + 1 < end && !m_lines[last + 1].isEmpty() && !m_lines[last + 1].contains(u':'))
-        ++last;
     QString extentStorage;
     QStringView data = value;
-    if (last > index) {
-        extentStorage = value.toString();
-        for (qsizetype k = index + 1; k <= last; ++k)
-            extentStorage += m_lines[k];
-        data = extentStorage;
+    qsizetype last = lineEnd;
+    while (last + 1 < end) {
+        qsizetype nextEnd = 0;
+        const QStringView next = LineAt(last + 1, &nextEnd);
+        if (next.isEmpty() || next.contains(u':'))
+            break;
+        if (extentStorage.isNull())
+            extentStorage = value.toString();
+        extentStorage += next;
+        last = nextEnd;
     }
+    if (!extentStorage.isNull())
+        data = extentStorage;
     data = TrimBlanks(data);
 
     bool dataUriSaysGif = false;
@@ -735,92 +894,68 @@ void CardReader::ReadPhone(QStringView name, QStringView value)
         c.AppendHomePhones(number);
 }
 
-// BEGIN:VCARD or END:VCARD, in any case, blanks around either word allowed.
-bool IsDelimiter(QStringView line, QStringView keyword)
+// Reads the cards of `bytes` into `sink`. Takes the bytes by value so that
+// they are released once decoded. Lets exceptions through.
+std::optional<report::Error> ReadAll(QByteArray bytes, const QString& path, const ContactSink& sink)
 {
-    const qsizetype colon = line.indexOf(u':');
-    if (colon < 0)
-        return false;
-    return TrimBlanks(line.first(colon)).compare(keyword, Qt::CaseInsensitive) == 0
-           && TrimBlanks(line.sliced(colon + 1)).compare(u"VCARD", Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace
-
-FileReading ReadVCardBytes(const QByteArray& bytes, const QString& path)
-{
-    FileReading reading;
-    if (bytes.size() > kMaxVCardFileSize) {
-        reading.fileError = TooLargeError(path, bytes.size());
-        return reading;
-    }
+    if (bytes.size() > kMaxVCardFileSize)
+        return TooLargeError(path, bytes.size());
 
     CharsetDecoder decoder;
     const QString text = FileText(bytes, decoder);
-    std::vector<QStringView> lines;
-    lines.reserve(static_cast<size_t>(text.count(u'\n') + 1));
-    for (QStringView line : QStringView(text).tokenize(u'\n'))
-        lines.push_back(line);
+    bytes = QByteArray();
 
-    // Cards: [first line after BEGIN, END or next BEGIN).
-    std::vector<std::pair<qsizetype, qsizetype>> cards;
-    qsizetype open = -1;
-    const auto count = static_cast<qsizetype>(lines.size());
-    for (qsizetype i = 0; i < count; ++i) {
-        const QStringView line = lines[i];
-        if (line.size() < 9)
-            continue;
-        if (IsDelimiter(line, u"BEGIN")) {
-            if (open >= 0)
-                cards.emplace_back(open, i);
-            open = i + 1;
-        } else if (open >= 0 && IsDelimiter(line, u"END")) {
-            cards.emplace_back(open, i);
-            open = -1;
-        }
-    }
-    if (open >= 0)
-        cards.emplace_back(open, count);
+    qsizetype count = 0;
+    CardExtent card;
+    for (CardSplitter counter(text); counter.Next(&card);)
+        ++count;
+    if (count == 0)
+        return FileError(kNoVCardFound, QStringLiteral("No vCard found in %1.").arg(path));
 
-    if (cards.empty()) {
-        reading.fileError = FileError(kNoVCardFound, QStringLiteral("No vCard found in %1.").arg(path));
-        return reading;
-    }
-    reading.contacts.reserve(static_cast<qsizetype>(cards.size()));
-    for (const auto& [begin, end] : cards) {
-        ContactReading contactReading;
-        contactReading.contact.SetFilename(path);
-        CardReader reader(lines, decoder, contactReading.contact);
-        reader.Read(begin, end);
+    CardSplitter splitter(text);
+    for (qsizetype index = 0; index < count && splitter.Next(&card); ++index) {
+        ContactReading reading;
+        reading.contact.SetFilename(path);
+        CardReader reader(text, decoder, reading.contact);
+        reader.Read(card);
         if (reader.PhotoError())
-            contactReading.errors.append(*reader.PhotoError());
-        reading.contacts.append(std::move(contactReading));
+            reading.errors.append(*reader.PhotoError());
+        if (!sink(std::move(reading), index, count))
+            break;
     }
-    return reading;
+    return std::nullopt;
 }
 
-FileReading ReadVCardFile(const QString& path)
+// The file error for the exception in flight (call from a catch block).
+report::Error ErrorOfCurrentException(const QString& path)
 {
-    FileReading reading;
+    try {
+        throw;
+    } catch (const report::Error& error) {
+        return error;
+    } catch (const std::bad_alloc&) {
+        return FileError(kOutOfMemory, QStringLiteral("Out of memory while reading %1.").arg(path));
+    } catch (const std::exception& error) {
+        return FileError(kOutOfMemory, QStringLiteral("Reading %1 failed: %2").arg(path, QString::fromUtf8(error.what())));
+    } catch (...) {
+        return FileError(kOutOfMemory, QStringLiteral("Reading %1 failed.").arg(path));
+    }
+}
+
+std::optional<report::Error> ReadFile(const QString& path, const ContactSink& sink)
+{
     const QFileInfo info(path);
-    if (!info.exists()) {
-        reading.fileError = FileError(report::kFileNotFound, QStringLiteral("File not found: %1").arg(path));
-        return reading;
-    }
-    if (info.isDir()) {
-        reading.fileError = FileError(report::kPathFileAccessError, QStringLiteral("%1 is a folder, not a file.").arg(path));
-        return reading;
-    }
-    if (info.size() > kMaxVCardFileSize) {
-        reading.fileError = TooLargeError(path, info.size());
-        return reading;
-    }
+    if (!info.exists())
+        return FileError(report::kFileNotFound, QStringLiteral("File not found: %1").arg(path));
+    if (info.isDir())
+        return FileError(report::kPathFileAccessError, QStringLiteral("%1 is a folder, not a file.").arg(path));
+    if (info.size() > kMaxVCardFileSize)
+        return TooLargeError(path, info.size());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         const bool denied = file.error() == QFileDevice::PermissionsError || !info.isReadable();
-        reading.fileError = FileError(denied ? report::kPermissionDenied : report::kPathFileAccessError,
-                                      QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-        return reading;
+        return FileError(denied ? report::kPermissionDenied : report::kPathFileAccessError,
+                         QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
     }
     // Read up to one byte past the limit: a file can grow after it was
     // measured, and special files report no size at all. A regular file
@@ -833,16 +968,55 @@ FileReading ReadVCardFile(const QString& path)
             break;
         bytes += part;
     }
-    if (file.error() != QFileDevice::NoError) {
-        reading.fileError = FileError(report::kDeviceIoError,
-                                      QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-        return reading;
+    if (file.error() != QFileDevice::NoError)
+        return FileError(report::kDeviceIoError, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    file.close();
+    return ReadAll(std::move(bytes), path, sink);
+}
+
+// Collects every contact into one FileReading.
+ContactSink Collect(FileReading& reading)
+{
+    return [&reading](ContactReading&& contact, qsizetype index, qsizetype count) {
+        if (index == 0)
+            reading.contacts.reserve(count);
+        reading.contacts.append(std::move(contact));
+        return true;
+    };
+}
+
+}  // namespace
+
+std::optional<report::Error> ReadVCardBytes(const QByteArray& bytes, const QString& path, const ContactSink& sink)
+{
+    try {
+        return ReadAll(bytes, path, sink);
+    } catch (...) {
+        return ErrorOfCurrentException(path);
     }
-    if (bytes.size() > kMaxVCardFileSize) {
-        reading.fileError = TooLargeError(path, bytes.size());
-        return reading;
+}
+
+std::optional<report::Error> ReadVCardFile(const QString& path, const ContactSink& sink)
+{
+    try {
+        return ReadFile(path, sink);
+    } catch (...) {
+        return ErrorOfCurrentException(path);
     }
-    return ReadVCardBytes(bytes, path);
+}
+
+FileReading ReadVCardBytes(const QByteArray& bytes, const QString& path)
+{
+    FileReading reading;
+    reading.fileError = ReadVCardBytes(bytes, path, Collect(reading));
+    return reading;
+}
+
+FileReading ReadVCardFile(const QString& path)
+{
+    FileReading reading;
+    reading.fileError = ReadVCardFile(path, Collect(reading));
+    return reading;
 }
 
 }  // namespace vcard

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vcard {
@@ -19,38 +20,67 @@ struct ContactReading {
     QList<report::Error> errors;
 };
 
-// Everything read from one file. `contacts` holds one entry per BEGIN:VCARD,
-// in file order, each with `Filename` set to the path. When the file holds no
-// contact at all (missing, unreadable, too large, empty, not a vCard),
-// `contacts` is empty and `fileError` says why.
+// Everything read from one file. `contacts` holds one entry per card, in file
+// order, each with `Filename` set to the path. When the file holds no contact
+// at all (missing, unreadable, too large, empty, not a vCard), `contacts` is
+// empty and `fileError` says why; when reading failed part-way (memory
+// exhausted), `contacts` holds the contacts read before and `fileError` says
+// why the rest is missing.
 struct FileReading {
     QList<ContactReading> contacts;
     std::optional<report::Error> fileError;
 };
 
+// Receives the contacts of a file one at a time, in file order, each as soon
+// as it is read: `index` is its 0-based position in the file and `count` the
+// number of contacts the file holds (known before the first is handed on).
+// The reading is the receiver's to keep. Returning false stops the reading.
+using ContactSink = std::function<bool(ContactReading&& reading, qsizetype index, qsizetype count)>;
+
 // Largest file the reader accepts.
 inline constexpr qint64 kMaxVCardFileSize = 64LL * 1024 * 1024;
 
-// Numbers and source of the file errors in `FileReading::fileError`. A file
-// that cannot be found, opened or read carries report::kFileNotFound,
-// kPermissionDenied, kPathFileAccessError or kDeviceIoError.
+// Numbers and source of the file errors. A file that cannot be found, opened
+// or read carries report::kFileNotFound, kPermissionDenied,
+// kPathFileAccessError or kDeviceIoError.
 inline constexpr int kFileTooLarge = 7;      // "Out of memory", what reading it whole would meet
+inline constexpr int kOutOfMemory = 7;       // memory ran out while reading
 inline constexpr int kNoVCardFound = 321;    // "Invalid file format": no BEGIN:VCARD line
 inline constexpr const char* kReaderSource = "ReadVCardFile";
 
-// Reads every contact of the file at `path`. Never throws.
+// Reads the file at `path` and hands each contact to `sink` as soon as it is
+// read, so that memory does not grow with the number of contacts: only the
+// file's text and the contact being read are held. Returns the file's error,
+// or nothing when the file was read. Never throws: running out of memory, or
+// an exception thrown by `sink`, ends the reading and is returned as the
+// file's error (kOutOfMemory for exhausted memory); contacts handed on before
+// stay handed on.
 //
-// The text is UTF-16 LE when the first byte is 0xFF or 0xFE, else UTF-8 when
-// the bytes are valid UTF-8, else each line is decoded in the charset its
-// CHARSET parameter names, or Windows-1252. Line ends may be LF, CR LF or
-// CR CR LF; folded lines are joined, quoted-printable values decoded. Each
-// BEGIN:VCARD starts a contact, which runs to its END:VCARD, the next
-// BEGIN:VCARD or the end of the file. A photo that fails to decode leaves the
-// rest of its contact intact and adds one error to that contact.
-FileReading ReadVCardFile(const QString& path);
+// The text is UTF-16 LE when the first byte is 0xFF or 0xFE (UTF-16 BE when
+// the file starts with the byte-order mark FE FF), else UTF-8 when the bytes
+// are valid UTF-8; else each line is decoded on its own: as UTF-8 when its
+// bytes are valid UTF-8, else in the charset its CHARSET parameter names, or
+// the one its card or else its file names elsewhere, or Windows-1252. Line
+// ends may be LF, CR LF or CR CR LF; folded lines are joined,
+// quoted-printable values decoded.
+//
+// Each BEGIN:VCARD starts a contact, which runs to its END:VCARD or the end
+// of the file. A BEGIN:VCARD inside an open card (the vCard 2.1 AGENT) opens
+// a card nested in it, which is part of the outer card's value and not a
+// contact of its own: its lines are skipped, and the outer card goes on after
+// the nested card's END:VCARD. When a card never closes although a card
+// nested in it did, its END:VCARD was lost: from there on every BEGIN:VCARD
+// starts a contact and ends the one before. A photo that fails to decode
+// leaves the rest of its contact intact and adds one error to that contact.
+std::optional<report::Error> ReadVCardFile(const QString& path, const ContactSink& sink);
 
 // Same, from bytes already in memory; `path` only names them (it becomes the
 // contacts' `Filename` and appears in the error texts).
+std::optional<report::Error> ReadVCardBytes(const QByteArray& bytes, const QString& path, const ContactSink& sink);
+
+// Every contact of the file at once: the streaming reader collecting into one
+// FileReading.
+FileReading ReadVCardFile(const QString& path);
 FileReading ReadVCardBytes(const QByteArray& bytes, const QString& path);
 
 }  // namespace vcard

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -136,6 +138,132 @@ TEST(VCardReader, AppliesFieldRules)
         ASSERT_EQ(reading.contacts.size(), 1);
         EXPECT_EQ(c.field(reading.contacts[0].contact), c.expected);
     }
+}
+
+// Reads `text` (lines separated by "\n", CR LF written) through the
+// streaming reader, keeping what the sink was given.
+struct Streamed {
+    QList<vcard::ContactReading> contacts;
+    QList<std::pair<qsizetype, qsizetype>> positions;   // index, count per call
+    std::optional<report::Error> fileError;
+};
+
+Streamed Stream(QString text, qsizetype stopAfter = -1)
+{
+    text.replace(u'\n', u"\r\n"_s);
+    Streamed streamed;
+    streamed.fileError = vcard::ReadVCardBytes(
+        text.toUtf8(), u"cards.vcf"_s, [&](vcard::ContactReading&& reading, qsizetype index, qsizetype count) {
+            streamed.contacts.append(std::move(reading));
+            streamed.positions.append({index, count});
+            return streamed.contacts.size() != stopAfter;
+        });
+    return streamed;
+}
+
+TEST(VCardReader, StreamsContactsWithTheirPositions)
+{
+    const QString text = u"BEGIN:VCARD\nFN:One\nEND:VCARD\nBEGIN:VCARD\nFN:Two\nEND:VCARD\n"
+                         u"BEGIN:VCARD\nFN:Three\nEND:VCARD\n"_s;
+    const Streamed all = Stream(text);
+    EXPECT_FALSE(all.fileError.has_value());
+    ASSERT_EQ(all.contacts.size(), 3);
+    EXPECT_EQ(all.contacts[2].contact.FirstName(), u"Three"_s);
+    EXPECT_EQ(all.contacts[2].contact.Filename(), u"cards.vcf"_s);
+    const QList<std::pair<qsizetype, qsizetype>> expected = {{0, 3}, {1, 3}, {2, 3}};
+    EXPECT_EQ(all.positions, expected);
+
+    // Returning false stops the reading; that is not an error.
+    const Streamed stopped = Stream(text, 2);
+    EXPECT_FALSE(stopped.fileError.has_value());
+    ASSERT_EQ(stopped.contacts.size(), 2);
+    EXPECT_EQ(stopped.contacts[1].contact.FirstName(), u"Two"_s);
+
+    // The whole-file functions collect the same contacts.
+    const vcard::FileReading whole = vcard::ReadVCardBytes(QString(text).replace(u'\n', u"\r\n"_s).toUtf8(), u"x"_s);
+    ASSERT_EQ(whole.contacts.size(), 3);
+    EXPECT_EQ(whole.contacts[1].contact.FirstName(), u"Two"_s);
+}
+
+// An exception thrown while contacts are handed on (here by the receiver;
+// running out of memory inside the reader takes the same path) comes back as
+// the file's error instead of ending the program.
+TEST(VCardReader, ExceptionsBecomeTheFileError)
+{
+    const QByteArray text = "BEGIN:VCARD\r\nFN:One\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Two\r\nEND:VCARD\r\n";
+    int calls = 0;
+    const auto exhausted = [&](vcard::ContactReading&&, qsizetype index, qsizetype) -> bool {
+        ++calls;
+        if (index == 1)
+            throw std::bad_alloc();
+        return true;
+    };
+    std::optional<report::Error> error;
+    EXPECT_NO_THROW(error = vcard::ReadVCardBytes(text, u"cards.vcf"_s, exhausted));
+    EXPECT_EQ(calls, 2);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->Number(), vcard::kOutOfMemory);
+    EXPECT_EQ(error->Source(), u"ReadVCardFile"_s);
+    EXPECT_EQ(error->Description(), u"Out of memory while reading cards.vcf."_s);
+}
+
+// Which lines make which contacts: nested cards, lost and stray END lines.
+TEST(VCardReader, SplitsCardsAtTheirOwnEnd)
+{
+    const struct {
+        const char* name;
+        QString text;
+        QStringList firstNames;   // one per contact
+        QStringList phones;       // home phones of the first contact
+    } cases[] = {
+        {"A nested card belongs to the outer one, whose later lines are kept",
+         u"BEGIN:VCARD\nN:;Outer\nAGENT:\nBEGIN:VCARD\nN:;Agent\nTEL:2\nEND:VCARD\nTEL:1\nEND:VCARD\n"
+         u"BEGIN:VCARD\nN:;Next\nEND:VCARD"_s,
+         {u"Outer"_s, u"Next"_s}, {u"1"_s}},
+        {"Nested twice",
+         u"BEGIN:VCARD\nN:;Outer\nBEGIN:VCARD\nBEGIN:VCARD\nTEL:3\nEND:VCARD\nTEL:2\nEND:VCARD\nTEL:1\nEND:VCARD"_s,
+         {u"Outer"_s}, {u"1"_s}},
+        {"A lost END: a card that never closes although its nested card did",
+         u"BEGIN:VCARD\nN:;One\nTEL:1\nBEGIN:VCARD\nN:;Two\nEND:VCARD\nBEGIN:VCARD\nN:;Three\nEND:VCARD"_s,
+         {u"One"_s, u"Two"_s, u"Three"_s}, {u"1"_s}},
+        {"A truncated last card runs to the end of the file",
+         u"BEGIN:VCARD\nN:;One\nEND:VCARD\nBEGIN:VCARD\nN:;Two\nTEL:2"_s, {u"One"_s, u"Two"_s}, {}},
+        {"Stray END lines outside a card are ignored", u"END:VCARD\nBEGIN:VCARD\nN:;One\nEND:VCARD\nEND:VCARD"_s,
+         {u"One"_s}, {}},
+        {"Delimiters in any case, with blanks", u" begin : vcard \nN:;One\nEnd :\tVCard "_s, {u"One"_s}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Streamed streamed = Stream(c.text);
+        EXPECT_FALSE(streamed.fileError.has_value());
+        QStringList names;
+        for (const vcard::ContactReading& reading : streamed.contacts)
+            names.append(reading.contact.FirstName());
+        EXPECT_EQ(names, c.firstNames);
+        if (!streamed.contacts.isEmpty()) {
+            EXPECT_EQ(streamed.contacts[0].contact.HomePhones(), c.phones);
+        }
+    }
+}
+
+// A million BEGIN lines that never close are one card, read in one pass.
+TEST(VCardReader, MillionNestedBeginsAreOneCard)
+{
+    const QByteArray line = "BEGIN:VCARD\r\n";
+    QByteArray bytes;
+    bytes.reserve(line.size() * 1000000 + 16);
+    for (int i = 0; i < 1000000; ++i)
+        bytes += line;
+    bytes += "FN:Deep\r\n";
+    qsizetype calls = 0;
+    const auto error = vcard::ReadVCardBytes(bytes, u"deep.vcf"_s, [&](vcard::ContactReading&& reading, qsizetype, qsizetype count) {
+        ++calls;
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(reading.contact.FirstName(), QString());   // inside the nested cards
+        return true;
+    });
+    EXPECT_FALSE(error.has_value());
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(VCardReader, LineEndsNeverReachTheMembers)
