@@ -12,10 +12,29 @@ QString UsageText()
         "  convert   turn vCard files and folders into business-card sheets (BMP)\n"
         "  inspect   print what the vCard reader understood, as JSON\n"
         "\n"
-        "Run 'quorlin-cli <command> --help' for the options of a command.\n");
+        "Run 'quorlin-cli <command> --help' for the options of a command.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help  show this help\n"
+        "  --version   show the program's version\n");
 }
 
 }  // namespace
+
+QString VersionText()
+{
+    return QStringLiteral("quorlin-cli " QUORLIN_VERSION);
+}
+
+void PrintErrorReport(QTextStream& err, const QString& description, const QString& file, const QString& prefix,
+                      int line)
+{
+    err << "quorlin-cli: " << description << "\n";
+    if (!file.isEmpty())
+        err << "  file: " << file << "\n";
+    err << "  statement: " << prefix << "at line " << line << "\n";
+    err.flush();
+}
 
 int RunCli(const QStringList& arguments, CliStreams& io)
 {
@@ -28,6 +47,11 @@ int RunCli(const QStringList& arguments, CliStreams& io)
     const QStringList rest = arguments.mid(1);
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
         io.out << UsageText();
+        io.out.flush();
+        return kExitOk;
+    }
+    if (command == QLatin1String("--version")) {
+        io.out << VersionText() << "\n";
         io.out.flush();
         return kExitOk;
     }

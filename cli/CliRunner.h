@@ -17,6 +17,15 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
+// "quorlin-cli <version>", what --version prints.
+QString VersionText();
+
+// Prints an error report for a terminal: the error, the file it concerns
+// and the statement that failed, one line each. (The desktop program's box
+// asks for a screenshot; a terminal can copy the text.)
+void PrintErrorReport(QTextStream& err, const QString& description, const QString& file,
+                      const QString& prefix, int line);
+
 // Runs `quorlin-cli` with `arguments` (program name excluded).
 int RunCli(const QStringList& arguments, CliStreams& io);
 

@@ -1,9 +1,9 @@
 #include "CliRunner.h"
+#include "CommandLine.h"
 
 #include "batch/BatchConverter.h"
 #include "paths/FolderScan.h"
 #include "paths/PathHelpers.h"
-#include "report/ErrorReport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,39 +19,10 @@ constexpr int kMaxDpi = 600;
 // The live progress line is redrawn at most this often.
 constexpr qint64 kProgressIntervalMs = 100;
 
-QString ConvertHelp()
-{
-    return QStringLiteral(
-        "Usage: quorlin-cli convert [-o DIR | --beside] [--dpi N] [--jobs N] [--quiet] PATH...\n"
-        "\n"
-        "Turns every contact of the vCard files into a sheet of six business cards,\n"
-        "written as a 24-bit BMP named after its source (card.vcf gives card.bmp; a\n"
-        "file with several contacts gives card-1.bmp, card-2.bmp, ...). A PATH that\n"
-        "is a folder is scanned with its sub-folders for \".vcf\" files, leaving out\n"
-        "names that start with \"~\" and hidden files.\n"
-        "\n"
-        "Options:\n"
-        "  -o DIR      write the sheets into DIR (default: the current folder)\n"
-        "  --beside    write each sheet into the folder of its vCard file\n"
-        "  --dpi N     resolution of the sheets, %1 to %2 (default 96: 720 x 633 pixels)\n"
-        "  --jobs N    sheets rendered at the same time (default: the number of cores)\n"
-        "  --quiet     print errors only: no progress line, no summary\n"
-        "  -h, --help  show this help\n"
-        "\n"
-        "An existing file of the same name is replaced; two sheets of one run never\n"
-        "replace each other (the later one gets \" (2)\" before \".bmp\").\n"
-        "Errors are printed as they happen, on standard error; the run goes on.\n"
-        "\n"
-        "Exit status: 0 when every file was converted without error, 1 when any\n"
-        "file reported an error, 2 for a usage error (unknown option, missing\n"
-        "output folder).\n"
-        "\n"
-        "Example:\n"
-        "  quorlin-cli convert -o ~/cards --jobs 2 contacts/ extra/john.vcf\n")
-        .arg(kMinDpi)
-        .arg(kMaxDpi);
-}
-
+// The options of `convert`. To add one: declare it in DeclareOptions, read
+// it in ReadArguments, and document it in the man page and the shell
+// completions under doc/ (a test checks that every option --help lists is
+// there).
 struct ConvertArguments {
     std::optional<QString> outputFolder;
     bool beside = false;
@@ -62,81 +33,43 @@ struct ConvertArguments {
     QStringList paths;
 };
 
-// Parses the arguments; on a usage error returns nothing and sets `error`.
-std::optional<ConvertArguments> ParseArguments(const QStringList& arguments, QString& error)
+void DeclareOptions(CommandLine& line)
+{
+    line.AddValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("DIR"),
+                  QStringLiteral("write the sheets into DIR (default: the current folder)"), QStringLiteral("-o DIR"));
+    line.AddFlag({QStringLiteral("beside")}, QStringLiteral("write each sheet into the folder of its vCard file"));
+    line.AddValue({QStringLiteral("dpi")}, QStringLiteral("N"),
+                  QStringLiteral("resolution of the sheets, %1 to %2 (default 96: 720 x 633 pixels)")
+                      .arg(QString::number(kMinDpi), QString::number(kMaxDpi)));
+    line.AddValue({QStringLiteral("j"), QStringLiteral("jobs")}, QStringLiteral("N"),
+                  QStringLiteral("sheets rendered at the same time (default: the number of cores)"),
+                  QStringLiteral("--jobs N"));
+    line.AddFlag({QStringLiteral("q"), QStringLiteral("quiet")},
+                 QStringLiteral("print errors only: no progress line, no summary"), QStringLiteral("--quiet"));
+    line.AddFlag({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this help"),
+                 QStringLiteral("-h, --help"));
+}
+
+// Reads what Parse found; on a usage error returns nothing and sets `error`.
+std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
 {
     ConvertArguments parsed;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString argument = arguments[i];
-        if (optionsEnded || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-'))) {
-            parsed.paths.append(argument);
-            continue;
-        }
-        if (argument == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        // "--name=value" is the same as "--name value".
-        std::optional<QString> inlineValue;
-        if (argument.startsWith(QLatin1String("--"))) {
-            const qsizetype equals = argument.indexOf(QLatin1Char('='));
-            if (equals > 0) {
-                inlineValue = argument.mid(equals + 1);
-                argument.truncate(equals);
-            }
-        }
-        auto takeValue = [&]() -> std::optional<QString> {
-            if (inlineValue)
-                return inlineValue;
-            if (i + 1 >= arguments.size()) {
-                error = QStringLiteral("option %1 needs a value").arg(argument);
-                return std::nullopt;
-            }
-            return arguments[++i];
-        };
-        auto takeNumber = [&](int low, int high) -> std::optional<int> {
-            const std::optional<QString> text = takeValue();
-            if (!text)
-                return std::nullopt;
-            bool ok = false;
-            const int value = text->toInt(&ok);
-            if (!ok || value < low || value > high) {
-                error = QStringLiteral("option %1 needs a whole number from %2 to %3, not '%4'")
-                            .arg(argument).arg(low).arg(high).arg(*text);
-                return std::nullopt;
-            }
-            return value;
-        };
-        const bool flag = !inlineValue.has_value();
-        if ((argument == QLatin1String("-h") || argument == QLatin1String("--help")) && flag) {
-            parsed.help = true;
-        } else if (argument == QLatin1String("-o") || argument == QLatin1String("--output")) {
-            const std::optional<QString> folder = takeValue();
-            if (!folder)
-                return std::nullopt;
-            parsed.outputFolder = *folder;
-        } else if (argument == QLatin1String("--beside") && flag) {
-            parsed.beside = true;
-        } else if (argument == QLatin1String("--dpi")) {
-            const std::optional<int> dpi = takeNumber(kMinDpi, kMaxDpi);
-            if (!dpi)
-                return std::nullopt;
-            parsed.dpi = *dpi;
-        } else if (argument == QLatin1String("--jobs") || argument == QLatin1String("-j")) {
-            const std::optional<int> jobs = takeNumber(1, batch::kMaxJobs);
-            if (!jobs)
-                return std::nullopt;
-            parsed.jobs = *jobs;
-        } else if ((argument == QLatin1String("--quiet") || argument == QLatin1String("-q")) && flag) {
-            parsed.quiet = true;
-        } else {
-            error = QStringLiteral("unknown option '%1'").arg(arguments[i]);
-            return std::nullopt;
-        }
-    }
+    parsed.help = line.IsSet(QStringLiteral("help"));
     if (parsed.help)
         return parsed;
+    if (line.IsSet(QStringLiteral("output")))
+        parsed.outputFolder = line.Value(QStringLiteral("output"));
+    parsed.beside = line.IsSet(QStringLiteral("beside"));
+    parsed.quiet = line.IsSet(QStringLiteral("quiet"));
+    const std::optional<int> dpi = line.Number(QStringLiteral("dpi"), kMinDpi, kMaxDpi, parsed.dpi);
+    const std::optional<int> jobs = dpi ? line.Number(QStringLiteral("jobs"), 1, batch::kMaxJobs, 0) : std::nullopt;
+    if (!dpi || !jobs) {
+        error = line.Error();
+        return std::nullopt;
+    }
+    parsed.dpi = *dpi;
+    parsed.jobs = *jobs;
+    parsed.paths = line.Paths();
     if (parsed.outputFolder && parsed.beside) {
         error = QStringLiteral("-o and --beside cannot be used together");
         return std::nullopt;
@@ -146,6 +79,33 @@ std::optional<ConvertArguments> ParseArguments(const QStringList& arguments, QSt
         return std::nullopt;
     }
     return parsed;
+}
+
+QString ConvertHelp(const CommandLine& line)
+{
+    return QStringLiteral(
+               "Usage: quorlin-cli convert [-o DIR | --beside] [--dpi N] [--jobs N] [--quiet] PATH...\n"
+               "\n"
+               "Turns every contact of the vCard files into a sheet of six business cards,\n"
+               "written as a 24-bit BMP named after its source (card.vcf gives card.bmp; a\n"
+               "file with several contacts gives card-1.bmp, card-2.bmp, ...). A PATH that\n"
+               "is a folder is scanned with its sub-folders for \".vcf\" files, leaving out\n"
+               "names that start with \"~\" and hidden files.\n"
+               "\n"
+               "Options:\n")
+        + line.OptionList()
+        + QStringLiteral(
+               "\n"
+               "An existing file of the same name is replaced; two sheets of one run never\n"
+               "replace each other (the later one gets \" (2)\" before \".bmp\").\n"
+               "Errors are printed as they happen, on standard error; the run goes on.\n"
+               "\n"
+               "Exit status: 0 when every file was converted without error, 1 when any\n"
+               "file reported an error, 2 for a usage error (unknown option, missing\n"
+               "output folder).\n"
+               "\n"
+               "Example:\n"
+               "  quorlin-cli convert -o ~/cards --jobs 2 contacts/ extra/john.vcf\n");
 }
 
 // Prints what the batch reports: errors as they come, a live progress line
@@ -162,9 +122,7 @@ public:
     {
         // Reports arrive while their entry is the converter's current file.
         ClearProgressLine();
-        m_io.err << "quorlin-cli: " << m_converter.CurrentInputFile() << ":\n"
-                 << report::FormatErrorReport(description, prefix, line) << "\n";
-        m_io.err.flush();
+        PrintErrorReport(m_io.err, description, m_converter.CurrentInputFile(), prefix, line);
     }
 
     void PlainMessage(const QString& text) override
@@ -224,8 +182,14 @@ private:
 
 int RunConvert(const QStringList& arguments, CliStreams& io)
 {
+    CommandLine line;
+    DeclareOptions(line);
     QString error;
-    const std::optional<ConvertArguments> parsed = ParseArguments(arguments, error);
+    std::optional<ConvertArguments> parsed;
+    if (line.Parse(arguments))
+        parsed = ReadArguments(line, error);
+    else
+        error = line.Error();
     if (!parsed) {
         io.err << "quorlin-cli convert: " << error << "\n"
                << "Run 'quorlin-cli convert --help' for the options.\n";
@@ -233,7 +197,7 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
         return kExitUsage;
     }
     if (parsed->help) {
-        io.out << ConvertHelp();
+        io.out << ConvertHelp(line);
         io.out.flush();
         return kExitOk;
     }
@@ -245,16 +209,17 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     options.dpi = parsed->dpi;
     options.jobs = parsed->jobs > 0 ? parsed->jobs : std::max(1, QThread::idealThreadCount());
     if (options.saveToFolder && !paths::IsFolder(options.outputFolder)) {
-        io.err << "quorlin-cli convert: output folder does not exist: " << options.outputFolder << "\n";
+        io.err << "quorlin-cli convert: output folder "
+               << (paths::FileExists(options.outputFolder) ? "is not a folder: " : "does not exist: ")
+               << options.outputFolder << "\n";
         io.err.flush();
         return kExitUsage;
     }
     paths::ScanOptions scan;
-    scan.reporter = [&io](const QString& prefix, const QString& description, int line) {
-        io.err << "quorlin-cli: " << report::FormatErrorReport(description, prefix, line) << "\n";
-        io.err.flush();
-    };
     for (const QString& path : parsed->paths) {
+        scan.reporter = [&io, &path](const QString& prefix, const QString& description, int line) {
+            PrintErrorReport(io.err, description, path, prefix, line);
+        };
         if (paths::IsFolder(path))
             options.files.append(paths::VcfFilesInTree(path, scan).files);
         else

@@ -1,4 +1,5 @@
 #include "CliRunner.h"
+#include "CommandLine.h"
 
 #include "vcard/VCardReader.h"
 
@@ -8,32 +9,40 @@ namespace cli {
 
 namespace {
 
-QString InspectHelpText()
+// The options of `inspect`; see DeclareOptions in ConvertCommand.cpp for
+// how to add one.
+void DeclareOptions(CommandLine& line)
+{
+    line.AddFlag({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this help"),
+                 QStringLiteral("-h, --help"));
+    line.AddHelpLine(QStringLiteral("--"), QStringLiteral("treat every later argument as a file name"));
+}
+
+QString InspectHelpText(const CommandLine& line)
 {
     return QStringLiteral(
-        "Usage: quorlin-cli inspect [--] FILE...\n"
-        "\n"
-        "Reads each vCard file and prints one JSON array to standard output: for\n"
-        "each file in argument order, one object per contact in file order.\n"
-        "\n"
-        "Each object holds every member of the contact record under its member\n"
-        "name, in record order (text members as strings, Emails, Urls,\n"
-        "BusinessPhones and HomePhones as arrays, Photo as\n"
-        "{\"size\": bytes, \"format\": \"jpeg\" | \"png\" | \"gif\" | \"unknown\"}, or size 0\n"
-        "and format \"\" without a photo), then \"Filename\" (the path as given),\n"
-        "\"Contact\" (the 1-based position of the contact in its file) and \"errors\"\n"
-        "(the {\"number\", \"source\", \"description\"} of every error raised while\n"
-        "reading that contact, for example a photo that is not valid Base64).\n"
-        "A file without any contact (missing, unreadable, too large, or without a\n"
-        "BEGIN:VCARD line) gives one object with \"Contact\" 0, empty members and\n"
-        "its error.\n"
-        "\n"
-        "Exit status: 0 when every file was read without error, 1 when any file\n"
-        "or contact had an error, 2 for a usage error.\n"
-        "\n"
-        "Options:\n"
-        "  -h, --help   show this help\n"
-        "  --           treat every later argument as a file name\n");
+               "Usage: quorlin-cli inspect [--] FILE...\n"
+               "\n"
+               "Reads each vCard file and prints one JSON array to standard output: for\n"
+               "each file in argument order, one object per contact in file order.\n"
+               "\n"
+               "Each object holds every member of the contact record under its member\n"
+               "name, in record order (text members as strings, Emails, Urls,\n"
+               "BusinessPhones and HomePhones as arrays, Photo as\n"
+               "{\"size\": bytes, \"format\": \"jpeg\" | \"png\" | \"gif\" | \"unknown\"}, or size 0\n"
+               "and format \"\" without a photo), then \"Filename\" (the path as given),\n"
+               "\"Contact\" (the 1-based position of the contact in its file) and \"errors\"\n"
+               "(the {\"number\", \"source\", \"description\"} of every error raised while\n"
+               "reading that contact, for example a photo that is not valid Base64).\n"
+               "A file without any contact (missing, unreadable, too large, or without a\n"
+               "BEGIN:VCARD line) gives one object with \"Contact\" 0, empty members and\n"
+               "its error.\n"
+               "\n"
+               "Exit status: 0 when every file was read without error, 1 when any file\n"
+               "or contact had an error, 2 for a usage error.\n"
+               "\n"
+               "Options:\n")
+        + line.OptionList();
 }
 
 // JSON string literal. Control characters and lone surrogates are escaped, so
@@ -167,25 +176,21 @@ void AppendContact(QString& out, const vcard::Contact& c, const QString& filenam
 
 int RunInspect(const QStringList& arguments, CliStreams& io)
 {
-    QStringList files;
-    bool optionsEnded = false;
-    for (const QString& argument : arguments) {
-        if (!optionsEnded && argument == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (!optionsEnded && (argument == QLatin1String("--help") || argument == QLatin1String("-h"))) {
-            io.out << InspectHelpText();
-            io.out.flush();
-            return kExitOk;
-        } else if (!optionsEnded && argument.startsWith(u'-') && argument.size() > 1) {
-            io.err << "quorlin-cli inspect: unknown option '" << argument << "'\n\n" << InspectHelpText();
-            io.err.flush();
-            return kExitUsage;
-        } else {
-            files.append(argument);
-        }
+    CommandLine line;
+    DeclareOptions(line);
+    if (!line.Parse(arguments)) {
+        io.err << "quorlin-cli inspect: " << line.Error() << "\n\n" << InspectHelpText(line);
+        io.err.flush();
+        return kExitUsage;
     }
+    if (line.IsSet(QStringLiteral("help"))) {
+        io.out << InspectHelpText(line);
+        io.out.flush();
+        return kExitOk;
+    }
+    const QStringList files = line.Paths();
     if (files.isEmpty()) {
-        io.err << "quorlin-cli inspect: no file given\n\n" << InspectHelpText();
+        io.err << "quorlin-cli inspect: no file given\n\n" << InspectHelpText(line);
         io.err.flush();
         return kExitUsage;
     }

@@ -1,22 +1,76 @@
 #include "CliRunner.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
 #include <unistd.h>
 
 namespace {
 
-// Qt warns on stderr when XDG_RUNTIME_DIR is unset (cron jobs, su shells,
-// containers). The tool never uses that folder, so the warning is only noise
-// in a script's error output; everything else passes through.
 QtMessageHandler g_defaultHandler = nullptr;
+bool g_startingGui = false;
 
+// While the GUI application starts (see StartGuiApplication), Qt's runtime
+// folder lookup is pointed at a path that cannot exist; what it says about
+// that is noise. Everything else passes through.
 void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+    if (g_startingGui && type != QtFatalMsg && message.startsWith(QLatin1String("QStandardPaths:")))
         return;
     g_defaultHandler(type, context, message);
+}
+
+// Sets an environment variable for the lifetime of the object, then puts
+// back what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// Rendering text needs a GUI application object but never a display. Its
+// start-up looks for a sandbox marker in the user's runtime folder; with
+// XDG_RUNTIME_DIR unset (cron, ssh, su) Qt then creates $TMPDIR/runtime-<user>
+// (a predictable name another user may have taken first) and warns. The tool
+// uses no runtime folder, so for the start-up alone both the runtime and the
+// temporary folder are /dev/null, which is no folder and cannot hold one: the
+// lookup finds nothing and creates nothing. (A missing path is no good: Qt
+// then falls back to a folder of its own choosing.)
+std::unique_ptr<QCoreApplication> StartGuiApplication(int& argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (std::getenv("XDG_RUNTIME_DIR"))
+        return std::make_unique<QGuiApplication>(argc, argv);
+    constexpr const char* kNowhere = "/dev/null";
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", kNowhere);
+    ScopedEnvironment temporary("TMPDIR", kNowhere);
+    g_startingGui = true;
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    g_startingGui = false;
+    return app;
 }
 
 }  // namespace
@@ -24,17 +78,18 @@ void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
 int main(int argc, char** argv)
 {
     g_defaultHandler = qInstallMessageHandler(FilterMessages);
-    // Rendering text needs a GUI application object but never a display.
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setOrganizationName(QStringLiteral("Brantmoor"));
-    QGuiApplication::setApplicationName(QStringLiteral("Quorlin"));
+    // Only `convert` draws; help, version and inspect need no GUI at all.
+    const bool drawing = argc > 1 && std::strcmp(argv[1], "convert") == 0;
+    const std::unique_ptr<QCoreApplication> app =
+        drawing ? StartGuiApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Brantmoor"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quorlin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORLIN_VERSION));
 
     QTextStream out(stdout);
     QTextStream err(stderr);
     cli::CliStreams io{out, err, isatty(STDERR_FILENO) == 1};
-    const int status = cli::RunCli(app.arguments().mid(1), io);
+    const int status = cli::RunCli(QCoreApplication::arguments().mid(1), io);
     out.flush();
     err.flush();
     return status;

@@ -74,6 +74,58 @@ TEST_F(ConvertCommandTest, ExitStatusTellsSuccessFailureAndUsageErrors)
     EXPECT_FALSE(QFileInfo::exists(missingFolder));
 }
 
+TEST_F(ConvertCommandTest, OutputFolderThatIsAFileIsCalledSo)
+{
+    const QString good = Write(QStringLiteral("good.vcf"), Card("Ann"));
+    const QString file = Write(QStringLiteral("out.txt"), "a file");
+    Outcome outcome = Convert({QStringLiteral("-o"), file, good});
+    EXPECT_EQ(outcome.status, cli::kExitUsage);
+    EXPECT_EQ(outcome.err, QStringLiteral("quorlin-cli convert: output folder is not a folder: %1\n").arg(file));
+    const QString missing = m_dir.filePath(QStringLiteral("nowhere"));
+    outcome = Convert({QStringLiteral("-o"), missing, good});
+    EXPECT_EQ(outcome.err, QStringLiteral("quorlin-cli convert: output folder does not exist: %1\n").arg(missing));
+}
+
+TEST_F(ConvertCommandTest, UsageErrorsNameTheArgumentAsTyped)
+{
+    const QString good = Write(QStringLiteral("good.vcf"), Card("Ann"));
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{QStringLiteral("--fast"), good}, "unknown option '--fast'"},
+        {{QStringLiteral("-qo"), good}, "unknown option '-qo'"},
+        {{QStringLiteral("--quiet=yes"), good}, "unknown option '--quiet=yes'"},
+        {{good, QStringLiteral("-o")}, "option -o needs a value"},
+        {{QStringLiteral("-j"), QStringLiteral("many"), good}, "option -j needs a whole number from 1 to 64, not 'many'"},
+        {{QStringLiteral("--dpi=0"), good}, "option --dpi needs a whole number from 24 to 600, not '0'"},
+        {{QStringLiteral("--beside"), QStringLiteral("--output"), QStringLiteral("x"), good},
+         "-o and --beside cannot be used together"},
+        {{QStringLiteral("--quiet")}, "no vCard file or folder given"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.message);
+        const Outcome outcome = Convert(test.arguments);
+        EXPECT_EQ(outcome.status, cli::kExitUsage);
+        EXPECT_EQ(outcome.err, QStringLiteral("quorlin-cli convert: %1\nRun 'quorlin-cli convert --help' for the options.\n")
+                                   .arg(QLatin1String(test.message)));
+    }
+}
+
+TEST_F(ConvertCommandTest, DashAndDoubleDashArePaths)
+{
+    // "--" ends the options: a file may be called "--quiet".
+    const QString odd = Write(QStringLiteral("--quiet"), Card("Ann"));
+    const QString out = Folder(QStringLiteral("out"));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    const Outcome outcome = Convert({QStringLiteral("-o"), out, QStringLiteral("--"), QStringLiteral("--quiet")});
+    QDir::setCurrent(previous);
+    EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
+    EXPECT_EQ(FilesIn(out), QStringList{QStringLiteral("--quiet.bmp")});
+    Q_UNUSED(odd);
+}
+
 TEST_F(ConvertCommandTest, HelpDocumentsEveryOption)
 {
     const Outcome outcome = Convert({QStringLiteral("--help")});
@@ -123,6 +175,13 @@ TEST_F(ConvertCommandTest, ErrorsUseTheErrorReportTextAndTheProgressLineOnlyOnAT
     EXPECT_TRUE(plain.err.contains(QLatin1String("in Quorlin2021/08/31.Form1.PushButton1_Click at line 124\n")))
         << plain.err.toStdString();
     EXPECT_FALSE(plain.err.contains(QLatin1Char('\r')));
+    // On a terminal: the error, its file and its statement, one line each,
+    // and no request for a screenshot.
+    EXPECT_TRUE(plain.err.contains(QStringLiteral("quorlin-cli: No vCard found in %1.\n  file: %1\n"
+                                                  "  statement: in Quorlin2021/08/31.Form1.PushButton1_Click at line 124\n")
+                                       .arg(bad)))
+        << plain.err.toStdString();
+    EXPECT_FALSE(plain.err.contains(QLatin1String("screenshot"))) << plain.err.toStdString();
     EXPECT_TRUE(plain.out.contains(QLatin1String("1 failed"))) << plain.out.toStdString();
 
     const Outcome terminal = Convert({QStringLiteral("-o"), out, bad, good}, true);

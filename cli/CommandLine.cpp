@@ -1,0 +1,171 @@
+#include "CommandLine.h"
+
+#include <QCommandLineOption>
+
+#include <algorithm>
+
+namespace cli {
+namespace {
+
+// Longer help texts move to the next line from this column on.
+constexpr qsizetype kMaxShownWidth = 24;
+
+QString LongestName(const QStringList& names)
+{
+    QString longest;
+    for (const QString& name : names)
+        if (name.size() > longest.size())
+            longest = name;
+    return longest;
+}
+
+QString Dashed(const QString& name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// The option name an argument spells: "--dpi=96" -> "dpi", "-o" -> "o".
+// Empty for a path ("-", "x.vcf") and for "--".
+QString NameIn(const QString& argument)
+{
+    if (argument.size() < 2 || !argument.startsWith(u'-') || argument == QLatin1String("--"))
+        return {};
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf(u'=');
+    if (equals >= 0)
+        name.truncate(equals);
+    return name;
+}
+
+}  // namespace
+
+CommandLine::CommandLine()
+{
+    // One option per argument, as the commands always took them; "-j2" and
+    // "-qo" stay unknown options instead of turning into something unexpected.
+    m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    m_parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+}
+
+void CommandLine::AddFlag(const QStringList& names, const QString& help, const QString& shown)
+{
+    m_parser.addOption(QCommandLineOption(names));
+    m_entries.push_back({names, {}, shown.isEmpty() ? Dashed(LongestName(names)) : shown, help});
+}
+
+void CommandLine::AddValue(const QStringList& names, const QString& valueName, const QString& help,
+                           const QString& shown)
+{
+    m_parser.addOption(QCommandLineOption(names, help, valueName));
+    m_entries.push_back({names, valueName,
+                         shown.isEmpty() ? Dashed(LongestName(names)) + u' ' + valueName : shown, help});
+}
+
+void CommandLine::AddHelpLine(const QString& shown, const QString& help)
+{
+    m_entries.push_back({{}, {}, shown, help, false});
+}
+
+bool CommandLine::Parse(const QStringList& arguments)
+{
+    m_arguments = arguments;
+    m_error.clear();
+    // QCommandLineParser expects the program name first.
+    if (m_parser.parse(QStringList{QStringLiteral("quorlin-cli")} + arguments))
+        return true;
+    m_error = DescribeParseFailure();
+    return false;
+}
+
+bool CommandLine::IsSet(const QString& name) const
+{
+    return m_parser.isSet(name);
+}
+
+QString CommandLine::Value(const QString& name) const
+{
+    const QStringList values = m_parser.values(name);
+    return values.isEmpty() ? QString() : values.last();
+}
+
+std::optional<int> CommandLine::Number(const QString& name, int low, int high, int fallback)
+{
+    if (!IsSet(name))
+        return fallback;
+    const QString text = Value(name);
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (ok && value >= low && value <= high)
+        return value;
+    m_error = QStringLiteral("option %1 needs a whole number from %2 to %3, not '%4'")
+                  .arg(Spelling(name), QString::number(low), QString::number(high), text);
+    return std::nullopt;
+}
+
+QString CommandLine::OptionList() const
+{
+    qsizetype width = 0;
+    for (const Entry& entry : m_entries)
+        if (!entry.help.isEmpty() && entry.shown.size() <= kMaxShownWidth)
+            width = std::max(width, entry.shown.size());
+    QString list;
+    for (const Entry& entry : m_entries) {
+        if (entry.help.isEmpty())
+            continue;
+        list += QStringLiteral("  ") + entry.shown;
+        if (entry.shown.size() > width)
+            list += u'\n' + QString(width + 2, u' ');
+        else
+            list += QString(width - entry.shown.size(), u' ');
+        list += QStringLiteral("  ") + entry.help + u'\n';
+    }
+    return list;
+}
+
+const CommandLine::Entry* CommandLine::Find(const QString& name) const
+{
+    for (const Entry& entry : m_entries)
+        if (entry.isOption && entry.names.contains(name))
+            return &entry;
+    return nullptr;
+}
+
+QString CommandLine::Spelling(const QString& name) const
+{
+    const Entry* entry = Find(name);
+    qsizetype end = m_arguments.indexOf(QStringLiteral("--"));
+    if (end < 0)
+        end = m_arguments.size();
+    for (qsizetype i = end - 1; i >= 0 && entry; --i) {
+        const QString typed = NameIn(m_arguments[i]);
+        if (!typed.isEmpty() && entry->names.contains(typed))
+            return m_arguments[i].section(u'=', 0, 0);
+    }
+    return Dashed(name);
+}
+
+// QCommandLineParser names only the option at fault, without its dashes and
+// in words of its own; the commands have always named the argument as typed.
+QString CommandLine::DescribeParseFailure() const
+{
+    for (qsizetype i = 0; i < m_arguments.size(); ++i) {
+        const QString& argument = m_arguments[i];
+        if (argument == QLatin1String("--"))
+            break;
+        const QString name = NameIn(argument);
+        if (name.isEmpty())
+            continue;
+        const Entry* entry = Find(name);
+        const bool inlineValue = argument.indexOf(u'=') >= 0;
+        if (!entry || (entry->valueName.isEmpty() && inlineValue))
+            return QStringLiteral("unknown option '%1'").arg(argument);
+        if (!entry->valueName.isEmpty() && !inlineValue) {
+            if (i + 1 >= m_arguments.size())
+                return QStringLiteral("option %1 needs a value").arg(argument);
+            ++i;  // the value, whatever it looks like
+        }
+    }
+    return m_parser.errorText();
+}
+
+}  // namespace cli

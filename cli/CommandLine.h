@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace cli {
+
+// The options of one command: declared once, parsed by QCommandLineParser,
+// and listed in the command's --help from the same declarations.
+//
+//   CommandLine line;
+//   line.AddValue({"o", "output"}, "DIR", "write the sheets into DIR", "-o DIR");
+//   line.AddFlag({"beside"}, "write each sheet into the folder of its vCard file");
+//   if (!line.Parse(arguments))
+//       print line.Error(), exit with kExitUsage
+//   if (line.IsSet("beside")) ...
+//
+// Accepted forms: "--name value", "--name=value", "-o value" (one option per
+// dash: "-qo" is no pair of options); options and paths in any order; "--"
+// makes every later argument a path; a lone "-" is a path.
+class CommandLine {
+public:
+    CommandLine();
+
+    // An option without a value. `shown` is how the help lists it (by default
+    // "--name" for the longest name); help text empty: not listed.
+    void AddFlag(const QStringList& names, const QString& help, const QString& shown = {});
+    // An option that takes a value (by default listed as "--name VALUE").
+    void AddValue(const QStringList& names, const QString& valueName, const QString& help,
+                  const QString& shown = {});
+    // A line of the help's option list that is no option of its own ("--").
+    void AddHelpLine(const QString& shown, const QString& help);
+
+    // False on a usage error; Error() then says what is wrong, naming the
+    // argument as it was typed.
+    bool Parse(const QStringList& arguments);
+    const QString& Error() const { return m_error; }
+
+    bool IsSet(const QString& name) const;
+    // The value given last for the option; empty when not given.
+    QString Value(const QString& name) const;
+    // The option's value as a whole number from `low` to `high`; nothing,
+    // and Error() set, for anything else. `fallback` when not given.
+    std::optional<int> Number(const QString& name, int low, int high, int fallback);
+    QStringList Paths() const { return m_parser.positionalArguments(); }
+
+    // The option list of --help: one line per option, help texts aligned.
+    QString OptionList() const;
+
+private:
+    struct Entry {
+        QStringList names;
+        QString valueName;  // empty for a flag
+        QString shown;
+        QString help;
+        bool isOption = true;
+    };
+
+    const Entry* Find(const QString& name) const;
+    // How the option `name` was typed last ("-j", "--jobs").
+    QString Spelling(const QString& name) const;
+    QString DescribeParseFailure() const;
+
+    QCommandLineParser m_parser;
+    std::vector<Entry> m_entries;
+    QStringList m_arguments;
+    QString m_error;
+};
+
+}  // namespace cli

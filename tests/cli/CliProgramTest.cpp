@@ -1,0 +1,75 @@
+// Runs the quorlin-cli executable itself: what only a whole process shows
+// (the application object it starts, its environment, its real streams).
+
+#include "TempTree.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ProgramRun RunCli(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUORLIN_CLI_PATH), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(u' ').toStdString();
+    ProgramRun run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QByteArray Card(const QByteArray& first)
+{
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;" + first + ";;;\r\nEND:VCARD\r\n";
+}
+
+using CliProgramTest = TempTreeTest;
+
+TEST_F(CliProgramTest, VersionNamesTheProgramAndTheBuildVersion)
+{
+    const ProgramRun run = RunCli({QStringLiteral("--version")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, QByteArray("quorlin-cli " QUORLIN_VERSION "\n"));
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+}
+
+// Without XDG_RUNTIME_DIR (cron, ssh) Qt would make $TMPDIR/runtime-<user>,
+// a name anyone can take first, and warn about it.
+TEST_F(CliProgramTest, NoRunNeedsOrLeavesARuntimeFolder)
+{
+    const QString card = Write(QStringLiteral("in/ann.vcf"), Card("Ann"));
+    const QString out = Folder(QStringLiteral("out"));
+    const QString temporary = Folder(QStringLiteral("tmp"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    const QStringList runs[] = {
+        {QStringLiteral("--help")},
+        {QStringLiteral("--version")},
+        {QStringLiteral("inspect"), card},
+        {QStringLiteral("convert"), QStringLiteral("--help")},
+        {QStringLiteral("convert"), QStringLiteral("-o"), out, card},
+    };
+    for (const QStringList& arguments : runs) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const ProgramRun run = RunCli(arguments, environment);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("QStandardPaths")) << run.err.toStdString();
+        EXPECT_EQ(FilesIn(temporary), QStringList());
+    }
+    EXPECT_EQ(FilesIn(out), QStringList{QStringLiteral("ann.bmp")});
+}
+
+}  // namespace
