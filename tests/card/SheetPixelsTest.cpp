@@ -1,0 +1,82 @@
+#include "card/BmpWriter.h"
+#include "card/SheetRenderer.h"
+
+#include <QCryptographicHash>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+// The 96-dpi sheet is the program's standard output: work on other formats,
+// resolutions and stocks must leave its BMP bytes exactly as they are. The
+// checksums below were taken from the renderer before that work began. When
+// the card's look is changed on purpose (layout, fonts), replace them with
+// the values the failure prints, after looking at the new sheets.
+namespace card {
+namespace {
+
+// A photo with detail in both directions, so any change of its scaling shows.
+QImage Photo()
+{
+    QImage image(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7) & 0xFF, (y * 5) & 0xFF, ((x + y) * 3) & 0xFF));
+    }
+    return image;
+}
+
+SheetContent Placed()
+{
+    SheetContent c;
+    c.name = QStringLiteral("Ann Example");
+    c.organisation = QStringLiteral("Example Trading Ltd");
+    c.address1 = QStringLiteral("1 High Street");
+    c.address2 = QStringLiteral("Floor 2");
+    c.address3 = QStringLiteral("Springfield, IL");
+    c.address4 = QStringLiteral("United States");
+    c.address5 = QStringLiteral("62701");
+    c.email = QStringLiteral("ann@example.com");
+    c.phone = QStringLiteral("+1 555 0100");
+    c.web = QStringLiteral("www.example.com");
+    c.photoVisible = true;
+    c.logoPlaceholderVisible = false;
+    c.logoFrameVisible = false;
+    return c;
+}
+
+struct Case {
+    const char* name;
+    SheetContent content;
+    const char* sha1;
+};
+
+TEST(SheetPixelsTest, TheStandardSheetKeepsItsBytes)
+{
+    SheetContent withPhoto = Placed();
+    withPhoto.photo = Photo();
+    // A long address line runs under the photo in copy 0 and over it in the
+    // others, so copy 0 is painted on its own.
+    SheetContent overlapping = withPhoto;
+    overlapping.address3 = QStringLiteral("A rather long street name that runs into the logo box");
+    SheetContent twoLines = Placed();
+    twoLines.organisation = QStringLiteral("Two\nLines");
+
+    const Case cases[] = {
+        {"the design sheet", SheetContent::Design(), "559fb607c41b872f13459e3802ac7cd6137d8857"},
+        {"a placed contact without photo", Placed(), "55f5970b1bf0ddc6e1e32f689b5c413b270301d6"},
+        {"a placed contact with photo", withPhoto, "115acf9945c925a2a54124d1cb7bd0827bf4596d"},
+        {"text under the photo in copy 0", overlapping, "81b8b93b8d48477d4dd26fdc6bde5b84ca4855f3"},
+        {"a caption with a line break", twoLines, "e33cf1a4957ba6e1dbfb8239b6b1d0f2e453ba55"},
+    };
+    SheetRenderer renderer(96);
+    QByteArray bmp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EncodeBmp(renderer.RenderImage(c.content), bmp);
+        const QByteArray sha1 = QCryptographicHash::hash(bmp, QCryptographicHash::Sha1).toHex();
+        EXPECT_EQ(sha1, QByteArray(c.sha1)) << "sheet \"" << c.name << "\" now has checksum " << sha1.constData();
+    }
+}
+
+}  // namespace
+}  // namespace card
