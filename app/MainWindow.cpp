@@ -402,9 +402,9 @@ void MainWindow::StartConverting()
         return;
     batch::BatchOptions options;
     options.files = m_list->Entries();
-    options.saveToFolder = m_toFolderOption->isChecked();
-    options.besideSource = m_besideOption->isChecked();
-    options.outputFolder = m_folderEdit->text();
+    // The two option buttons are exclusive: one of them is always selected.
+    options.destination = m_besideOption->isChecked() ? card::Destination::BesideSource()
+                                                      : card::Destination::IntoFolder(m_folderEdit->text());
     options.jobs = m_env.jobs;
     if (!m_runner->Start(options))
         return;

@@ -203,15 +203,15 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     }
 
     batch::BatchOptions options;
-    options.besideSource = parsed->beside;
-    options.saveToFolder = !parsed->beside;
-    options.outputFolder = parsed->outputFolder.value_or(QDir::currentPath());
+    options.destination = parsed->beside
+        ? card::Destination::BesideSource()
+        : card::Destination::IntoFolder(parsed->outputFolder.value_or(QDir::currentPath()));
     options.dpi = parsed->dpi;
     options.jobs = parsed->jobs > 0 ? parsed->jobs : std::max(1, QThread::idealThreadCount());
-    if (options.saveToFolder && !paths::IsFolder(options.outputFolder)) {
+    if (!options.destination.IsBesideSource() && !paths::IsFolder(options.destination.folder)) {
         io.err << "quorlin-cli convert: output folder "
-               << (paths::FileExists(options.outputFolder) ? "is not a folder: " : "does not exist: ")
-               << options.outputFolder << "\n";
+               << (paths::FileExists(options.destination.folder) ? "is not a folder: " : "does not exist: ")
+               << options.destination.folder << "\n";
         io.err.flush();
         return kExitUsage;
     }

@@ -5,10 +5,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-wine fonts-dejavu-core fonts-dejavu-extra
-  xvfb xauth time hyperfine
+  xvfb xauth time hyperfine poppler-utils
   clang libclang-rt-14-dev ccache
 )
 # Extra packages for the fuzzing build: set QUORLIN_EXTRA_PACKAGES.

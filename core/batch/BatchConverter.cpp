@@ -2,9 +2,10 @@
 
 #include "batch/OutputNames.h"
 #include "batch/Placement.h"
-#include "card/BmpWriter.h"
 #include "card/OutputPath.h"
+#include "card/SheetPage.h"
 #include "card/SheetRenderer.h"
+#include "card/SheetWriter.h"
 #include "paths/PathHelpers.h"
 #include "report/ErrorReport.h"
 #include "report/Messages.h"
@@ -98,17 +99,20 @@ struct EntryJob {
     size_t reported = 0;    // sheets reported so far
 };
 
-// Where sheets go, fixed for one run.
+// Where sheets go and how they are written, fixed for one run.
 struct Target {
-    bool toFolder = false;
-    bool besideSource = false;
-    QString folder;
-    int dpi = 96;
+    card::Destination destination;
+    card::OutputSettings output;
     QSize logoBox;
 
-    bool Writes() const { return toFolder || besideSource; }
-    int WriteLine() const { return toFolder ? kWriteToFolderLine : kWriteBesideSourceLine; }
+    int WriteLine() const
+    {
+        return destination.IsBesideSource() ? kWriteBesideSourceLine : kWriteToFolderLine;
+    }
 };
+
+// Photos in a PDF are kept fine enough for print.
+constexpr int kPdfPhotoDpi = 300;
 
 std::unique_ptr<EntryJob> PrepareEntry(const QString& path, const Target& target, OutputNames& names)
 {
@@ -124,9 +128,7 @@ std::unique_ptr<EntryJob> PrepareEntry(const QString& path, const Target& target
             return entry;
 
         const int count = static_cast<int>(reading.contacts.size());
-        const QString single = target.Writes()
-            ? card::OutputPathFor(path, target.folder, !target.toFolder)
-            : QString();
+        const QString single = card::OutputPathFor(path, target.destination, target.output.format);
         entry->sheets.resize(count);
         for (int i = 0; i < count; ++i) {
             const vcard::ContactReading& read = reading.contacts[i];
@@ -147,8 +149,8 @@ std::unique_ptr<EntryJob> PrepareEntry(const QString& path, const Target& target
 }
 
 // Decodes the photo, renders the sheet and writes it. Runs on any thread;
-// touches nothing but `sheet` and `renderer`.
-void ProcessSheet(SheetJob& sheet, card::SheetRenderer& renderer, const Target& target)
+// touches nothing but `sheet` and `page` (with its renderer).
+void ProcessSheet(SheetJob& sheet, card::SheetPage& page, const Target& target)
 {
     try {
         QString error;
@@ -163,7 +165,11 @@ void ProcessSheet(SheetJob& sheet, card::SheetRenderer& renderer, const Target& 
         return;
     try {
         QString error;
-        if (card::WriteBmp(renderer.RenderImage(sheet.content), sheet.output, &error))
+        card::OutputSettings output = target.output;
+        if (output.format == card::SheetFormat::Pdf)
+            output.title = sheet.content.name.trimmed();
+        page.SetContent(sheet.content);
+        if (card::WritePages(page, sheet.output, output, &error))
             sheet.written = true;
         else
             sheet.writeError = Report{kWritePrefix, error, target.WriteLine()};
@@ -224,7 +230,8 @@ public:
 private:
     void Work()
     {
-        card::SheetRenderer renderer(m_target.dpi);
+        card::SheetRenderer renderer(96);
+        card::SheetPage page(renderer);
         for (;;) {
             SheetJob* sheet;
             {
@@ -239,7 +246,7 @@ private:
             if (m_stop.load())
                 sheet->skipped = true;
             else
-                ProcessSheet(*sheet, renderer, m_target);
+                ProcessSheet(*sheet, page, m_target);
             {
                 std::lock_guard lock(m_mutex);
                 sheet->done = true;
@@ -292,22 +299,23 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
         summary.refused = true;
         return summary;
     }
-    if (!options.besideSource && !paths::IsFolder(options.outputFolder)) {
+    if (!options.destination.IsBesideSource() && !paths::IsFolder(options.destination.folder)) {
         observer.PlainMessage(QString::fromLatin1(kNoFolderText));
         summary.refused = true;
         return summary;
     }
 
     Target target;
-    target.toFolder = options.saveToFolder;
-    target.besideSource = options.besideSource;
-    target.folder = options.outputFolder;
-    target.dpi = options.dpi > 0 ? options.dpi : 96;
+    target.destination = options.destination;
+    target.output.format = options.format;
+    target.output.dpi = options.dpi > 0 ? options.dpi : 96;
     // Photos far larger than the logo box are decoded at a reduced size.
-    target.logoBox = LogoBoxPixels(target.dpi);
+    const int photoDpi = options.format == card::SheetFormat::Pdf ? std::max(target.output.dpi, kPdfPhotoDpi)
+                                                                  : target.output.dpi;
+    target.logoBox = LogoBoxPixels(photoDpi);
 
     const int count = static_cast<int>(options.files.size());
-    OutputNames names;
+    OutputNames names(card::FormatSuffix(options.format));
 
     // What the observer is told, in list order (see BatchObserver).
     int begun = 0;
@@ -352,7 +360,8 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
 
     const int jobs = std::clamp(options.jobs, 1, kMaxJobs);
     if (jobs == 1) {
-        card::SheetRenderer renderer(target.dpi);
+        card::SheetRenderer renderer(96);
+        card::SheetPage page(renderer);
         for (int i = 0; i < count; ++i) {
             if (stopping()) {
                 summary.cancelled = true;
@@ -365,7 +374,7 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
                     summary.cancelled = true;
                     break;
                 }
-                ProcessSheet(sheet, renderer, target);
+                ProcessSheet(sheet, page, target);
                 reportSheet(*entry);
             }
             finishEntry(*entry);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "card/OutputPath.h"
 #include "card/SheetContent.h"
+#include "card/SheetFormat.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,12 +34,13 @@ inline constexpr const char* kIdleProgressText = "Progress Bar";
 inline constexpr int kMaxJobs = 64;
 
 struct BatchOptions {
-    QStringList files;          // the list entries, in order (paths)
-    bool saveToFolder = true;   // "Save results to this folder:"
-    bool besideSource = false;  // "Save results in folder of original file"
-    QString outputFolder;       // the output folder box
-    int dpi = 96;
-    int jobs = 1;               // threads rendering and writing sheets (1 to kMaxJobs)
+    QStringList files;  // the list entries, in order (paths)
+    // "Save results to this folder:" (the output folder box) or "Save
+    // results in folder of original file".
+    card::Destination destination;
+    card::SheetFormat format = card::SheetFormat::Bmp;
+    int dpi = 96;       // resolution of BMP and PNG sheets, and of PDF photos above 300 dpi
+    int jobs = 1;       // threads rendering and writing sheets (1 to kMaxJobs)
 };
 
 // What became of one entry: the sheets written (in contact order) and how
@@ -98,9 +101,11 @@ public:
 // For each entry, in list order: the file is read; a file without any
 // contact is reported (statement 124) and gives no sheet; otherwise each
 // contact gives one sheet, reported errors and all, named after the source
-// ("<base>.bmp", or "<base>-<n>.bmp" with n zero-padded when the file holds
-// several contacts). A path already written earlier in the same run is never
-// replaced: the later sheet gets " (2)", " (3)", ... before ".bmp".
+// with the format's suffix ("<base>.bmp", or "<base>-<n>.bmp" with n
+// zero-padded when the file holds several contacts). A path already written
+// earlier in the same run is never replaced: the later sheet gets " (2)",
+// " (3)", ... before the suffix. A sheet that cannot be written is reported
+// with its reason and the run goes on.
 // With jobs > 1 sheets are rendered and written on worker threads; what the
 // observer sees and the files written are the same as with one job.
 class BatchConverter {

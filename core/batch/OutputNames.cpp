@@ -3,14 +3,8 @@
 #include <QDir>
 
 namespace batch {
-namespace {
-
-const QLatin1String kBmpSuffix(".bmp");
-
-}  // namespace
-
-OutputNames::OutputNames()
-    : m_currentFolder(QDir::currentPath())
+OutputNames::OutputNames(QString suffix)
+    : m_suffix(std::move(suffix)), m_currentFolder(QDir::currentPath())
 {
 }
 
@@ -22,12 +16,12 @@ QString OutputNames::Key(const QString& path) const
 
 QString OutputNames::Claim(const QString& sourcePath, int index, int count)
 {
-    QString base = sourcePath.endsWith(kBmpSuffix) ? sourcePath.chopped(kBmpSuffix.size()) : sourcePath;
+    QString base = sourcePath.endsWith(m_suffix) ? sourcePath.chopped(m_suffix.size()) : sourcePath;
     if (count > 1) {
         const int width = static_cast<int>(QString::number(count).size());
         base += QLatin1Char('-') + QStringLiteral("%1").arg(index + 1, width, 10, QLatin1Char('0'));
     }
-    QString path = base + kBmpSuffix;
+    QString path = base + m_suffix;
     QString key = Key(path);
     if (!m_claimed.contains(key)) {
         m_claimed.insert(key);
@@ -38,7 +32,7 @@ QString OutputNames::Claim(const QString& sourcePath, int index, int count)
     if (next < 2)
         next = 2;
     for (;; ++next) {
-        path = base + QStringLiteral(" (%1)").arg(next) + kBmpSuffix;
+        path = base + QStringLiteral(" (%1)").arg(next) + m_suffix;
         key = Key(path);
         if (!m_claimed.contains(key))
             break;

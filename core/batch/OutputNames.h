@@ -11,19 +11,21 @@ namespace batch {
 // known here and are replaced as usual.
 class OutputNames {
 public:
-    OutputNames();
+    // Names end in `suffix`, the output format's (".bmp", ".png", ".pdf").
+    explicit OutputNames(QString suffix = QStringLiteral(".bmp"));
 
     // The path for sheet `index` (0-based) of the `count` sheets made from
     // one source, given the source's own output path `sourcePath` (ending in
-    // ".bmp"): `sourcePath` itself for a single sheet, else
-    // "<base>-<n>.bmp" with n = index + 1 zero-padded to the width of
+    // the suffix): `sourcePath` itself for a single sheet, else
+    // "<base>-<n><suffix>" with n = index + 1 zero-padded to the width of
     // `count`. When that path was handed out before, " (2)", " (3)", ... is
-    // put before ".bmp", the first number not yet handed out.
+    // put before the suffix, the first number not yet handed out.
     QString Claim(const QString& sourcePath, int index, int count);
 
 private:
     QString Key(const QString& path) const;
 
+    QString m_suffix;
     QString m_currentFolder;
     QSet<QString> m_claimed;       // absolute, cleaned paths
     QHash<QString, int> m_nextCopy;  // base key -> next " (n)" to try

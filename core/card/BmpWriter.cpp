@@ -1,15 +1,9 @@
 #include "card/BmpWriter.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
+#include "paths/AtomicFile.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace card {
 namespace {
@@ -28,99 +22,6 @@ void Put32(char* at, quint32 v)
 {
     for (int i = 0; i < 4; ++i)
         at[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-bool Fail(QString* error, const QString& reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
-
-// A reason for a path that cannot be written at all, found before trying,
-// so the user reads "the folder does not exist" instead of a bare errno text.
-QString ProblemWithPath(const QString& path)
-{
-    if (path.isEmpty())
-        return QStringLiteral("No file name was given for the picture.");
-    if (path.contains(QChar(u'\0')))
-        return QStringLiteral("Cannot write \"%1\": the name holds a NUL character.").arg(path);
-    const QFileInfo info(path);
-    if (path.endsWith(QLatin1Char('/')) || info.isDir())
-        return QStringLiteral("Cannot write \"%1\": it names a folder, not a file.").arg(path);
-    const QFileInfo folder(info.absolutePath());
-    if (!folder.exists())
-        return QStringLiteral("Cannot write \"%1\": the folder \"%2\" does not exist.")
-            .arg(path, folder.filePath());
-    if (!folder.isDir())
-        return QStringLiteral("Cannot write \"%1\": \"%2\" is not a folder.").arg(path, folder.filePath());
-    return QString();
-}
-
-QByteArray TemporaryNameBeside(const QByteArray& target)
-{
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
-    // Short and hidden: it fits beside a name of any allowed length, and
-    // folder scans skip it while it exists.
-    return folder + ".qrl-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
-}
-
-bool WriteAll(int fd, const char* data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-// Writes `data` to a new temporary file beside `target` and renames it over
-// `target`, so readers see the old file or the new one, never a part. Not
-// synced to disk: a sync per sheet would cost more than the sheet itself,
-// and the rename already orders a replacement after its data on the usual
-// Linux file systems.
-bool WriteReplacing(const QByteArray& target, const QByteArray& data, QString* reason)
-{
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = TemporaryNameBeside(target);
-        // 0666 less the umask, as for any new file.
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        *reason = qt_error_string(errno);
-        return false;
-    }
-    // A replaced file keeps its permissions.
-    struct stat existing;
-    if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ::fchmod(fd, existing.st_mode & 07777);
-
-    bool ok = WriteAll(fd, data.constData(), data.size());
-    int savedErrno = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        ::unlink(temporary.constData());
-        *reason = qt_error_string(savedErrno);
-    }
-    return ok;
 }
 
 }  // namespace
@@ -184,22 +85,18 @@ void EncodeBmp(const QImage& image, QByteArray& out)
 
 bool WriteBmp(const QImage& image, const QString& path, QString* error)
 {
-    if (image.isNull())
-        return Fail(error, QStringLiteral("Cannot write \"%1\": there is no picture to write.").arg(path));
-    const QString problem = ProblemWithPath(path);
-    if (!problem.isEmpty())
-        return Fail(error, problem);
+    if (image.isNull()) {
+        if (error)
+            *error = QStringLiteral("Cannot write \"%1\": there is no picture to write.").arg(path);
+        return false;
+    }
 
     // One encoding buffer per thread, reused, so a batch does not touch fresh
     // memory for every sheet.
     thread_local QByteArray buffer;
     EncodeBmp(image, buffer);
 
-    const QByteArray target = QFile::encodeName(path);
-    QString reason;
-    if (!WriteReplacing(target, buffer, &reason))
-        return Fail(error, QStringLiteral("Cannot write \"%1\": %2.").arg(path, reason));
-    return true;
+    return paths::WriteFileReplacing(path, buffer, error);
 }
 
 }  // namespace card

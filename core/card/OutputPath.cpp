@@ -4,10 +4,10 @@
 
 namespace card {
 
-QString OutputPathFor(const QString& source, const QString& outputFolder, bool besideSource)
+QString OutputPathFor(const QString& source, const Destination& destination, SheetFormat format)
 {
-    const QString folder = besideSource ? paths::GetParentFolder(source) : outputFolder;
-    const QString name = paths::StripExtension(paths::GetFileName(source)) + QStringLiteral(".bmp");
+    const QString folder = destination.IsBesideSource() ? paths::GetParentFolder(source) : destination.folder;
+    const QString name = paths::StripExtension(paths::GetFileName(source)) + FormatSuffix(format);
     // A source named without a folder lies in the current folder; joining
     // "" + "/" would put its sheet into the root folder instead.
     if (folder.isEmpty())

@@ -1,12 +1,26 @@
 #pragma once
 
+#include "card/SheetFormat.h"
+
 #include <QString>
 
 namespace card {
 
-// Path of the sheet for the vCard `source`: its file name without the last
-// extension plus ".bmp", in `outputFolder`, or in the source's own folder
-// when `besideSource` is true. Doubled separators collapse.
-QString OutputPathFor(const QString& source, const QString& outputFolder, bool besideSource);
+// Where output files go: into one folder, or each beside its source file.
+struct Destination {
+    enum class Kind { Folder, BesideSource };
+    Kind kind = Kind::Folder;
+    QString folder;  // for Kind::Folder
+
+    static Destination IntoFolder(QString folder) { return {Kind::Folder, std::move(folder)}; }
+    static Destination BesideSource() { return {Kind::BesideSource, QString()}; }
+    bool IsBesideSource() const { return kind == Kind::BesideSource; }
+};
+
+// Path of the output for the vCard `source`: its file name without the last
+// extension plus the format's suffix (".bmp", ".png", ".pdf"), in the
+// destination's folder or in the source's own folder. Doubled separators
+// collapse.
+QString OutputPathFor(const QString& source, const Destination& destination, SheetFormat format = SheetFormat::Bmp);
 
 }  // namespace card

@@ -102,7 +102,7 @@ protected:
     {
         batch::BatchOptions options;
         options.files = files;
-        options.outputFolder = folder;
+        options.destination = card::Destination::IntoFolder(folder);
         options.jobs = jobs;
         return options;
     }
@@ -135,8 +135,8 @@ TEST_F(BatchConverterTest, RefusesWithTheirMessagesInOrder)
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         batch::BatchOptions options = ToFolder(test.files, test.folder);
-        options.besideSource = test.beside;
-        options.saveToFolder = !test.beside;
+        if (test.beside)
+            options.destination = card::Destination::BesideSource();
         RecordingObserver observer;
         batch::BatchConverter converter;
         const batch::BatchSummary summary = converter.Run(options, observer);
@@ -592,9 +592,39 @@ TEST_F(BatchConverterTest, ErrorReportsSayWhichFileAndContact)
     } observer;
     batch::BatchConverter converter;
     batch::BatchOptions options = ToFolder({missing, photo}, QString());
-    options.saveToFolder = false;
-    options.besideSource = true;
+    options.destination = card::Destination::BesideSource();
     converter.Run(options, observer);
     EXPECT_EQ(observer.places, (QStringList{QStringLiteral("gone.vcf#0"), QStringLiteral("photo.vcf#2")}));
     EXPECT_EQ(observer.errors.size(), 2) << "the default forwards to ErrorReport";
+}
+
+TEST_F(BatchConverterTest, EachFormatNamesItsFilesWithItsSuffixAndGoesOnAfterAFailedOne)
+{
+    const QString a = Write(QStringLiteral("in/a.vcf"), Named("Ann", "Lee"));
+    const QString team = Write(QStringLiteral("in/team.vcf"), Named("Bo", "Ek") + Named("Cy", "Oh"));
+    const QString c = Write(QStringLiteral("in/c.vcf"), Named("Di", "Yu"));
+    for (card::SheetFormat format : {card::SheetFormat::Bmp, card::SheetFormat::Png, card::SheetFormat::Pdf}) {
+        const QString suffix = card::FormatSuffix(format);
+        SCOPED_TRACE(suffix.toStdString());
+        const QString out = Folder(QStringLiteral("out") + suffix);
+        // A folder where a.<suffix> would go makes that one sheet fail.
+        Folder(QStringLiteral("out") + suffix + QStringLiteral("/a") + suffix);
+        batch::BatchOptions options = ToFolder({a, team, c}, out, 2);
+        options.format = format;
+        RecordingObserver observer(out);
+        const batch::BatchSummary summary = batch::BatchConverter().Run(options, observer);
+        ASSERT_EQ(observer.errors.size(), 1);
+        EXPECT_EQ(observer.errors[0].prefix, kWritePrefix);
+        EXPECT_TRUE(observer.errors[0].description.contains(QStringLiteral("a") + suffix));
+        EXPECT_TRUE(observer.errors[0].description.contains(QLatin1String("names a folder")));
+        EXPECT_EQ(summary.sheets, 3);
+        EXPECT_EQ(FilesIn(out), (QStringList{QStringLiteral("a") + suffix, QStringLiteral("c") + suffix,
+                                             QStringLiteral("team-1") + suffix, QStringLiteral("team-2") + suffix}));
+        const QByteArray head = [&] {
+            QFile file(QDir(out).filePath(QStringLiteral("c") + suffix));
+            return file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
+        }();
+        const char* magic = format == card::SheetFormat::Bmp ? "BM" : format == card::SheetFormat::Png ? "\x89PNG" : "%PDF-";
+        EXPECT_TRUE(head.startsWith(magic)) << head.toHex().constData();
+    }
 }

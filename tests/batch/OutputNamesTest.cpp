@@ -48,4 +48,13 @@ TEST(OutputNames, NamesSheetsAndNeverHandsOutAPathTwice)
     }
 }
 
+TEST(OutputNames, NumbersComeBeforeTheFormatsSuffix)
+{
+    batch::OutputNames names(QStringLiteral(".pdf"));
+    EXPECT_EQ(names.Claim(QStringLiteral("/o/team.pdf"), 1, 3), QStringLiteral("/o/team-2.pdf"));
+    EXPECT_EQ(names.Claim(QStringLiteral("/o/team.pdf"), 1, 3), QStringLiteral("/o/team-2 (2).pdf"));
+    EXPECT_EQ(names.Claim(QStringLiteral("/o/john.pdf"), 0, 1), QStringLiteral("/o/john.pdf"));
+    EXPECT_EQ(names.Claim(QStringLiteral("/o/john.pdf"), 0, 1), QStringLiteral("/o/john (2).pdf"));
+}
+
 }  // namespace

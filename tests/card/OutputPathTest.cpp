@@ -33,9 +33,41 @@ TEST(OutputPathTest, NamesTheSheetAfterTheSource)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(OutputPathFor(QString::fromUtf8(c.source), QString::fromUtf8(c.folder), c.beside),
+        const Destination destination = c.beside ? Destination::BesideSource()
+                                                 : Destination::IntoFolder(QString::fromUtf8(c.folder));
+        EXPECT_EQ(OutputPathFor(QString::fromUtf8(c.source), destination), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST(OutputPathTest, TheSuffixFollowsTheFormat)
+{
+    const struct {
+        SheetFormat format;
+        const char* expected;
+    } cases[] = {
+        {SheetFormat::Bmp, "/out/john.smith.bmp"},
+        {SheetFormat::Png, "/out/john.smith.png"},
+        {SheetFormat::Pdf, "/out/john.smith.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(OutputPathFor(QStringLiteral("/in/john.smith.vcf"), Destination::IntoFolder(QStringLiteral("/out")),
+                                c.format),
+                  QString::fromUtf8(c.expected));
+        EXPECT_EQ(OutputPathFor(QStringLiteral("/out/john.smith.vcf"), Destination::BesideSource(), c.format),
                   QString::fromUtf8(c.expected));
     }
+}
+
+TEST(OutputPathTest, FormatNamesReadInAnyCase)
+{
+    EXPECT_EQ(FormatNames(), (QStringList{QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("pdf")}));
+    EXPECT_EQ(ParseSheetFormat(QStringLiteral("PNG")), SheetFormat::Png);
+    EXPECT_EQ(ParseSheetFormat(QStringLiteral("pdf")), SheetFormat::Pdf);
+    EXPECT_EQ(ParseSheetFormat(QStringLiteral("Bmp")), SheetFormat::Bmp);
+    for (const char* wrong : {"", "jpg", ".png", "png ", "tiff"})
+        EXPECT_FALSE(ParseSheetFormat(QString::fromUtf8(wrong)).has_value()) << wrong;
+    EXPECT_EQ(FormatSuffix(SheetFormat::Pdf), QStringLiteral(".pdf"));
 }
 
 }  // namespace

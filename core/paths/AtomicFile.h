@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+// Safe replacement of output files. Every output (sheet images, PDF
+// documents) is written under a temporary name in the target's own folder
+// and renamed over the target once complete, so readers see the old file or
+// the new one, never a part, and a failed write leaves the old file alone.
+namespace paths {
+
+// A reason why `path` cannot be written at all, found before trying ("the
+// folder does not exist", "it names a folder"), or an empty text when nothing
+// is plainly wrong. The reason names the path.
+QString ProblemWritingTo(const QString& path);
+
+// A new file that replaces `target` when committed.
+//
+// Open() creates a hidden temporary file beside the target (".qrl-*.tmp":
+// folder scans skip it). Writes go through a small buffer. Commit() flushes,
+// closes and renames the temporary file over the target; a replaced file
+// keeps its permissions, a new one gets 0666 less the umask. Until then the
+// target is untouched. A file that is discarded, fails or is destroyed
+// uncommitted is removed. Not synced to disk: a sync per sheet would cost
+// more than the sheet itself, and the rename already orders a replacement
+// after its data on the usual Linux file systems.
+//
+// Failure texts read "Cannot write "<target>": <reason>.".
+// One object belongs to one thread; separate objects may be used on
+// separate threads.
+class AtomicFile final : public QIODevice {
+public:
+    explicit AtomicFile(QString target);
+    ~AtomicFile() override;
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    const QString& Target() const { return m_target; }
+
+    // Creates the temporary file and opens the device for writing. On failure
+    // returns false and sets `*error` (when given).
+    bool Open(QString* error);
+    // Completes the file. On failure (a write failed, the disk is full, the
+    // rename is refused) returns false, sets `*error` and removes the
+    // temporary file; the target is left as it was.
+    bool Commit(QString* error);
+    // Drops everything written; the target is left as it was.
+    void Discard();
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    bool FlushBuffer();
+    QString Failure(const QString& reason) const;
+
+    QString m_target;
+    QByteArray m_encodedTarget;
+    QByteArray m_temporary;
+    int m_fd = -1;
+    int m_errno = 0;  // first write error, 0 when none
+    QByteArray m_buffer;
+};
+
+// Writes `data` as the whole new content of `path` through an AtomicFile.
+// On failure returns false and sets `*error` (when given) to a reason naming
+// the path; nothing is left behind.
+bool WriteFileReplacing(const QString& path, const QByteArray& data, QString* error);
+
+}  // namespace paths
