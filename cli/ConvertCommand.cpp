@@ -26,6 +26,7 @@ constexpr qint64 kProgressIntervalMs = 100;
 struct ConvertArguments {
     std::optional<QString> outputFolder;
     bool beside = false;
+    card::SheetFormat format = card::SheetFormat::Bmp;
     int dpi = 96;
     int jobs = 0;
     bool quiet = false;
@@ -38,8 +39,10 @@ void DeclareOptions(CommandLine& line)
     line.AddValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("DIR"),
                   QStringLiteral("write the sheets into DIR (default: the current folder)"), QStringLiteral("-o DIR"));
     line.AddFlag({QStringLiteral("beside")}, QStringLiteral("write each sheet into the folder of its vCard file"));
+    line.AddValue({QStringLiteral("format")}, QStringLiteral("FORMAT"),
+                  QStringLiteral("bmp (default), png or pdf"));
     line.AddValue({QStringLiteral("dpi")}, QStringLiteral("N"),
-                  QStringLiteral("resolution of the sheets, %1 to %2 (default 96: 720 x 633 pixels)")
+                  QStringLiteral("resolution of BMP and PNG sheets, %1 to %2 (default 96: 720 x 633 pixels)")
                       .arg(QString::number(kMinDpi), QString::number(kMaxDpi)));
     line.AddValue({QStringLiteral("j"), QStringLiteral("jobs")}, QStringLiteral("N"),
                   QStringLiteral("sheets rendered at the same time (default: the number of cores)"),
@@ -61,6 +64,16 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         parsed.outputFolder = line.Value(QStringLiteral("output"));
     parsed.beside = line.IsSet(QStringLiteral("beside"));
     parsed.quiet = line.IsSet(QStringLiteral("quiet"));
+    if (line.IsSet(QStringLiteral("format"))) {
+        const QString name = line.Value(QStringLiteral("format"));
+        const std::optional<card::SheetFormat> format = card::ParseSheetFormat(name);
+        if (!format) {
+            error = QStringLiteral("unknown format '%1' (use %2)")
+                        .arg(name, card::FormatNames().join(QStringLiteral(", ")));
+            return std::nullopt;
+        }
+        parsed.format = *format;
+    }
     const std::optional<int> dpi = line.Number(QStringLiteral("dpi"), kMinDpi, kMaxDpi, parsed.dpi);
     const std::optional<int> jobs = dpi ? line.Number(QStringLiteral("jobs"), 1, batch::kMaxJobs, 0) : std::nullopt;
     if (!dpi || !jobs) {
@@ -84,13 +97,20 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
 QString ConvertHelp(const CommandLine& line)
 {
     return QStringLiteral(
-               "Usage: quorlin-cli convert [-o DIR | --beside] [--dpi N] [--jobs N] [--quiet] PATH...\n"
+               "Usage: quorlin-cli convert [-o DIR | --beside] [--format FORMAT] [--dpi N] [--jobs N]\n"
+               "                          [--quiet] PATH...\n"
                "\n"
                "Turns every contact of the vCard files into a sheet of six business cards,\n"
                "written as a 24-bit BMP named after its source (card.vcf gives card.bmp; a\n"
                "file with several contacts gives card-1.bmp, card-2.bmp, ...). A PATH that\n"
                "is a folder is scanned with its sub-folders for \".vcf\" files, leaving out\n"
                "names that start with \"~\" and hidden files.\n"
+               "\n"
+               "For printing, --format png writes 24-bit PNG sheets with their resolution\n"
+               "recorded (use --dpi 300), and --format pdf one PDF page per contact, true to\n"
+               "size (7.5 x 6.59 in), with the cards' text as searchable text and photos kept\n"
+               "at 300 dpi (or --dpi, when higher). At any resolution a sheet is the 96-dpi\n"
+               "design scaled.\n"
                "\n"
                "Options:\n")
         + line.OptionList()
@@ -101,8 +121,8 @@ QString ConvertHelp(const CommandLine& line)
                "Errors are printed as they happen, on standard error; the run goes on.\n"
                "\n"
                "Exit status: 0 when every file was converted without error, 1 when any\n"
-               "file reported an error, 2 for a usage error (unknown option, missing\n"
-               "output folder).\n"
+               "file reported an error, 2 for a usage error (unknown option or format,\n"
+               "--dpi out of range, missing output folder).\n"
                "\n"
                "Example:\n"
                "  quorlin-cli convert -o ~/cards --jobs 2 contacts/ extra/john.vcf\n");
@@ -206,6 +226,7 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     options.destination = parsed->beside
         ? card::Destination::BesideSource()
         : card::Destination::IntoFolder(parsed->outputFolder.value_or(QDir::currentPath()));
+    options.format = parsed->format;
     options.dpi = parsed->dpi;
     options.jobs = parsed->jobs > 0 ? parsed->jobs : std::max(1, QThread::idealThreadCount());
     if (!options.destination.IsBesideSource() && !paths::IsFolder(options.destination.folder)) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
@@ -102,6 +103,10 @@ TEST_F(ConvertCommandTest, UsageErrorsNameTheArgumentAsTyped)
         {{QStringLiteral("--beside"), QStringLiteral("--output"), QStringLiteral("x"), good},
          "-o and --beside cannot be used together"},
         {{QStringLiteral("--quiet")}, "no vCard file or folder given"},
+        {{QStringLiteral("--format"), QStringLiteral("jpeg"), good}, "unknown format 'jpeg' (use bmp, png, pdf)"},
+        {{QStringLiteral("--format="), good}, "unknown format '' (use bmp, png, pdf)"},
+        {{QStringLiteral("--dpi"), QStringLiteral("601"), QStringLiteral("--format=png"), good},
+         "option --dpi needs a whole number from 24 to 600, not '601'"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.message);
@@ -205,3 +210,38 @@ TEST_F(ConvertCommandTest, RealWorldCorpusConvertsWithoutCrashing)
 }
 
 }  // namespace
+
+TEST_F(ConvertCommandTest, FormatAndResolutionChooseTheFiles)
+{
+    const QString ann = Write(QStringLiteral("in/ann.vcf"), Card("Ann"));
+    const struct {
+        const char* name;
+        QStringList options;
+        const char* file;
+        QSize size;  // empty for a PDF
+    } cases[] = {
+        {"BMP by default", {}, "ann.bmp", {720, 633}},
+        {"PNG at 96 dpi", {QStringLiteral("--format"), QStringLiteral("png")}, "ann.png", {720, 633}},
+        {"PNG at 300 dpi, the name in any case", {QStringLiteral("--format=PNG"), QStringLiteral("--dpi=300")},
+         "ann.png", {2250, 1978}},
+        {"BMP at 150 dpi", {QStringLiteral("--dpi"), QStringLiteral("150")}, "ann.bmp", {1125, 989}},
+        {"PDF", {QStringLiteral("--format"), QStringLiteral("pdf")}, "ann.pdf", {}},
+    };
+    int run = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString out = Folder(QStringLiteral("out%1").arg(++run));
+        const Outcome outcome = Convert(QStringList{QStringLiteral("-o"), out} + test.options + QStringList{ann});
+        EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
+        EXPECT_EQ(FilesIn(out), QStringList{QString::fromLatin1(test.file)});
+        const QString path = QDir(out).filePath(QString::fromLatin1(test.file));
+        if (test.size.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.read(5) == "%PDF-");
+        } else {
+            const QImage image(path);
+            EXPECT_EQ(image.size(), test.size);
+        }
+    }
+}
