@@ -203,6 +203,25 @@ QString CharsetDecoder::DecodeLegacy(QByteArrayView bytes, QStringView label)
     return DecodeLabelled(bytes, label, false);
 }
 
+QString CharsetDecoder::Decode(QByteArrayView bytes, QStringView label, QStringView fallback)
+{
+    Converter* converter = nullptr;
+    const Kind kind = Find(label, &converter);
+    if (kind == Kind::Iconv)
+        return Convert(converter->handle, bytes);
+    if (kind == Kind::Windows1252)
+        return DecodeWindows1252(bytes);
+    if (IsValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return DecodeLegacy(bytes, fallback);
+}
+
+bool CharsetDecoder::NamesOtherCharset(QStringView label)
+{
+    Converter* converter = nullptr;
+    return Find(label, &converter) == Kind::Iconv;
+}
+
 QString CharsetDecoder::DecodeLabelled(QByteArrayView bytes, QStringView label, bool unknownMayBeUtf8)
 {
     Converter* converter = nullptr;

@@ -41,6 +41,17 @@ public:
     // UTF-8: the label's converter when it is known, else Windows-1252.
     QString DecodeLegacy(QByteArrayView bytes, QStringView label);
 
+    // Decodes `bytes` in the charset `label` names when it names one other
+    // than UTF-8; otherwise (no label, an unknown one, or UTF-8) as UTF-8
+    // when the bytes are valid UTF-8, else in the charset `fallback` names,
+    // else Windows-1252. For values whose own label says nothing useful in a
+    // card or file that names its charset elsewhere.
+    QString Decode(QByteArrayView bytes, QStringView label, QStringView fallback);
+
+    // True when `label` names a charset other than UTF-8 and Windows-1252 (or
+    // the labels read as Windows-1252) that can be decoded.
+    bool NamesOtherCharset(QStringView label);
+
 private:
     struct Converter;
     enum class Kind { Unknown, Utf8, Windows1252, Iconv };

@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 
 #include <exception>
+#include <type_traits>
 #include <new>
 #include <utility>
 
@@ -59,6 +60,51 @@ QStringView StripQuotes(QStringView text)
     if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
         return text.sliced(1, text.size() - 2);
     return text;
+}
+
+bool StartsWithNoCase(QStringView text, QStringView prefix)
+{
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+// ---------------------------------------------------------------------------
+// Lines
+
+// The text is read in place, one line at a time: a line runs from its first
+// character to the next line feed or the end of the text. Nothing is kept
+// per line, so memory does not grow with the number of lines.
+qsizetype LineEnd(QStringView text, qsizetype start)
+{
+    const qsizetype feed = text.indexOf(u'\n', start);
+    return feed < 0 ? text.size() : feed;
+}
+
+enum class Delimiter { None, Begin, End };
+
+// BEGIN:VCARD or END:VCARD, in any case, blanks around either word allowed.
+Delimiter DelimiterOf(QStringView line)
+{
+    if (line.size() < 9)
+        return Delimiter::None;
+    qsizetype start = 0;
+    while (start < line.size() && (line[start] == u' ' || line[start] == u'\t'))
+        ++start;
+    const QStringView rest = line.sliced(start);
+    Delimiter kind;
+    if (StartsWithNoCase(rest, u"BEGIN"))
+        kind = Delimiter::Begin;
+    else if (StartsWithNoCase(rest, u"END"))
+        kind = Delimiter::End;
+    else
+        return Delimiter::None;
+    const qsizetype colon = rest.indexOf(u':');
+    if (colon < 0)
+        return Delimiter::None;
+    const QStringView keyword = TrimBlanks(rest.first(colon));
+    if (keyword.compare(kind == Delimiter::Begin ? u"BEGIN" : u"END", Qt::CaseInsensitive) != 0
+        || TrimBlanks(rest.sliced(colon + 1)).compare(u"VCARD", Qt::CaseInsensitive) != 0)
+        return Delimiter::None;
+    return kind;
 }
 
 // ---------------------------------------------------------------------------
@@ -158,52 +204,156 @@ ValueEncoding ScanEncoding(QStringView name)
     return encoding;
 }
 
-// A file that is neither UTF-16 nor UTF-8: every line is decoded on its own,
-// its value in the charset its CHARSET parameter names. Quoted-printable
-// values are kept byte for byte (as Latin-1) until they are decoded, since
-// their charset applies to the decoded bytes.
+qsizetype LineEnd(QByteArrayView bytes, qsizetype start)
+{
+    const qsizetype feed = bytes.indexOf('\n', start);
+    return feed < 0 ? bytes.size() : feed;
+}
+
+// True for a BEGIN:VCARD line of raw bytes (the keywords are ASCII).
+bool IsBeginLine(QByteArrayView line)
+{
+    constexpr qsizetype kLongest = 80;   // far more than any blanks around the words
+    return line.size() >= 9 && line.size() <= kLongest
+           && DelimiterOf(QString::fromLatin1(line)) == Delimiter::Begin;
+}
+
+// The charset a line's CHARSET parameter names when it is one other than
+// UTF-8 and Windows-1252, else the null string.
+template <typename View>
+QString OtherCharsetOf(View line, CharsetDecoder& decoder)
+{
+    const qsizetype colon = FindNameEnd(line);
+    if (colon <= 0)
+        return QString();
+    QString name;
+    if constexpr (std::is_same_v<View, QByteArrayView>)
+        name = QString::fromLatin1(line.first(colon));
+    else
+        name = line.first(colon).toString();
+    const QStringView charset = ScanEncoding(name).charset;
+    return decoder.NamesOtherCharset(charset) ? charset.toString() : QString();
+}
+
+// The one charset other than UTF-8 and Windows-1252 that a set of lines
+// names: null when they name none, or several different ones (then nothing
+// says which the other lines are in).
+class SoleCharset {
+public:
+    void Add(const QString& charset)
+    {
+        if (charset.isNull() || m_several)
+            return;
+        if (m_charset.isNull())
+            m_charset = charset;
+        else if (m_charset.compare(charset, Qt::CaseInsensitive) != 0)
+            m_several = true;
+    }
+    QString Get() const { return m_several ? QString() : m_charset; }
+
+private:
+    QString m_charset;
+    bool m_several = false;
+};
+
+// The sole charset the lines of a whole text name (see SoleCharset), looked
+// up once, when first needed: the last resort before Windows-1252 for bytes
+// whose own line and card name none.
+template <typename View>
+class FileCharset {
+public:
+    FileCharset(View text, CharsetDecoder& decoder) : m_text(text), m_decoder(decoder) {}
+
+    const QString& Get()
+    {
+        if (!m_charset) {
+            SoleCharset sole;
+            for (qsizetype start = 0; start < m_text.size();) {
+                const qsizetype end = LineEnd(m_text, start);
+                sole.Add(OtherCharsetOf(m_text.sliced(start, end - start), m_decoder));
+                start = end + 1;
+            }
+            m_charset = sole.Get();
+        }
+        return *m_charset;
+    }
+
+private:
+    View m_text;
+    CharsetDecoder& m_decoder;
+    std::optional<QString> m_charset;
+};
+
+// A file that is neither UTF-16 nor UTF-8 as a whole: every line is decoded
+// on its own. A value is read in the charset its CHARSET parameter names;
+// without one (or with UTF-8 or an unknown one) as UTF-8 when its bytes are
+// valid UTF-8, else in the charset the other lines of its card name, else the
+// one the file's lines name (when they name just one, see SoleCharset), else
+// as Windows-1252. A card's lines here run from one BEGIN:VCARD line to the
+// next. Quoted-printable values are kept byte for
+// byte (as Latin-1) until they are decoded, since their charset applies to
+// the decoded bytes.
 QString DecodeLegacyLines(QByteArrayView bytes, CharsetDecoder& decoder)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
-    QByteArray unfolded(bytes.size(), Qt::Uninitialized);
-    unfolded.truncate(Unfold(bytes.data(), bytes.size(), unfolded.data()));
+    QByteArray unfoldedBytes(bytes.size(), Qt::Uninitialized);
+    unfoldedBytes.truncate(Unfold(bytes.data(), bytes.size(), unfoldedBytes.data()));
+    const QByteArrayView unfolded(unfoldedBytes);
+    FileCharset<QByteArrayView> fileCharset(unfolded, decoder);
 
     QString text;
     text.reserve(unfolded.size());
-    qsizetype start = 0;
-    while (start <= unfolded.size()) {
-        qsizetype end = unfolded.indexOf('\n', start);
-        if (end < 0)
-            end = unfolded.size();
-        const QByteArrayView line = QByteArrayView(unfolded).sliced(start, end - start);
-        const qsizetype colon = FindNameEnd(line);
-        if (colon < 0) {
-            text += DecodeWindows1252(line);
-        } else {
-            const QString name = DecodeWindows1252(line.first(colon + 1));
-            const ValueEncoding encoding = ScanEncoding(QStringView(name).chopped(1));
-            text += name;
-            if (encoding.quotedPrintable)
-                text += QString::fromLatin1(line.sliced(colon + 1));
-            else
-                text += decoder.DecodeLegacy(line.sliced(colon + 1), encoding.charset);
+    qsizetype cardStart = 0;
+    while (cardStart <= unfolded.size()) {
+        // The card's own charset and where the next card begins.
+        SoleCharset sole;
+        qsizetype cardEnd = cardStart;
+        while (cardEnd <= unfolded.size()) {
+            const qsizetype end = LineEnd(unfolded, cardEnd);
+            const QByteArrayView line = unfolded.sliced(cardEnd, end - cardEnd);
+            if (cardEnd > cardStart && IsBeginLine(line))
+                break;
+            sole.Add(OtherCharsetOf(line, decoder));
+            cardEnd = end + 1;
         }
-        if (end < unfolded.size())
-            text += u'\n';
-        start = end + 1;
+        const QString cardCharset = sole.Get();
+        const QString& fallback = cardCharset.isNull() ? fileCharset.Get() : cardCharset;
+
+        for (qsizetype start = cardStart; start < cardEnd;) {
+            const qsizetype end = LineEnd(unfolded, start);
+            const QByteArrayView line = unfolded.sliced(start, end - start);
+            const qsizetype colon = FindNameEnd(line);
+            if (colon < 0) {
+                text += decoder.Decode(line, QStringView(), fallback);
+            } else {
+                const QString name = decoder.Decode(line.first(colon + 1), QStringView(), fallback);
+                const ValueEncoding encoding = ScanEncoding(QStringView(name).chopped(1));
+                text += name;
+                if (encoding.quotedPrintable)
+                    text += QString::fromLatin1(line.sliced(colon + 1));
+                else
+                    text += decoder.Decode(line.sliced(colon + 1), encoding.charset, fallback);
+            }
+            if (end < unfolded.size())
+                text += u'\n';
+            start = end + 1;
+        }
+        cardStart = cardEnd;
     }
     return text;
 }
 
-QString DecodeUtf16Le(QByteArrayView bytes)
+// Two bytes per character, no conversion; a last odd byte is dropped.
+QString DecodeUtf16(QByteArrayView bytes, bool bigEndian)
 {
     const qsizetype n = bytes.size() / 2;
     QString text(n, Qt::Uninitialized);
     QChar* out = text.data();
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const int high = bigEndian ? 0 : 1;
     for (qsizetype k = 0; k < n; ++k)
-        out[k] = QChar(char16_t(in[2 * k] | (in[2 * k + 1] << 8)));
+        out[k] = QChar(char16_t(in[2 * k + 1 - high] | (in[2 * k + high] << 8)));
     return text;
 }
 
@@ -214,8 +364,10 @@ QString FileText(const QByteArray& bytes, CharsetDecoder& decoder)
         return QString();
     const auto first = static_cast<unsigned char>(bytes[0]);
     QString text;
-    if (first == 0xFF || first == 0xFE)
-        text = DecodeUtf16Le(bytes);
+    if (bytes.startsWith("\xFE\xFF"))
+        text = DecodeUtf16(bytes, true);
+    else if (first == 0xFF || first == 0xFE)
+        text = DecodeUtf16(bytes, false);
     else if (IsValidUtf8(bytes))
         text = QString::fromUtf8(bytes);
     else
@@ -229,18 +381,6 @@ QString FileText(const QByteArray& bytes, CharsetDecoder& decoder)
 
 // ---------------------------------------------------------------------------
 // Values
-
-// Position of the first colon that is not escaped with a backslash, or -1.
-qsizetype FindUnescapedColon(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\\')
-            ++i;
-        else if (text[i] == u':')
-            return i;
-    }
-    return -1;
-}
 
 // Splits a structured value at the semicolons that are not escaped.
 Components SplitStructured(QStringView text)
@@ -313,10 +453,9 @@ int HexDigit(QChar c)
     return -1;
 }
 
-// Decodes a quoted-printable value whose soft line breaks are already joined:
-// "=XX" gives the byte XX, a "=" not followed by two hex digits stays. The
-// bytes are read in `charset`, and every decoded line break becomes one space.
-QString DecodeQuotedPrintable(QStringView text, QStringView charset, CharsetDecoder& decoder)
+// The bytes of a quoted-printable value whose soft line breaks are already
+// joined: "=XX" gives the byte XX, a "=" not followed by two hex digits stays.
+QByteArray QuotedPrintableBytes(QStringView text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
@@ -334,7 +473,12 @@ QString DecodeQuotedPrintable(QStringView text, QStringView charset, CharsetDeco
             i += length - 1;
         }
     }
-    QString decoded = decoder.Decode(bytes, charset);
+    return bytes;
+}
+
+// Every line break of a decoded value becomes one space.
+QString LineBreaksToSpaces(QStringView decoded)
+{
     QString result;
     result.reserve(decoded.size());
     for (qsizetype i = 0; i < decoded.size(); ++i) {
@@ -350,11 +494,6 @@ QString DecodeQuotedPrintable(QStringView text, QStringView charset, CharsetDeco
         }
     }
     return result;
-}
-
-bool StartsWithNoCase(QStringView text, QStringView prefix)
-{
-    return text.startsWith(prefix, Qt::CaseInsensitive);
 }
 
 // True for a value that names a resource instead of holding it: a URI scheme
@@ -389,6 +528,34 @@ bool NamesGif(QStringView typeValue)
     return false;
 }
 
+// Base64 text without the "=" that follow data already complete: a
+// BlackBerry export writes "QUJD=" for "QUJD". Only padding past what the
+// last group needs is dropped, and only after some data; text that is
+// broken otherwise (a group cut short, a stray character, nothing but
+// padding) is left for Base64Decode to reject.
+QStringView WithoutSurplusPadding(QStringView base64)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype significant = 0;   // what Base64Decode counts
+    for (const QChar c : base64)
+        significant += blank(c) ? 0 : 1;
+    if (significant % 4 == 0)
+        return base64;
+    qsizetype padding = 0;
+    for (qsizetype i = base64.size() - 1; i >= 0 && (blank(base64[i]) || base64[i] == u'='); --i)
+        padding += base64[i] == u'=' ? 1 : 0;
+    const qsizetype data = significant - padding;
+    const qsizetype needed = (4 - data % 4) % 4;
+    if (data == 0 || data % 4 == 1 || padding <= needed)
+        return base64;
+    qsizetype end = base64.size();
+    for (qsizetype surplus = padding - needed; surplus > 0;) {
+        --end;
+        surplus -= base64[end] == u'=' ? 1 : 0;
+    }
+    return base64.first(end);
+}
+
 // The photo headers that have always been recognised, with their extension
 // rule: "gif" only for the GIF header spelled exactly so.
 constexpr QStringView kListedPhotoHeaders[] = {
@@ -419,88 +586,87 @@ enum class Rule {
     Phone,
 };
 
-// Decides what a line feeds from its name part: first the exact names
-// without parameters or group, then the base name (text before the first
-// ";"), where most tests are substring tests so that a group prefix
-// (item1.EMAIL) or a longer name holding the letters matches too.
-Rule Classify(QStringView trimmedName, QStringView base)
+// The property name of a base name (the name part before its first ";"),
+// without the group prefix: item1.EMAIL is EMAIL.
+QStringView PropertyName(QStringView base)
+{
+    const qsizetype dot = base.lastIndexOf(u'.');
+    return dot < 0 ? base : base.sliced(dot + 1);
+}
+
+// Decides what a line feeds from its property name, matched exactly (so
+// FBURL is no URL, X-MS-TEL no TEL), and whether parameters follow it. FN
+// and N read the same with parameters; ORG gives its whole value without
+// them and its first unit with them; BDAY, NICKNAME, TITLE and ROLE count
+// only without them.
+Rule Classify(QStringView property, bool hasParameters)
 {
     static constexpr struct {
         QStringView name;
-        Rule rule;
-    } kExact[] = {
-        {u"FN", Rule::FormattedName}, {u"N", Rule::Name},         {u"ORG", Rule::WholeOrganization},
-        {u"BDAY", Rule::Birthday},    {u"NICKNAME", Rule::Nickname}, {u"TITLE", Rule::Title},
-        {u"ROLE", Rule::Role},
+        Rule plain;
+        Rule withParameters;
+    } kRules[] = {
+        {u"FN", Rule::FormattedName, Rule::FormattedName},
+        {u"N", Rule::Name, Rule::Name},
+        {u"ORG", Rule::WholeOrganization, Rule::FirstOrganizationUnit},
+        {u"BDAY", Rule::Birthday, Rule::None},
+        {u"NICKNAME", Rule::Nickname, Rule::None},
+        {u"TITLE", Rule::Title, Rule::None},
+        {u"ROLE", Rule::Role, Rule::None},
+        {u"EMAIL", Rule::Email, Rule::Email},
+        {u"URL", Rule::Url, Rule::Url},
+        {u"NOTE", Rule::Note, Rule::Note},
+        {u"ADR", Rule::Address, Rule::Address},
+        {u"TEL", Rule::Phone, Rule::Phone},
     };
-    for (const auto& exact : kExact) {
-        if (trimmedName.compare(exact.name, Qt::CaseInsensitive) == 0)
-            return exact.rule;
+    for (const auto& rule : kRules) {
+        if (property.compare(rule.name, Qt::CaseInsensitive) == 0)
+            return hasParameters ? rule.withParameters : rule.plain;
     }
-    if (base.contains(u"EMAIL", Qt::CaseInsensitive))
-        return Rule::Email;
-    if (base.compare(u"N", Qt::CaseInsensitive) == 0)
-        return Rule::Name;
-    if (base.compare(u"ORG", Qt::CaseInsensitive) == 0)
-        return Rule::FirstOrganizationUnit;
-    if (base.contains(u"URL", Qt::CaseInsensitive))
-        return Rule::Url;
-    if (base.compare(u"NOTE", Qt::CaseInsensitive) == 0)
-        return Rule::Note;
-    if (base.contains(u"ADR", Qt::CaseInsensitive))
-        return Rule::Address;
-    if (base.contains(u"TEL", Qt::CaseInsensitive))
-        return Rule::Phone;
     return Rule::None;
+}
+
+// The kinds a TEL, ADR or EMAIL line is marked with, as whole words: the
+// values of TYPE parameters (TYPE=WORK, TYPE=work,voice, TYPE="work,voice",
+// TYPE=WORK;TYPE=FAX) and vCard 2.1's bare parameters (TEL;WORK;FAX). Other
+// parameters (a label "Network", ...) mark nothing.
+enum TypeFlag : unsigned {
+    kTypeWork = 1,
+    kTypeFax = 2,
+    kTypeCell = 4,
+    kTypePager = 8,
+};
+
+unsigned TypeFlags(QStringView name)
+{
+    static constexpr struct {
+        QStringView word;
+        TypeFlag flag;
+    } kWords[] = {{u"WORK", kTypeWork}, {u"FAX", kTypeFax}, {u"CELL", kTypeCell}, {u"PAGER", kTypePager}};
+    unsigned flags = 0;
+    ForEachParameter(name, [&](QStringView key, QStringView value) {
+        if (!key.isNull() && key.compare(u"TYPE", Qt::CaseInsensitive) != 0)
+            return;
+        for (QStringView word : StripQuotes(value).tokenize(u',')) {
+            word = TrimBlanks(StripQuotes(TrimBlanks(word)));
+            for (const auto& known : kWords) {
+                if (word.compare(known.word, Qt::CaseInsensitive) == 0)
+                    flags |= known.flag;
+            }
+        }
+    });
+    return flags;
 }
 
 bool IsPhotoProperty(QStringView base)
 {
-    const qsizetype dot = base.lastIndexOf(u'.');
-    const QStringView property = dot < 0 ? base : base.sliced(dot + 1);
+    const QStringView property = PropertyName(base);
     return property.compare(u"PHOTO", Qt::CaseInsensitive) == 0
            || property.compare(u"X-MS-CARDPICTURE", Qt::CaseInsensitive) == 0;
 }
 
 // ---------------------------------------------------------------------------
 // Lines and cards
-
-// The text is read in place, one line at a time: a line runs from its first
-// character to the next line feed or the end of the text. Nothing is kept
-// per line, so memory does not grow with the number of lines.
-qsizetype LineEnd(QStringView text, qsizetype start)
-{
-    const qsizetype feed = text.indexOf(u'\n', start);
-    return feed < 0 ? text.size() : feed;
-}
-
-enum class Delimiter { None, Begin, End };
-
-// BEGIN:VCARD or END:VCARD, in any case, blanks around either word allowed.
-Delimiter DelimiterOf(QStringView line)
-{
-    if (line.size() < 9)
-        return Delimiter::None;
-    qsizetype start = 0;
-    while (start < line.size() && (line[start] == u' ' || line[start] == u'\t'))
-        ++start;
-    const QStringView rest = line.sliced(start);
-    Delimiter kind;
-    if (StartsWithNoCase(rest, u"BEGIN"))
-        kind = Delimiter::Begin;
-    else if (StartsWithNoCase(rest, u"END"))
-        kind = Delimiter::End;
-    else
-        return Delimiter::None;
-    const qsizetype colon = rest.indexOf(u':');
-    if (colon < 0)
-        return Delimiter::None;
-    const QStringView keyword = TrimBlanks(rest.first(colon));
-    if (keyword.compare(kind == Delimiter::Begin ? u"BEGIN" : u"END", Qt::CaseInsensitive) != 0
-        || TrimBlanks(rest.sliced(colon + 1)).compare(u"VCARD", Qt::CaseInsensitive) != 0)
-        return Delimiter::None;
-    return kind;
-}
 
 // The lines of one card: [first, end) in text positions, `first` the start of
 // the line after its BEGIN:VCARD, `end` the start of its END:VCARD line (or
@@ -594,8 +760,8 @@ bool CardSplitter::Next(CardExtent* card)
 // Reads the lines of one card into a contact.
 class CardReader {
 public:
-    CardReader(QStringView text, CharsetDecoder& decoder, Contact& contact)
-        : m_text(text), m_decoder(decoder), m_contact(contact)
+    CardReader(QStringView text, CharsetDecoder& decoder, FileCharset<QStringView>& fileCharset, Contact& contact)
+        : m_text(text), m_decoder(decoder), m_fileCharset(fileCharset), m_contact(contact)
     {
     }
 
@@ -608,18 +774,49 @@ private:
         *lineEnd = LineEnd(m_text, start);
         return m_text.sliced(start, *lineEnd - start);
     }
+    const QString& FallbackCharset();
+    QString DecodeQuotedPrintable(QStringView text, QStringView charset);
     qsizetype ReadPhoto(QStringView name, QStringView value, qsizetype lineEnd, qsizetype end);
     void ReadAddress(QStringView name, QStringView value);
     void ReadPhone(QStringView name, QStringView value);
 
     QStringView m_text;
     CharsetDecoder& m_decoder;
+    FileCharset<QStringView>& m_fileCharset;
     Contact& m_contact;
+    CardExtent m_card;
+    std::optional<QString> m_cardCharset;   // looked up when first needed
     std::optional<report::Error> m_photoError;
 };
 
+// The charset for encoded bytes whose own line names none: the sole charset
+// other than UTF-8 and Windows-1252 that the card's lines name, else the
+// file's (see SoleCharset).
+const QString& CardReader::FallbackCharset()
+{
+    if (!m_cardCharset) {
+        SoleCharset sole;
+        qsizetype lineEnd = 0;
+        for (qsizetype start = m_card.first; start < m_card.end; start = lineEnd + 1)
+            sole.Add(OtherCharsetOf(LineAt(start, &lineEnd), m_decoder));
+        m_cardCharset = sole.Get();
+    }
+    return m_cardCharset->isNull() ? m_fileCharset.Get() : *m_cardCharset;
+}
+
+// A quoted-printable value read in `charset`, or when the line names none
+// and the bytes are not UTF-8, in the card's or the file's charset.
+QString CardReader::DecodeQuotedPrintable(QStringView text, QStringView charset)
+{
+    const QByteArray bytes = QuotedPrintableBytes(text);
+    const QString decoded = IsValidUtf8(bytes) ? m_decoder.Decode(bytes, charset)
+                                               : m_decoder.Decode(bytes, charset, FallbackCharset());
+    return LineBreaksToSpaces(decoded);
+}
+
 void CardReader::Read(const CardExtent& card)
 {
+    m_card = card;
     const qsizetype end = card.end;
     QString joined;
     QString decoded;
@@ -653,39 +850,35 @@ void CardReader::Read(const CardExtent& card)
         }
 
         const ValueEncoding encoding = ScanEncoding(name);
-        QStringView rest = line.sliced(colon + 1);
-        if (encoding.quotedPrintable && rest.endsWith(u'=') && lineEnd + 1 < end) {
+        // The value is everything after the name's colon: colons in it (an
+        // address "Unit 5: Harbour Road", a URL, a tel: URI) are its own.
+        QStringView value = line.sliced(colon + 1);
+        if (encoding.quotedPrintable && value.endsWith(u'=')) {
             // Soft line breaks: the value goes on in the next line, whatever
             // that line holds, for ignored properties too, so that their
             // continuation lines are never taken for properties. A card's
-            // END:VCARD is never taken for a continuation.
-            joined = rest.toString();
-            while (joined.endsWith(u'=') && lineEnd + 1 < end) {
+            // BEGIN or END line is never taken for a continuation, and a soft
+            // break with no line after it leaves no "=" behind.
+            joined = value.toString();
+            while (joined.endsWith(u'=')) {
+                joined.chop(1);
+                if (lineEnd + 1 >= end)
+                    break;
                 qsizetype nextEnd = 0;
                 const QStringView next = LineAt(lineEnd + 1, &nextEnd);
                 if (DelimiterOf(next) != Delimiter::None)
                     break;
-                joined.chop(1);
                 joined += next;
                 lineEnd = nextEnd;
             }
-            rest = joined;
+            value = joined;
         }
 
-        const Rule rule = Classify(trimmedName, base);
+        const Rule rule = Classify(PropertyName(base), semicolon >= 0);
         if (rule == Rule::None)
             continue;
-        // Colons end the value except in the values that hold their own
-        // (web and mail addresses, tel: URIs, notes); an escaped colon never does.
-        const bool keepsColons = rule == Rule::Email || rule == Rule::Url || rule == Rule::Note || rule == Rule::Phone;
-        QStringView value = rest;
-        if (!keepsColons) {
-            const qsizetype end1 = FindUnescapedColon(rest);
-            if (end1 >= 0)
-                value = rest.first(end1);
-        }
         if (encoding.quotedPrintable) {
-            decoded = DecodeQuotedPrintable(value, encoding.charset, m_decoder);
+            decoded = DecodeQuotedPrintable(value, encoding.charset);
             value = decoded;
         }
 
@@ -721,15 +914,21 @@ void CardReader::Read(const CardExtent& card)
             m_contact.SetRole(TextValue(value));
             break;
         case Rule::Email: {
+            // Whatever its TYPE, an address joins the one list; an empty one
+            // (also a bare "mailto:") is no address.
             QString email = TextValue(value);
             if (StartsWithNoCase(email, u"mailto:"))
-                email.remove(0, 7);
-            m_contact.AppendEmails(email);
+                email = TrimSpaces(QStringView(email).sliced(7)).toString();
+            if (!email.isEmpty())
+                m_contact.AppendEmails(email);
             break;
         }
-        case Rule::Url:
-            m_contact.AppendUrls(RemoveCarriageReturns(Unescape(value)));
+        case Rule::Url: {
+            QString url = RemoveCarriageReturns(Unescape(value));
+            if (!TrimBlanks(url).isEmpty())
+                m_contact.AppendUrls(url);
             break;
+        }
         case Rule::Note: {
             QString note = value.toString();
             note.replace(QStringLiteral("=0D=0A="), QStringLiteral(" "));
@@ -815,6 +1014,7 @@ qsizetype CardReader::ReadPhoto(QStringView name, QStringView value, qsizetype l
         withoutCarriageReturns.remove(u'\r');
         base64 = withoutCarriageReturns;
     }
+    base64 = WithoutSurplusPadding(base64);
 
     m_contact.SetPhotoExtension(gif ? QStringLiteral("gif") : QStringLiteral("jpg"));
     try {
@@ -827,68 +1027,88 @@ qsizetype CardReader::ReadPhoto(QStringView name, QStringView value, qsizetype l
 }
 
 // Addresses: post box; extended address; street; locality; region; postal
-// code; country. A work address stores every part one component later than a
-// home address does, and its second line takes the component after the
-// street; the card lays each set out in its own order.
+// code; country. A work address (TYPE word WORK) stores every part one
+// component later than a home address does, and its second line takes the
+// component after the street; the card lays each set out in its own order.
+// An address replaces the whole earlier one of its kind, so that two
+// addresses never mix; one with every component empty is no address.
 void CardReader::ReadAddress(QStringView name, QStringView value)
 {
     const Components parts = SplitStructured(TrimSpaces(value));
-    const qsizetype n = parts.size();
-    const auto clean = [](QStringView part) {
-        QString line = Unescape(part);
+    bool empty = true;
+    for (QStringView part : parts)
+        empty = empty && TrimBlanks(part).isEmpty();
+    if (empty)
+        return;
+    const auto part = [&parts](qsizetype k) { return k < parts.size() ? parts[k] : QStringView(); };
+    const auto clean = [](QStringView component) {
+        QString line = Unescape(component);
         line.replace(QStringLiteral("=0D"), QStringLiteral(" "));
         return line;
     };
     Contact& c = m_contact;
-    if (name.contains(u"WORK", Qt::CaseInsensitive)) {
-        if (n >= 3)
-            c.SetBusinessAddress1(clean(parts[2]));
-        if (n >= 4)
-            c.SetBusinessAddress2(clean(parts[3]));
-        if (n >= 5)
-            c.SetBusinessCity(Unescape(parts[4]));
-        if (n >= 6)
-            c.SetBusinessState(Unescape(parts[5]));
-        if (n >= 7)
-            c.SetBusinessPostal(Unescape(parts[6]));
-        if (n >= 8)
-            c.SetBusinessCountry(Unescape(parts[7]));
+    if (TypeFlags(name) & kTypeWork) {
+        c.SetBusinessAddress1(clean(part(2)));
+        c.SetBusinessAddress2(clean(part(3)));
+        c.SetBusinessCity(Unescape(part(4)));
+        c.SetBusinessState(Unescape(part(5)));
+        c.SetBusinessPostal(Unescape(part(6)));
+        c.SetBusinessCountry(Unescape(part(7)));
         return;
     }
-    if (n >= 3) {
-        if (!parts[1].isEmpty()) {
-            c.SetHomeAddress1(clean(parts[1]));
-            c.SetHomeAddress2(clean(parts[2]));
-        } else {
-            c.SetHomeAddress1(clean(parts[2]));
-        }
+    if (!part(1).isEmpty()) {
+        c.SetHomeAddress1(clean(part(1)));
+        c.SetHomeAddress2(clean(part(2)));
+    } else {
+        c.SetHomeAddress1(clean(part(2)));
+        c.SetHomeAddress2(QString());
     }
-    if (n >= 4)
-        c.SetHomeCity(Unescape(parts[3]));
-    if (n >= 5)
-        c.SetHomeState(Unescape(parts[4]));
-    if (n >= 6)
-        c.SetHomePostal(Unescape(parts[5]));
-    if (n >= 7)
-        c.SetHomeCountry(Unescape(parts[6]));
+    c.SetHomeCity(Unescape(part(3)));
+    c.SetHomeState(Unescape(part(4)));
+    c.SetHomePostal(Unescape(part(5)));
+    c.SetHomeCountry(Unescape(part(6)));
 }
 
-// Telephone values are not trimmed. The kind is decided by substring tests on
-// the whole name part, so TEL;TYPE=WORK,FAX is a fax and TEL;TYPE=WORK,CELL a
-// mobile.
+// The number of a tel: URI (RFC 3966) as a person writes it: its extension
+// parameter ";ext=102" becomes " ext. 102"; other parameters stay as written.
+QString TelUriText(QStringView uri)
+{
+    const qsizetype semicolon = uri.indexOf(u';');
+    if (semicolon < 0)
+        return uri.toString();
+    QString text = uri.first(semicolon).toString();
+    for (QStringView parameter : uri.sliced(semicolon + 1).tokenize(u';')) {
+        const qsizetype equals = parameter.indexOf(u'=');
+        if (equals > 0 && parameter.first(equals).compare(u"ext", Qt::CaseInsensitive) == 0) {
+            text += QStringLiteral(" ext. ");
+            text += parameter.sliced(equals + 1);
+        } else {
+            text += u';';
+            text += parameter;
+        }
+    }
+    return text;
+}
+
+// Telephone values are not trimmed, and an empty one is no number. The kind
+// is decided by the TYPE words, in this order: FAX, CELL, PAGER, WORK; so
+// TEL;TYPE=WORK,FAX is a fax and TEL;TYPE=WORK,CELL a mobile.
 void CardReader::ReadPhone(QStringView name, QStringView value)
 {
     QString number = RemoveCarriageReturns(Unescape(value));
     if (StartsWithNoCase(number, u"tel:"))
-        number.remove(0, 4);
+        number = TelUriText(QStringView(number).sliced(4));
+    if (TrimBlanks(number).isEmpty())
+        return;
     Contact& c = m_contact;
-    if (name.contains(u"FAX", Qt::CaseInsensitive))
+    const unsigned kinds = TypeFlags(name);
+    if (kinds & kTypeFax)
         c.SetHomeFax(number);
-    else if (name.contains(u"CELL", Qt::CaseInsensitive))
+    else if (kinds & kTypeCell)
         c.SetMobile(number);
-    else if (name.contains(u"PAGER", Qt::CaseInsensitive))
+    else if (kinds & kTypePager)
         c.SetPager(number);
-    else if (name.contains(u"WORK", Qt::CaseInsensitive))
+    else if (kinds & kTypeWork)
         c.AppendBusinessPhones(number);
     else
         c.AppendHomePhones(number);
@@ -912,11 +1132,12 @@ std::optional<report::Error> ReadAll(QByteArray bytes, const QString& path, cons
     if (count == 0)
         return FileError(kNoVCardFound, QStringLiteral("No vCard found in %1.").arg(path));
 
+    FileCharset<QStringView> fileCharset(text, decoder);
     CardSplitter splitter(text);
     for (qsizetype index = 0; index < count && splitter.Next(&card); ++index) {
         ContactReading reading;
         reading.contact.SetFilename(path);
-        CardReader reader(text, decoder, reading.contact);
+        CardReader reader(text, decoder, fileCharset, reading.contact);
         reader.Read(card);
         if (reader.PhotoError())
             reading.errors.append(*reader.PhotoError());

@@ -77,9 +77,9 @@ TEST(InspectCommand, ReadsExporterFilesExactly)
     EXPECT_EQ(run.status, cli::kExitOk) << qPrintable(run.err);
     const QJsonArray objects = ParseOutput(run);
     const QJsonObject expected[] = {
-        // vCard 2.1: quoted-printable UTF-8, FN with parameters ignored, a
-        // folded Base64 photo, a work address shifted by one component.
-        Expected(R"({"Photo": {"size": 31, "format": "jpeg"}, "PhotoExtension": "jpg", "FirstName": "José",
+        // vCard 2.1: quoted-printable UTF-8, FN with parameters read after N,
+        // a folded Base64 photo, a work address shifted by one component.
+        Expected(R"({"Photo": {"size": 31, "format": "jpeg"}, "PhotoExtension": "jpg", "FirstName": "José Müller",
             "LastName": "Müller", "Organization": "Bäckerei Schön", "Title": "Verkaufsleiter",
             "Emails": ["jose@example.de"], "BusinessPhones": ["+49 30 1234567"], "HomePhones": ["030 7654321"],
             "Notes": "Erste Zeile Zweite Zeile, sehr lang, damit der Exporteur sie umbricht",

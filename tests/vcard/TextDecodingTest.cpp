@@ -69,4 +69,36 @@ TEST(TextDecoding, DecodesLabelledCharsets)
     EXPECT_EQ(decoder.DecodeLegacy("\xC3\xA9", u"UTF-8"_s), u"é"_s);
 }
 
+// Bytes whose own label says nothing useful: UTF-8 when they are, else the
+// charset named elsewhere, else Windows-1252.
+TEST(TextDecoding, FallsBackToTheCharsetNamedElsewhere)
+{
+    vcard::CharsetDecoder decoder;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString label;
+        QString fallback;
+        QString expected;
+    } cases[] = {
+        {"No label, valid UTF-8", "\xC3\xA9", QString(), u"WINDOWS-1253"_s, u"é"_s},
+        {"No label, not UTF-8", "\xC3\xE9", QString(), u"WINDOWS-1253"_s, u"Γι"_s},
+        {"UTF-8 label on bytes that are not", "\xC3\xE9", u"UTF-8"_s, u"WINDOWS-1253"_s, u"Γι"_s},
+        {"Unknown label", "\xC3\xE9", u"X-NONSENSE"_s, u"WINDOWS-1253"_s, u"Γι"_s},
+        {"Own label wins", "\xC8", u"WINDOWS-1251"_s, u"WINDOWS-1253"_s, u"И"_s},
+        {"Latin-1 label wins", "\xE9", u"ISO-8859-1"_s, u"WINDOWS-1253"_s, u"é"_s},
+        {"No fallback", "\xE9", QString(), QString(), u"é"_s},
+        {"Unknown fallback", "\xE9", QString(), u"X-NONSENSE"_s, u"é"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decoder.Decode(c.bytes, c.label, c.fallback), c.expected);
+    }
+    EXPECT_TRUE(decoder.NamesOtherCharset(u"windows-1253"_s));
+    EXPECT_FALSE(decoder.NamesOtherCharset(u"UTF-8"_s));
+    EXPECT_FALSE(decoder.NamesOtherCharset(u"ISO-8859-1"_s));
+    EXPECT_FALSE(decoder.NamesOtherCharset(u"X-NONSENSE"_s));
+    EXPECT_FALSE(decoder.NamesOtherCharset(QString()));
+}
+
 }  // namespace

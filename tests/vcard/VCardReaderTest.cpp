@@ -59,10 +59,10 @@ TEST(VCardReader, AppliesFieldRules)
         {"N then FN leaves the formatted name", u"N:Smith;John;;;\nFN:John Smith"_s, TEXT(FirstName), u"John Smith"_s},
         {"FN then N leaves the given name", u"FN:John Smith\nN:Smith;John;;;"_s, TEXT(FirstName), u"John"_s},
         {"N with a parameter is a name", u"N;CHARSET=UTF-8:Smith;John"_s, TEXT(LastName), u"Smith"_s},
-        {"FN with a parameter is ignored", u"FN;CHARSET=UTF-8:Ann"_s, TEXT(FirstName), QString()},
+        {"FN with a parameter is read like FN", u"FN;CHARSET=UTF-8:Ann"_s, TEXT(FirstName), u"Ann"_s},
         {"TITLE with a parameter is ignored", u"TITLE;LANGUAGE=en:Boss"_s, TEXT(Title), QString()},
         {"Values are trimmed of spaces only", u"TITLE:  Boss\t "_s, TEXT(Title), u"Boss\t"_s},
-        {"A second colon ends the value", u"TITLE:Dr: Head"_s, TEXT(Title), u"Dr"_s},
+        {"A second colon stays in the value", u"TITLE:Dr: Head"_s, TEXT(Title), u"Dr: Head"_s},
         {"An escaped colon does not", u"TITLE:Dr\\: Head"_s, TEXT(Title), u"Dr: Head"_s},
         {"ORG without parameters keeps its units", u"ORG:Acme;Sales"_s, TEXT(Organization), u"Acme;Sales"_s},
         {"ORG with parameters keeps the first unit", u"ORG;CHARSET=UTF-8:Acme;Sales"_s, TEXT(Organization), u"Acme"_s},
@@ -264,6 +264,149 @@ TEST(VCardReader, MillionNestedBeginsAreOneCard)
     });
     EXPECT_FALSE(error.has_value());
     EXPECT_EQ(calls, 1);
+}
+
+// One card of vCard 2.1 around `body` (lines separated by "\n"), as CR LF
+// bytes: the raw bytes matter for the charset rows.
+QByteArray Card21(const QByteArray& body)
+{
+    QByteArray bytes = "BEGIN:VCARD\nVERSION:2.1\n" + body + "\nEND:VCARD\n";
+    return bytes.replace("\n", "\r\n");
+}
+
+QByteArray Utf16BigEndianWithBom(const QString& text)
+{
+    QByteArray bytes("\xFE\xFF", 2);
+    for (const QChar c : text) {
+        bytes += static_cast<char>(c.unicode() >> 8);
+        bytes += static_cast<char>(c.unicode() & 0xFF);
+    }
+    return bytes;
+}
+
+using ReadingField = std::function<QString(const vcard::ContactReading&)>;
+#define MEMBER(Field) [](const vcard::ContactReading& r) { return Field(r.contact); }
+
+struct MendCase {
+    const char* name;
+    QByteArray file;
+    ReadingField field;
+    QString expected;
+    int contacts = 1;
+};
+
+// The faults mended in what the reader makes of real exports: one row (or a
+// few) per mend, each failing on the fault it names.
+TEST(VCardReader, MendsWhatRealExportsBroke)
+{
+    const auto phones = [](const vcard::ContactReading& r) {
+        const vcard::Contact& c = r.contact;
+        return QStringList{c.BusinessPhones().join(u','), c.HomePhones().join(u','), c.HomeFax(), c.Mobile(), c.Pager()}
+            .join(u'|');
+    };
+    const auto photo = [](const vcard::ContactReading& r) {
+        return QString::fromLatin1(r.contact.Photo()) + u'|' + QString::number(r.errors.size());
+    };
+    const MendCase cases[] = {
+        // 1. Nested cards.
+        {"A vCard 2.1 AGENT card belongs to the outer card",
+         Card21("N:;Outer\nAGENT:\nBEGIN:VCARD\nVERSION:2.1\nN:;Agent\nTEL;CELL:2\nEND:VCARD\nTEL;CELL:1"),
+         [](const vcard::ContactReading& r) { return r.contact.FirstName() + u'|' + r.contact.Mobile(); }, u"Outer|1"_s},
+        // 2. Quoted-printable soft break on the last line.
+        {"A soft break on the card's last line leaves no \"=\"",
+         Card21("N:Smith;Ann\nNOTE;ENCODING=QUOTED-PRINTABLE:Call me=0D=0Atomorrow="), MEMBER(TEXT(Notes)),
+         u"Call me tomorrow"_s},
+        // 3. The card's charset for lines that name none.
+        {"Greek Windows-1253: N without CHARSET, LABEL with it",
+         Card21("N:\xD0\xE1\xF0\xE1\xE4\xFC\xF0\xEF\xF5\xEB\xEF\xF2;\xC3\xE9\xFE\xF1\xE3\xEF\xF2\n"
+                "LABEL;CHARSET=Windows-1253:\xC1\xE8\xDE\xED\xE1"),
+         MEMBER(TEXT(LastName)), u"Παπαδόπουλος"_s},
+        {"Greek quoted-printable without CHARSET",
+         Card21("N;ENCODING=QUOTED-PRINTABLE:;=C3=E9=FE=F1=E3=EF=F2\nORG;CHARSET=WINDOWS-1253:\xC1"),
+         MEMBER(TEXT(FirstName)), u"Γιώργος"_s},
+        {"A card without a charset takes the one the file names",
+         Card21("N:;\xC3\xE9\xFE\xF1\xE3\xEF\xF2") + Card21("N;CHARSET=WINDOWS-1253:\xD0;\xC1"),
+         MEMBER(TEXT(FirstName)), u"Γιώργος"_s, 2},
+        // 4. UTF-8 decided per line.
+        {"One Windows-1252 byte garbles no UTF-8 line",
+         Card21("FN:Jos\xC3\xA9 M\xC3\xBC" "ller\nNOTE:caf\xE9"),
+         [](const vcard::ContactReading& r) { return r.contact.FirstName() + u'|' + r.contact.Notes(); },
+         u"José Müller|café"_s},
+        // 5. UTF-16 big-endian.
+        {"UTF-16 big-endian with its byte-order mark",
+         Utf16BigEndianWithBom(u"BEGIN:VCARD\r\nFN:Zoë Ωmega\r\nEND:VCARD\r\n"_s), MEMBER(TEXT(FirstName)),
+         u"Zoë Ωmega"_s},
+        // 6. Property names matched exactly after the group.
+        {"FBURL is not a web address", Card21("FBURL:http://free.example/busy\nURL:http://www.example"),
+         MEMBER(LIST(Urls)), u"http://www.example"_s},
+        {"X-MS-TEL is not a telephone", Card21("X-MS-TEL:555\nTEL:123"), phones, u"|123|||"_s},
+        {"A group's label line is not an e-mail",
+         Card21("workEmail.EMAIL:ann@example.com\nworkEmail.X-ABLabel:work\nX-EMAIL-COUNT:2"), MEMBER(LIST(Emails)),
+         u"ann@example.com"_s},
+        {"Apple's address format line is not an address",
+         Card21("item1.ADR;type=HOME:;;1 Main St;Town\nitem1.X-ABADR:us"),
+         MEMBER(kHomeAddress), u"1 Main St||Town|||"_s},
+        // 7. TYPE values as whole words.
+        {"A label holding WORK, FAX or CELL marks nothing",
+         Card21("TEL;X-LABEL=Network:1\nTEL;X-NOTE=FAXES:2\nTEL;TYPE=CELLAR:3"), phones, u"|1,2,3|||"_s},
+        {"TYPE words in every version's form",
+         Card21("TEL;TYPE=WORK:1\nTEL;type=work,voice:2\nTEL;WORK;VOICE:3\nTEL;TYPE=\"work,voice\":4\n"
+                "TEL;TYPE=voice;TYPE=fax:5\nTEL;VOICE;CELL:6"),
+         phones, u"1,2,3,4||5|6|"_s},
+        {"An address labelled Network is a home address",
+         Card21("ADR;X-LABEL=Network:;;1 Main St;Town"), MEMBER(kHomeAddress), u"1 Main St||Town|||"_s},
+        {"An address with the word WORK is a work address",
+         Card21("ADR;TYPE=\"work,postal\":;;1 Main St;Town"), MEMBER(kBusinessAddress), u"1 Main St|Town||||"_s},
+        {"E-mail TYPE words change nothing",
+         Card21("EMAIL;X-LABEL=Network:a@example.com\nEMAIL;TYPE=WORK:b@example.com"), MEMBER(LIST(Emails)),
+         u"a@example.com|b@example.com"_s},
+        // 8. Empty values are no values.
+        {"An empty e-mail is not listed", Card21("EMAIL;INTERNET:\nEMAIL:mailto:\nEMAIL:ann@example.com"),
+         MEMBER(LIST(Emails)), u"ann@example.com"_s},
+        {"An empty telephone is not listed and clears no mobile",
+         Card21("TEL:\nTEL;CELL:5\nTEL;CELL:\nTEL;VALUE=uri:tel:"), phones, u"|||5|"_s},
+        {"An empty web address is not listed", Card21("URL:\nURL;WORK: \nURL:http://x.example"), MEMBER(LIST(Urls)),
+         u"http://x.example"_s},
+        // 9. FN with parameters.
+        {"FN with CHARSET", Card21("FN;CHARSET=UTF-8:Ann Lee"), MEMBER(TEXT(FirstName)), u"Ann Lee"_s},
+        {"FN with LANGUAGE, quoted-printable",
+         Card21("FN;LANGUAGE=de;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:J=C3=B6rg"), MEMBER(TEXT(FirstName)),
+         u"Jörg"_s},
+        // 10. Colons inside values.
+        {"A colon in an address", Card21("ADR;WORK:;;Unit 5: Harbour Road;Cork"), MEMBER(kBusinessAddress),
+         u"Unit 5: Harbour Road|Cork||||"_s},
+        {"A colon in a name and an organisation", Card21("N:Doe: Jr;John\nORG:Acme: West"),
+         [](const vcard::ContactReading& r) { return r.contact.LastName() + u'|' + r.contact.Organization(); },
+         u"Doe: Jr|Acme: West"_s},
+        // 11. Base64 with a superfluous "=".
+        {"Complete data followed by \"=\" decodes", Card21("PHOTO;ENCODING=BASE64;TYPE=JPEG:QUJD="), photo,
+         u"ABC|0"_s},
+        {"Padded data followed by \"=\" decodes", Card21("PHOTO;ENCODING=BASE64;TYPE=JPEG:QUJDQQ===\n"), photo,
+         u"ABCA|0"_s},
+        {"Data cut short still fails", Card21("PHOTO;ENCODING=BASE64;TYPE=JPEG:QUJDQ=="), photo, u"|1"_s},
+        {"Nothing but padding still fails", Card21("PHOTO;ENCODING=BASE64;TYPE=JPEG:====="), photo, u"|1"_s},
+        // 12. A second address replaces the first whole.
+        {"A second home address replaces the first",
+         Card21("ADR;HOME:;Suite 5;1 Main St;Springfield;IL;62701;USA\nADR;HOME:;;2 Oak Ave;Shelbyville"),
+         MEMBER(kHomeAddress), u"2 Oak Ave||Shelbyville|||"_s},
+        {"A second work address replaces the first",
+         Card21("ADR;WORK:;;1 Main St;Springfield;IL;62701;USA\nADR;WORK:;;2 Oak Ave;Shelbyville"),
+         MEMBER(kBusinessAddress), u"2 Oak Ave|Shelbyville||||"_s},
+        {"An empty address replaces nothing", Card21("ADR;HOME:;;1 Main St;Town\nADR;HOME:;;;;;;"),
+         MEMBER(kHomeAddress), u"1 Main St||Town|||"_s},
+        // 13. tel: URI parameters.
+        {"A tel: extension as people write it",
+         Card21("TEL;VALUE=uri;TYPE=work:tel:+1-555-555-5555;ext=102"), phones, u"+1-555-555-5555 ext. 102||||"_s},
+    };
+    for (const MendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vcard::FileReading reading = vcard::ReadVCardBytes(c.file, u"card.vcf"_s);
+        EXPECT_FALSE(reading.fileError.has_value());
+        EXPECT_EQ(reading.contacts.size(), c.contacts);
+        if (!reading.contacts.isEmpty()) {
+            EXPECT_EQ(c.field(reading.contacts[0]), c.expected);
+        }
+    }
 }
 
 TEST(VCardReader, LineEndsNeverReachTheMembers)
