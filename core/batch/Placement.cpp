@@ -136,7 +136,7 @@ QImage DecodePhoto(const QByteArray& bytes, const QString& extension, QSize box,
 
 QSize LogoBoxPixels(int dpi)
 {
-    const card::Element& logo = card::ElementFor(card::ElementId::imgLogoPrev);
+    const card::Element& logo = card::ElementFor(card::ElementId::LogoPhoto);
     return QSize(card::TwipsToPixels(logo.width, dpi), card::TwipsToPixels(logo.height, dpi));
 }
 

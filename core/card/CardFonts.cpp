@@ -1,10 +1,11 @@
 #include "card/CardFonts.h"
 
+#include "display/Units.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QStringList>
 
-#include <cmath>
 #include <mutex>
 
 namespace card {
@@ -46,16 +47,11 @@ void EnsureCardFonts()
     std::call_once(once, RegisterFonts);
 }
 
-int FontPixelSize(int centipoints, int dpi)
-{
-    return static_cast<int>(std::lround(static_cast<double>(centipoints) * dpi / 7200.0));
-}
-
 QFont CardFont(const FontSpec& design, int dpi)
 {
     EnsureCardFonts();
     QFont font(QString::fromLatin1(design.family));
-    font.setPixelSize(FontPixelSize(design.centipoints, dpi));
+    font.setPixelSize(display::CentipointsToPixels(design.centipoints, dpi));
     font.setBold(design.bold);
     return font;
 }

@@ -15,11 +15,6 @@ namespace card {
 // Needs a QGuiApplication; safe to call from any thread, any number of times.
 void EnsureCardFonts();
 
-// Em size in pixels of a design font size at `dpi`, rounded half away from
-// zero as the platform's point-to-pixel conversion does: 8.25 pt is 11 px at
-// 96 dpi and 14 px at 120 dpi.
-int FontPixelSize(int centipoints, int dpi);
-
 // The font an element is drawn with at `dpi`. Calls EnsureCardFonts().
 QFont CardFont(const FontSpec& design, int dpi);
 

@@ -1,12 +1,13 @@
 #include "card/CardTemplate.h"
 
-#include "gradient/SystemColours.h"
+#include "card/SheetContent.h"
+#include "display/SystemColours.h"
 
 namespace card {
 namespace {
 
 // Labels use the system's standard text colour.
-constexpr qint32 kText = gradient::SystemColour(gradient::kColorButtonText);
+constexpr qint32 kText = display::SystemColour(display::kColorButtonText);
 constexpr qint32 kBlack = 0x000000;
 constexpr qint32 kWhite = 0xFFFFFF;
 constexpr qint32 kGrey = 0x808080;
@@ -19,44 +20,45 @@ constexpr FontSpec kNoFont{"", 0, false, 0};
 
 using K = ElementKind;
 using E = ElementId;
+using C = SheetContent;
 constexpr std::nullopt_t kNone = std::nullopt;
 
 // clang-format off
 constexpr std::array<Element, kElementCount> kElements{{
-    // id              name             kind             left  top   width height caption                   font                                   fore    back    align             auto   grad1   grad2
-    {E::Shape2,       "Shape2",       K::Shape,        70,   80,   5115, 2835, nullptr,                  kNoFont,                              kBlack, kWhite, TextAlign::Left,   false, kNone,  kNone},
-    {E::a1,           "a1",           K::Label,        285,  180,  3375, 345,  "Your Company Name Here", {"Impact", 1425, true, kDefaultCharset}, kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
-    {E::b8GradLine1,  "b8GradLine1",  K::GradientLine, 240,  540,  4155, 30,   nullptr,                  kArial825,                            kBlack, kNone,  TextAlign::Left,   false, kNone,  kNone},
-    {E::Picture2,     "Picture2",     K::PictureBox,   240,  540,  4155, 30,   nullptr,                  kNoFont,                              kBlack, kWhite, TextAlign::Left,   false, kNone,  kNone},
-    {E::b1,           "b1",           K::Label,        285,  600,  1230, 195,  "Company Tagline",        kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
-    {E::c1,           "c1",           K::Label,        300,  840,  1050, 195,  "Address Line 1",         kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
-    {E::d1,           "d1",           K::Label,        285,  1080, 1050, 195,  "Address Line 2",         kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
-    {E::e1,           "e1",           K::Label,        285,  1320, 1050, 195,  "Address Line 3",         kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
-    {E::f1,           "f1",           K::Label,        285,  1560, 1050, 195,  "Address Line 4",         kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
-    {E::g1,           "g1",           K::Label,        285,  1800, 1050, 195,  "Address Line 5",         kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
-    {E::i1,           "i1",           K::Label,        285,  2040, 1095, 195,  "Contact Details",        kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
-    {E::h1,           "h1",           K::Label,        285,  2280, 1140, 195,  "E - mail Address",       kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone},
-    {E::b8GradLine2,  "b8GradLine2",  K::GradientLine, 1680, 2580, 3315, 30,   nullptr,                  kArial825,                            kBlack, kNone,  TextAlign::Left,   false, kWhite, kBlack},
-    {E::Picture3,     "Picture3",     K::PictureBox,   1680, 2580, 3315, 30,   nullptr,                  kNoFont,                              kBlack, kWhite, TextAlign::Left,   false, kNone,  kNone},
-    {E::j1,           "j1",           K::Label,        4125, 2640, 915,  315,  "Website URL",            kTahoma825,                           kText,  kNone,  TextAlign::Right,  true,  kNone,  kNone},
-    {E::Shape3,       "Shape3",       K::Shape,        3300, 720,  1755, 1695, nullptr,                  kNoFont,                              kGrey,  kNone,  TextAlign::Left,   false, kNone,  kNone},
-    {E::lblPrevLogo,  "lblPrevLogo",  K::Label,        3300, 1440, 1755, 375,  "Company Logo",           {"Tahoma", 900, true, kCyrillic},     kGrey,  kNone,  TextAlign::Centre, false, kNone,  kNone},
-    {E::imgLogoPrev,  "imgLogoPrev",  K::Image,        3360, 780,  1635, 1575, nullptr,                  kNoFont,                              kBlack, kNone,  TextAlign::Left,   false, kNone,  kNone},
-    {E::imgPrev2,     "imgPrev2",     K::PictureBox,   3360, 780,  1635, 1575, nullptr,                  kNoFont,                              kBlack, kWhite, TextAlign::Left,   false, kNone,  kNone},
+    // id              name             kind             left  top   width height caption                   font                                   fore    back    align             auto   grad1   grad2  text                shown
+    {E::CardOutline,       "Shape2",       K::Shape,        70,   80,   5115, 2835, nullptr,                  kNoFont,                              kBlack, kWhite, TextAlign::Left,   false, kNone,  kNone, nullptr,           nullptr},
+    {E::Name,           "a1",           K::Label,        285,  180,  3375, 345,  "Your Company Name Here", {"Impact", 1425, true, kDefaultCharset}, kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone, &C::name,          nullptr},
+    {E::UpperStrip,  "b8GradLine1",  K::GradientLine, 240,  540,  4155, 30,   nullptr,                  kArial825,                            kBlack, kNone,  TextAlign::Left,   false, kNone,  kNone, nullptr,           nullptr},
+    {E::UpperStripBase,     "Picture2",     K::PictureBox,   240,  540,  4155, 30,   nullptr,                  kNoFont,                              kBlack, kWhite, TextAlign::Left,   false, kNone,  kNone, nullptr,           nullptr},
+    {E::Organisation,           "b1",           K::Label,        285,  600,  1230, 195,  "Company Tagline",        kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone, &C::organisation,  nullptr},
+    {E::Address1,           "c1",           K::Label,        300,  840,  1050, 195,  "Address Line 1",         kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone, &C::address1,      nullptr},
+    {E::Address2,           "d1",           K::Label,        285,  1080, 1050, 195,  "Address Line 2",         kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone, &C::address2,      nullptr},
+    {E::Address3,           "e1",           K::Label,        285,  1320, 1050, 195,  "Address Line 3",         kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone, &C::address3,      nullptr},
+    {E::Address4,           "f1",           K::Label,        285,  1560, 1050, 195,  "Address Line 4",         kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone, &C::address4,      nullptr},
+    {E::Address5,           "g1",           K::Label,        285,  1800, 1050, 195,  "Address Line 5",         kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone, &C::address5,      nullptr},
+    {E::Phone,           "i1",           K::Label,        285,  2040, 1095, 195,  "Contact Details",        kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone, &C::phone,         nullptr},
+    {E::Email,           "h1",           K::Label,        285,  2280, 1140, 195,  "E - mail Address",       kTahoma825,                           kText,  kNone,  TextAlign::Left,   true,  kNone,  kNone, &C::email,         nullptr},
+    {E::LowerStrip,  "b8GradLine2",  K::GradientLine, 1680, 2580, 3315, 30,   nullptr,                  kArial825,                            kBlack, kNone,  TextAlign::Left,   false, kWhite, kBlack, nullptr,           nullptr},
+    {E::LowerStripBase,     "Picture3",     K::PictureBox,   1680, 2580, 3315, 30,   nullptr,                  kNoFont,                              kBlack, kWhite, TextAlign::Left,   false, kNone,  kNone, nullptr,           nullptr},
+    {E::Web,           "j1",           K::Label,        4125, 2640, 915,  315,  "Website URL",            kTahoma825,                           kText,  kNone,  TextAlign::Right,  true,  kNone,  kNone, &C::web,           nullptr},
+    {E::LogoFrame,       "Shape3",       K::Shape,        3300, 720,  1755, 1695, nullptr,                  kNoFont,                              kGrey,  kNone,  TextAlign::Left,   false, kNone,  kNone, nullptr,           &C::logoFrameVisible},
+    {E::LogoCaption,  "lblPrevLogo",  K::Label,        3300, 1440, 1755, 375,  "Company Logo",           {"Tahoma", 900, true, kCyrillic},     kGrey,  kNone,  TextAlign::Centre, false, kNone,  kNone, nullptr,           &C::logoPlaceholderVisible},
+    {E::LogoPhoto,  "imgLogoPrev",  K::Image,        3360, 780,  1635, 1575, nullptr,                  kNoFont,                              kBlack, kNone,  TextAlign::Left,   false, kNone,  kNone, nullptr,           &C::photoVisible},
+    {E::NaturalPhoto,     "imgPrev2",     K::PictureBox,   3360, 780,  1635, 1575, nullptr,                  kNoFont,                              kBlack, kWhite, TextAlign::Left,   false, kNone,  kNone, nullptr,           &C::fullPhotoVisible},
 }};
 
 // Front to back.
 constexpr std::array<ElementId, kElementCount> kStackCopy0{
-    E::imgPrev2, E::b8GradLine2, E::Picture3, E::b8GradLine1, E::Picture2,
-    E::Shape3, E::imgLogoPrev, E::e1, E::f1, E::g1, E::lblPrevLogo, E::h1, E::i1, E::j1,
-    E::d1, E::c1, E::b1, E::a1,
-    E::Shape2,
+    E::NaturalPhoto, E::LowerStrip, E::LowerStripBase, E::UpperStrip, E::UpperStripBase,
+    E::LogoFrame, E::LogoPhoto, E::Address3, E::Address4, E::Address5, E::LogoCaption, E::Email, E::Phone, E::Web,
+    E::Address2, E::Address1, E::Organisation, E::Name,
+    E::CardOutline,
 };
 constexpr std::array<ElementId, kElementCount> kStackOtherCopies{
-    E::imgPrev2, E::b8GradLine2, E::Picture3, E::b8GradLine1, E::Picture2,
-    E::a1, E::b1, E::c1, E::d1, E::j1, E::i1, E::h1, E::lblPrevLogo, E::g1, E::f1,
-    E::e1, E::imgLogoPrev, E::Shape3,
-    E::Shape2,
+    E::NaturalPhoto, E::LowerStrip, E::LowerStripBase, E::UpperStrip, E::UpperStripBase,
+    E::Name, E::Organisation, E::Address1, E::Address2, E::Web, E::Phone, E::Email, E::LogoCaption, E::Address5, E::Address4,
+    E::Address3, E::LogoPhoto, E::LogoFrame,
+    E::CardOutline,
 };
 // clang-format on
 
@@ -95,7 +97,7 @@ bool IsInReorderedGroup(ElementId id)
     case ElementKind::Image:
         return true;
     case ElementKind::Shape:
-        return id != ElementId::Shape2;
+        return id != ElementId::CardOutline;
     default:
         return false;
     }

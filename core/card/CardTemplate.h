@@ -1,5 +1,8 @@
 #pragma once
 
+#include "display/Units.h"
+
+#include <QString>
 #include <QtGlobal>
 
 #include <array>
@@ -11,12 +14,16 @@
 // the card uses the same element table; the copies differ only in where
 // their container sits and in the stacking order (copy 0 has its own).
 //
-// Positions and sizes are in twips (1440 per inch), relative to the parent:
-// the sheet for the cards, the card's inner area for the elements.
+// Positions and sizes are in twips (display/Units.h), relative to the
+// parent: the sheet for the cards, the card's inner area for the elements.
 // Colours use the 32-bit encoding red + 256 * green + 65536 * blue.
+//
+// The elements keep their design names (a1, h1, imgLogoPrev, ...) here and
+// only here: the table maps each to the SheetContent field it shows, so a
+// new element is one row in the table plus its field.
 namespace card {
 
-inline constexpr int kTwipsPerInch = 1440;
+struct SheetContent;
 
 inline constexpr int kSheetWidthTwips = 10800;
 inline constexpr int kSheetHeightTwips = 9495;
@@ -39,26 +46,28 @@ inline constexpr std::array<CardPlacement, kCardCount> kCardPlacements{{
     {0, 0}, {5520, 0}, {0, 3240}, {5520, 3240}, {0, 6480}, {5520, 6480},
 }};
 
+// The elements of a card, named by what they show; the element table gives
+// each its design name.
 enum class ElementId {
-    Shape2,
-    a1,
-    b8GradLine1,
-    Picture2,
-    b1,
-    c1,
-    d1,
-    e1,
-    f1,
-    g1,
-    i1,
-    h1,
-    b8GradLine2,
-    Picture3,
-    j1,
-    Shape3,
-    lblPrevLogo,
-    imgLogoPrev,
-    imgPrev2,
+    CardOutline,     // the dotted outline of the card
+    Name,
+    UpperStrip,      // the gradient strip under the name
+    UpperStripBase,  // the white box beneath it
+    Organisation,
+    Address1,
+    Address2,
+    Address3,
+    Address4,
+    Address5,
+    Phone,
+    Email,
+    LowerStrip,      // the gradient strip above the web address
+    LowerStripBase,
+    Web,
+    LogoFrame,       // the logo box's dotted frame
+    LogoCaption,     // "Company Logo" in the logo box
+    LogoPhoto,       // the photo fitted into the logo box
+    NaturalPhoto,    // the photo at natural size over the logo box
 };
 inline constexpr int kElementCount = 19;
 
@@ -66,7 +75,7 @@ enum class ElementKind {
     Shape,         // rectangle: optional opaque fill, dotted border
     Label,         // transparent text
     GradientLine,  // gradient::GradientStrip
-    PictureBox,    // opaque white box; imgPrev2 shows the photo at natural size
+    PictureBox,    // opaque white box; NaturalPhoto shows the photo at natural size
     Image,         // stretches the photo over its box, aspect not kept
 };
 
@@ -94,6 +103,11 @@ struct Element {
     // defaults.
     std::optional<qint32> gradColour1;
     std::optional<qint32> gradColour2;
+    // Labels: the content field holding the caption; none keeps the design
+    // caption (LogoCaption).
+    QString SheetContent::*text;
+    // The content field saying whether the element shows; none: always.
+    bool SheetContent::*shown;
 };
 
 // The element table, in ElementId order.
@@ -101,9 +115,9 @@ const std::array<Element, kElementCount>& Elements();
 const Element& ElementFor(ElementId id);
 
 // Stacking order of copy `copy` (0 to 5), from front to back, over all
-// elements. Copy 0 reverses the order of the labels, Shape3 and
-// imgLogoPrev; the picture boxes and gradient lines are above those in
-// every copy and Shape2 is beneath everything.
+// elements. Copy 0 reverses the order of the labels, LogoFrame and
+// LogoPhoto; the picture boxes and gradient lines are above those in every
+// copy and CardOutline is beneath everything.
 std::span<const ElementId, kElementCount> StackingOrder(int copy);
 
 // True for the elements whose relative order differs between copy 0 and

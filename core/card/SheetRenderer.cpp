@@ -3,7 +3,8 @@
 #include "card/CardFonts.h"
 #include "card/CardTemplate.h"
 #include "gradient/GradientStrip.h"
-#include "gradient/SystemColours.h"
+#include "display/SystemColours.h"
+#include "display/Units.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -27,7 +28,7 @@ namespace {
 
 QColor ColourOf(qint32 colour)
 {
-    return gradient::ToQColor(colour);
+    return display::ToQColor(colour);
 }
 
 // A dotted border is three pixels on, three off, like a one-pixel GDI dot pen.
@@ -43,25 +44,19 @@ QRect PixelRect(const Element& e, int dpi)
                  TwipsToPixels(e.width, dpi), TwipsToPixels(e.height, dpi));
 }
 
-bool VisibleIn(ElementId id, const SheetContent& c)
+bool VisibleIn(const Element& e, const SheetContent& c)
 {
-    switch (id) {
-    case ElementId::imgPrev2: return c.fullPhotoVisible;
-    case ElementId::imgLogoPrev: return c.photoVisible;
-    case ElementId::lblPrevLogo: return c.logoPlaceholderVisible;
-    case ElementId::Shape3: return c.logoFrameVisible;
-    default: return true;
-    }
+    return e.shown == nullptr || c.*e.shown;
 }
 
 void DrawSunkenEdge(QPainter& p, int w, int h)
 {
     if (w < 2 * kCardEdgePixels || h < 2 * kCardEdgePixels)
         return;
-    const QColor shadow = ColourOf(gradient::SystemColour(gradient::kColorButtonShadow));
-    const QColor highlight = ColourOf(gradient::SystemColour(gradient::kColorButtonHighlight));
-    const QColor darkShadow = ColourOf(gradient::SystemColour(gradient::kColor3DDarkShadow));
-    const QColor light = ColourOf(gradient::SystemColour(gradient::kColor3DLight));
+    const QColor shadow = ColourOf(display::SystemColour(display::kColorButtonShadow));
+    const QColor highlight = ColourOf(display::SystemColour(display::kColorButtonHighlight));
+    const QColor darkShadow = ColourOf(display::SystemColour(display::kColor3DDarkShadow));
+    const QColor light = ColourOf(display::SystemColour(display::kColor3DLight));
     // Outer ring, then inner ring; the lower-right lines own the corners.
     p.fillRect(0, 0, w - 1, 1, shadow);
     p.fillRect(0, 0, 1, h - 1, shadow);
@@ -142,7 +137,7 @@ private:
 
     std::array<Placed, kElementCount> m_placed;
     QImage m_photo;          // the content's photo (shared, not copied)
-    QImage m_scaledPhoto;    // the photo stretched over imgLogoPrev
+    QImage m_scaledPhoto;    // the photo stretched over the logo box
     qint64 m_scaledKey = 0;
 
     QImage m_sheet;          // BGR888, white between the cards
@@ -222,14 +217,13 @@ void SheetRenderer::Impl::Layout(const SheetContent& content)
     m_photo = content.photo;
     for (const Element& e : Elements()) {
         Placed& placed = m_placed[static_cast<int>(e.id)];
-        placed.visible = VisibleIn(e.id, content);
+        placed.visible = VisibleIn(e, content);
         placed.rect = m_designRects[static_cast<int>(e.id)];
         if (e.kind == ElementKind::Label) {
-            const QString* caption = content.CaptionOf(e.id);
-            LayoutLabel(e, caption ? *caption : QString::fromUtf8(e.caption), placed);
+            LayoutLabel(e, e.text ? content.*e.text : QString::fromUtf8(e.caption), placed);
         }
     }
-    const QRect& logo = m_designRects[static_cast<int>(ElementId::imgLogoPrev)];
+    const QRect& logo = m_designRects[static_cast<int>(ElementId::LogoPhoto)];
     if (!m_photo.isNull() && content.photoVisible)
         ScalePhoto(m_photo, logo.size());
 }
@@ -354,7 +348,7 @@ void SheetRenderer::Impl::PaintElement(QPainter& p, const Element& e, const Plac
         break;
     case ElementKind::PictureBox:
         p.fillRect(r, ColourOf(e.backColour.value_or(0xFFFFFF)));
-        if (e.id == ElementId::imgPrev2 && !m_photo.isNull()) {
+        if (e.id == ElementId::NaturalPhoto && !m_photo.isNull()) {
             // Shown at its natural size from the top-left corner, cut off by
             // the box.
             p.save();
@@ -433,7 +427,7 @@ void SheetRenderer::Impl::RenderSheetImage()
     const QSize size = SheetPixelSize(m_dpi);
     if (m_sheet.size() != size || m_sheet.format() != QImage::Format_BGR888) {
         m_sheet = QImage(size, QImage::Format_BGR888);
-        const int dotsPerMeter = static_cast<int>(std::lround(m_dpi / 0.0254));
+        const int dotsPerMeter = display::DotsPerMetre(m_dpi);
         m_sheet.setDotsPerMeterX(dotsPerMeter);
         m_sheet.setDotsPerMeterY(dotsPerMeter);
         // Only the cards change from sheet to sheet; the white between them

@@ -13,11 +13,11 @@ class QPainter;
 namespace card {
 
 // Twips to pixels at `dpi`: the same rule the gradient strips use.
-using gradient::TwipsToPixels;
+using display::TwipsToPixels;
 
 // Pixel size of the sheet at `dpi`: 10800 x 9495 twips, so 720 x 633 at
 // 96 dpi and 900 x 791 at 120 dpi.
-QSize SheetPixelSize(int dpi = 96);
+QSize SheetPixelSize(int dpi = display::kDefaultDpi);
 
 // Paints the sheet of six business cards (CardTemplate.h) with a contact's
 // content.
@@ -27,7 +27,7 @@ QSize SheetPixelSize(int dpi = 96);
 // fresh memory once, not per sheet. A QGuiApplication must exist (text).
 class SheetRenderer {
 public:
-    explicit SheetRenderer(int dpi = 96);
+    explicit SheetRenderer(int dpi = display::kDefaultDpi);
     ~SheetRenderer();
     SheetRenderer(const SheetRenderer&) = delete;
     SheetRenderer& operator=(const SheetRenderer&) = delete;

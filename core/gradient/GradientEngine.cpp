@@ -1,6 +1,6 @@
 #include "gradient/GradientEngine.h"
 
-#include "gradient/SystemColours.h"
+#include "display/SystemColours.h"
 #include "report/Error.h"
 #include "report/ErrorReport.h"
 #include "report/Messages.h"
@@ -189,12 +189,12 @@ void BuildSweepPoints(const SweepPlan& plan, qint32 width, qint32 height, std::v
 
 void GradientEngine::SetColor1(qint32 colour)
 {
-    m_color1 = TranslateSystemColour(colour);
+    m_color1 = display::TranslateSystemColour(colour);
 }
 
 void GradientEngine::SetColor2(qint32 colour)
 {
-    m_color2 = TranslateSystemColour(colour);
+    m_color2 = display::TranslateSystemColour(colour);
 }
 
 qint32 GradientEngine::BlendColors(qint32 c1, qint32 c2, qint32 steps, std::vector<qint32>& ramp)

@@ -66,12 +66,6 @@ QRect SurfaceRect(const QRect& stripRect)
 
 }  // namespace
 
-int TwipsToPixels(int twips, int dpi)
-{
-    // nearbyint rounds halves to even in the default rounding mode.
-    return static_cast<int>(std::nearbyint(static_cast<double>(twips) * dpi / 1440.0));
-}
-
 const QStringList& GradientStrip::PropertyKeys()
 {
     static const QStringList keys{QString(kColor1Key), QString(kColor2Key), QString(kAngleKey),
@@ -186,12 +180,12 @@ void GradientStrip::Resize(int widthTwips, int heightTwips, int dpi)
 
 int GradientStrip::WidthInPixels(int dpi) const
 {
-    return TwipsToPixels(m_widthTwips, dpi);
+    return display::TwipsToPixels(m_widthTwips, dpi);
 }
 
 int GradientStrip::HeightInPixels(int dpi) const
 {
-    return TwipsToPixels(m_heightTwips, dpi);
+    return display::TwipsToPixels(m_heightTwips, dpi);
 }
 
 QRect GradientStrip::CaptionRect(const QRect& stripRect, const QPaintDevice* device) const
@@ -212,7 +206,7 @@ void GradientStrip::Paint(QPainter& painter, const QRect& stripRect) const
 
     // The strip's face is white, and so is the surface's background (the
     // system window colour): pixels no line reaches stay white.
-    painter.fillRect(stripRect, ToQColor(SystemColour(kColorWindow)));
+    painter.fillRect(stripRect, display::ToQColor(display::SystemColour(display::kColorWindow)));
 
     {
         GradientEngine engine;
@@ -227,7 +221,7 @@ void GradientStrip::Paint(QPainter& painter, const QRect& stripRect) const
         painter.save();
         painter.setClipRect(shown, Qt::IntersectClip);
         painter.setFont(m_font);
-        painter.setPen(ToQColor(m_foreColor));
+        painter.setPen(display::ToQColor(m_foreColor));
         painter.drawText(CaptionRect(stripRect, painter.device()),
                          int(ToQtAlignment(m_alignment) | Qt::AlignTop | Qt::TextSingleLine), m_caption);
         painter.restore();

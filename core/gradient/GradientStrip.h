@@ -1,7 +1,8 @@
 #pragma once
 
 #include "gradient/PropertyBag.h"
-#include "gradient/SystemColours.h"
+#include "display/SystemColours.h"
+#include "display/Units.h"
 
 #include <QFont>
 #include <QRect>
@@ -14,10 +15,6 @@ class QPainter;
 class QPaintDevice;
 
 namespace gradient {
-
-// Twips (1440 per inch) to pixels at `dpi`, rounded to nearest with halves
-// to even.
-int TwipsToPixels(int twips, int dpi);
 
 // A thin decorative strip painted with a two-colour gradient, with an
 // optional one-line caption over its left end.
@@ -43,7 +40,7 @@ public:
     static constexpr qint16 kRightJustify = 1;
     static constexpr qint16 kCenter = 2;
     static constexpr qint16 kDefaultAlignment = kLeftJustify;
-    static constexpr qint32 kDefaultForeColor = SystemColour(kColorButtonText);
+    static constexpr qint32 kDefaultForeColor = display::SystemColour(display::kColorButtonText);
     static constexpr int kDesignWidthTwips = 4815;
     static constexpr int kDesignHeightTwips = 1080;
     static constexpr int kMinimumHeightTwips = 30;  // 2 pixels at 96 dpi
@@ -93,10 +90,10 @@ public:
     int WidthTwips() const { return m_widthTwips; }
     int HeightTwips() const { return m_heightTwips; }
     // Sets the size; a height under 2 pixels at `dpi` becomes 30 twips.
-    void Resize(int widthTwips, int heightTwips, int dpi = 96);
+    void Resize(int widthTwips, int heightTwips, int dpi = display::kDefaultDpi);
     // The size in pixels at `dpi`, rounded to nearest with halves to even.
-    int WidthInPixels(int dpi = 96) const;
-    int HeightInPixels(int dpi = 96) const;
+    int WidthInPixels(int dpi = display::kDefaultDpi) const;
+    int HeightInPixels(int dpi = display::kDefaultDpi) const;
 
     void SetPropertyChangedHandler(PropertyChangedHandler handler) { m_propertyChanged = std::move(handler); }
     void SetRedrawHandler(RedrawHandler handler) { m_redraw = std::move(handler); }

@@ -16,7 +16,7 @@ using vcard::Contact;
 struct PlacementCase {
     const char* name;
     std::function<void(Contact&)> fill;
-    // a1, b1, c1, d1, e1, f1, g1, i1, h1, j1
+    // name, organisation, address lines 1 to 5, phone, e-mail, web
     std::array<const char*, 10> expected;
 };
 

@@ -1,5 +1,6 @@
 #include "card/CardFonts.h"
 #include "card/CardTemplate.h"
+#include "card/SheetContent.h"
 
 #include <gtest/gtest.h>
 
@@ -74,18 +75,18 @@ TEST(CardTemplateTest, ElementTableHoldsTheDesignValues)
 
 TEST(CardTemplateTest, AppearanceOfTheStyledElements)
 {
-    EXPECT_EQ(ElementFor(ElementId::Shape2).foreColour, 0x000000);
-    EXPECT_EQ(ElementFor(ElementId::Shape2).backColour, 0xFFFFFF);
-    EXPECT_EQ(ElementFor(ElementId::Shape3).foreColour, 0x808080);
-    EXPECT_FALSE(ElementFor(ElementId::Shape3).backColour.has_value());
-    EXPECT_EQ(ElementFor(ElementId::lblPrevLogo).foreColour, 0x808080);
-    EXPECT_EQ(ElementFor(ElementId::lblPrevLogo).align, TextAlign::Centre);
-    EXPECT_EQ(ElementFor(ElementId::j1).align, TextAlign::Right);
+    EXPECT_EQ(ElementFor(ElementId::CardOutline).foreColour, 0x000000);
+    EXPECT_EQ(ElementFor(ElementId::CardOutline).backColour, 0xFFFFFF);
+    EXPECT_EQ(ElementFor(ElementId::LogoFrame).foreColour, 0x808080);
+    EXPECT_FALSE(ElementFor(ElementId::LogoFrame).backColour.has_value());
+    EXPECT_EQ(ElementFor(ElementId::LogoCaption).foreColour, 0x808080);
+    EXPECT_EQ(ElementFor(ElementId::LogoCaption).align, TextAlign::Centre);
+    EXPECT_EQ(ElementFor(ElementId::Web).align, TextAlign::Right);
     // The first strip keeps the strip's defaults; the second runs white to black.
-    EXPECT_FALSE(ElementFor(ElementId::b8GradLine1).gradColour1.has_value());
-    EXPECT_FALSE(ElementFor(ElementId::b8GradLine1).gradColour2.has_value());
-    EXPECT_EQ(ElementFor(ElementId::b8GradLine2).gradColour1, 0xFFFFFF);
-    EXPECT_EQ(ElementFor(ElementId::b8GradLine2).gradColour2, 0x000000);
+    EXPECT_FALSE(ElementFor(ElementId::UpperStrip).gradColour1.has_value());
+    EXPECT_FALSE(ElementFor(ElementId::UpperStrip).gradColour2.has_value());
+    EXPECT_EQ(ElementFor(ElementId::LowerStrip).gradColour1, 0xFFFFFF);
+    EXPECT_EQ(ElementFor(ElementId::LowerStrip).gradColour2, 0x000000);
 }
 
 TEST(CardTemplateTest, CardsSitInTwoColumnsAndThreeRows)
@@ -107,8 +108,8 @@ int Position(std::span<const ElementId, kElementCount> order, ElementId id)
 TEST(CardTemplateTest, CopyZeroReversesTheOrderOfLabelsShapeAndImage)
 {
     using E = ElementId;
-    const E copy0[] = {E::Shape3, E::imgLogoPrev, E::e1, E::f1, E::g1, E::lblPrevLogo, E::h1,
-                       E::i1, E::j1, E::d1, E::c1, E::b1, E::a1};
+    const E copy0[] = {E::LogoFrame, E::LogoPhoto, E::Address3, E::Address4, E::Address5, E::LogoCaption, E::Email,
+                       E::Phone, E::Web, E::Address2, E::Address1, E::Organisation, E::Name};
     for (int copy = 0; copy < kCardCount; ++copy) {
         SCOPED_TRACE(copy);
         const auto order = StackingOrder(copy);
@@ -126,25 +127,52 @@ TEST(CardTemplateTest, CopyZeroReversesTheOrderOfLabelsShapeAndImage)
             std::reverse(expected.begin(), expected.end());
         EXPECT_EQ(group, expected);
         // Picture boxes and strips are above every label, shape and image;
-        // each strip above its white box; Shape2 at the back.
-        const int lowestBox = std::max({Position(order, E::Picture2), Position(order, E::Picture3),
-                                        Position(order, E::imgPrev2), Position(order, E::b8GradLine1),
-                                        Position(order, E::b8GradLine2)});
+        // each strip above its white box; the card outline at the back.
+        const int lowestBox = std::max({Position(order, E::UpperStripBase), Position(order, E::LowerStripBase),
+                                        Position(order, E::NaturalPhoto), Position(order, E::UpperStrip),
+                                        Position(order, E::LowerStrip)});
         for (E id : group)
             EXPECT_GT(Position(order, id), lowestBox);
-        EXPECT_LT(Position(order, E::b8GradLine1), Position(order, E::Picture2));
-        EXPECT_LT(Position(order, E::b8GradLine2), Position(order, E::Picture3));
-        EXPECT_EQ(order.back(), E::Shape2);
+        EXPECT_LT(Position(order, E::UpperStrip), Position(order, E::UpperStripBase));
+        EXPECT_LT(Position(order, E::LowerStrip), Position(order, E::LowerStripBase));
+        EXPECT_EQ(order.back(), E::CardOutline);
     }
+}
+
+TEST(CardTemplateTest, EveryContentFieldHasOneElement)
+{
+    // Each text field of the content is shown by exactly one label, and each
+    // visibility by one element; only the logo caption keeps its design text.
+    SheetContent probe;
+    int texts = 0;
+    int visibilities = 0;
+    for (const Element& e : Elements()) {
+        SCOPED_TRACE(e.name);
+        if (e.text) {
+            EXPECT_EQ(e.kind, ElementKind::Label);
+            EXPECT_TRUE((probe.*e.text).isNull()) << "a field shown twice";
+            probe.*e.text = QStringLiteral("x");
+            ++texts;
+        } else if (e.kind == ElementKind::Label) {
+            EXPECT_EQ(e.id, ElementId::LogoCaption);
+        }
+        if (e.shown)
+            ++visibilities;
+    }
+    EXPECT_EQ(texts, 10);
+    EXPECT_EQ(visibilities, 4);
+    const SheetContent design = SheetContent::Design();
+    EXPECT_EQ(design.email, QStringLiteral("E - mail Address"));
+    EXPECT_EQ(design.web, QStringLiteral("Website URL"));
 }
 
 TEST(CardFontsTest, PointsBecomePixelsAtTheRenderResolution)
 {
-    EXPECT_EQ(FontPixelSize(825, 96), 11);
-    EXPECT_EQ(FontPixelSize(825, 120), 14);  // 13.75
-    EXPECT_EQ(FontPixelSize(1425, 96), 19);
-    EXPECT_EQ(FontPixelSize(900, 96), 12);
-    EXPECT_EQ(FontPixelSize(900, 120), 15);
+    EXPECT_EQ(display::CentipointsToPixels(825, 96), 11);
+    EXPECT_EQ(display::CentipointsToPixels(825, 120), 14);  // 13.75
+    EXPECT_EQ(display::CentipointsToPixels(1425, 96), 19);
+    EXPECT_EQ(display::CentipointsToPixels(900, 96), 12);
+    EXPECT_EQ(display::CentipointsToPixels(900, 120), 15);
 }
 
 TEST(CardFontsTest, DesignFontsResolveToFacesThatDrawLetters)
@@ -154,7 +182,7 @@ TEST(CardFontsTest, DesignFontsResolveToFacesThatDrawLetters)
             continue;
         SCOPED_TRACE(e.name);
         const QFont font = CardFont(e.font, 96);
-        EXPECT_EQ(QFontInfo(font).pixelSize(), FontPixelSize(e.font.centipoints, 96));
+        EXPECT_EQ(QFontInfo(font).pixelSize(), display::CentipointsToPixels(e.font.centipoints, 96));
         const QRawFont raw = QRawFont::fromFont(font);
         // A symbol font would be chosen for "Impact" without the stand-in.
         for (char32_t c : {U'A', U'z', U'0', U'@', U'é'})

@@ -153,7 +153,7 @@ TEST(SheetRendererTest, TheNameShowsOnEveryCard)
     const QImage& withoutName = renderer.RenderImage(unnamed);
     for (int k = 0; k < kCardCount; ++k) {
         SCOPED_TRACE(k);
-        const QRect area = SheetRect(k, ElementId::a1);
+        const QRect area = SheetRect(k, ElementId::Name);
         EXPECT_GT(CountPixels(withName, area, IsDark), 40);
         EXPECT_EQ(CountPixels(withoutName, area, IsDark), 0);
     }
@@ -168,7 +168,7 @@ TEST(SheetRendererTest, PhotoIsStretchedOverEveryLogoBox)
     const QImage& image = renderer.RenderImage(content);
     for (int k = 0; k < kCardCount; ++k) {
         SCOPED_TRACE(k);
-        const QRect box = SheetRect(k, ElementId::imgLogoPrev);
+        const QRect box = SheetRect(k, ElementId::LogoPhoto);
         EXPECT_EQ(box.size(), QSize(109, 105));
         EXPECT_EQ(CountPixels(image, box, [](QRgb p) { return (p & 0xFFFFFF) == 0xFF0000; }), 109 * 105);
         // Nothing outside the box is red.
@@ -183,19 +183,19 @@ TEST(SheetRendererTest, HiddenPlaceholderLeavesAnEmptyLogoBox)
     const QImage& contact = renderer.RenderImage(Contact());
     for (int k = 0; k < kCardCount; ++k) {
         SCOPED_TRACE(k);
-        const QRect frame = SheetRect(k, ElementId::Shape3);
+        const QRect frame = SheetRect(k, ElementId::LogoFrame);
         EXPECT_EQ(CountPixels(contact, frame, IsWhite), frame.width() * frame.height());
     }
     // The design shows the caption and the dotted frame there.
     const QImage& design = renderer.RenderImage(SheetContent::Design());
     for (int k = 0; k < kCardCount; ++k) {
         SCOPED_TRACE(k);
-        const QRect frame = SheetRect(k, ElementId::Shape3);
+        const QRect frame = SheetRect(k, ElementId::LogoFrame);
         const QRect inside = frame.adjusted(2, 2, -2, -2);
         const int border = CountPixels(design, frame, [](QRgb p) { return !IsWhite(p); })
                            - CountPixels(design, inside, [](QRgb p) { return !IsWhite(p); });
         EXPECT_GT(border, frame.width());  // the dots of the frame
-        EXPECT_GT(CountPixels(design, SheetRect(k, ElementId::lblPrevLogo), [](QRgb p) { return !IsWhite(p); }),
+        EXPECT_GT(CountPixels(design, SheetRect(k, ElementId::LogoCaption), [](QRgb p) { return !IsWhite(p); }),
                   30);  // "Company Logo"
     }
 }
@@ -209,9 +209,9 @@ TEST(SheetRendererTest, LongTextRunsUnderThePhotoOnlyInCopyZero)
     const QImage& image = renderer.RenderImage(content);
     for (int k = 0; k < kCardCount; ++k) {
         SCOPED_TRACE(k);
-        const QRect box = SheetRect(k, ElementId::imgLogoPrev);
-        const QRect c1 = SheetRect(k, ElementId::c1);
-        const QRect crossing(box.left(), c1.top(), box.width(), 13);
+        const QRect box = SheetRect(k, ElementId::LogoPhoto);
+        const QRect address1 = SheetRect(k, ElementId::Address1);
+        const QRect crossing(box.left(), address1.top(), box.width(), 13);
         const int notBlue = CountPixels(image, crossing, [](QRgb p) { return (p & 0xFFFFFF) != 0x0000FF; });
         if (k == 0) {
             EXPECT_EQ(notBlue, 0);
@@ -236,17 +236,17 @@ TEST(SheetRendererTest, CardClipsLongLabelsAndUrlKeepsItsRightEdge)
         SCOPED_TRACE(k);
         const QRect card = CardRect(k);
         const QRect inner = card.adjusted(kCardEdgePixels, kCardEdgePixels, -kCardEdgePixels, -kCardEdgePixels);
-        const QRect outline = SheetRect(k, ElementId::Shape2);
-        const QRect j1 = SheetRect(k, ElementId::j1);
-        const QRect b1 = SheetRect(k, ElementId::b1);
-        // b1 grows to the right up to the card's edge, j1 to the left.
-        EXPECT_GT(CountPixels(image, QRect(outline.right() - 10, b1.top(), 10, 13), IsDark), 0);
-        EXPECT_GT(CountPixels(image, QRect(inner.left(), j1.top(), 3, 13), IsDark), 0);
-        EXPECT_EQ(CountPixels(image, QRect(j1.right() + 1, j1.top(), outline.right() - j1.right() - 1, 13), IsDark),
+        const QRect outline = SheetRect(k, ElementId::CardOutline);
+        const QRect web = SheetRect(k, ElementId::Web);
+        const QRect organisation = SheetRect(k, ElementId::Organisation);
+        // organisation grows to the right up to the card's edge, web to the left.
+        EXPECT_GT(CountPixels(image, QRect(outline.right() - 10, organisation.top(), 10, 13), IsDark), 0);
+        EXPECT_GT(CountPixels(image, QRect(inner.left(), web.top(), 3, 13), IsDark), 0);
+        EXPECT_EQ(CountPixels(image, QRect(web.right() + 1, web.top(), outline.right() - web.right() - 1, 13), IsDark),
                   0);
         // The card's edge and everything outside it are untouched.
-        for (const QRect& row : {QRect(card.left(), j1.top(), card.width(), 13),
-                                 QRect(card.left(), b1.top(), card.width(), 13)}) {
+        for (const QRect& row : {QRect(card.left(), web.top(), card.width(), 13),
+                                 QRect(card.left(), organisation.top(), card.width(), 13)}) {
             for (const QRect& edge : {QRect(row.left(), row.top(), kCardEdgePixels, row.height()),
                                       QRect(inner.right() + 1, row.top(), kCardEdgePixels, row.height())}) {
                 EXPECT_TRUE(image.copy(edge) == reference.copy(edge));
@@ -264,16 +264,16 @@ TEST(SheetRendererTest, ShortUrlEndsAtTheDesignRightEdge)
     content.web = QStringLiteral("a.io");
     SheetRenderer renderer(96);
     const QImage& image = renderer.RenderImage(content);
-    const QRect j1 = SheetRect(0, ElementId::j1);
+    const QRect web = SheetRect(0, ElementId::Web);
     // The rightmost dark column lies within a glyph's side bearing of the edge.
     int rightmost = -1;
-    for (int x = j1.left(); x <= j1.right() + 5; ++x) {  // short of the outline
-        if (CountPixels(image, QRect(x, j1.top(), 1, 13), IsDark) > 0)
+    for (int x = web.left(); x <= web.right() + 5; ++x) {  // short of the outline
+        if (CountPixels(image, QRect(x, web.top(), 1, 13), IsDark) > 0)
             rightmost = x;
     }
-    EXPECT_LE(rightmost, j1.right());
-    EXPECT_GE(rightmost, j1.right() - 3);
-    EXPECT_EQ(CountPixels(image, QRect(j1.left(), j1.top(), 20, 13), IsDark), 0);
+    EXPECT_LE(rightmost, web.right());
+    EXPECT_GE(rightmost, web.right() - 3);
+    EXPECT_EQ(CountPixels(image, QRect(web.left(), web.top(), 20, 13), IsDark), 0);
 }
 
 TEST(SheetRendererTest, ReusedRendererForgetsThePreviousSheet)

@@ -1,5 +1,5 @@
 #include "gradient/GradientEngine.h"
-#include "gradient/SystemColours.h"
+#include "display/SystemColours.h"
 
 #include "RecordingMessages.h"
 #include "RecordingSurface.h"
@@ -122,13 +122,13 @@ TEST(GradientEngine, SystemColoursAreTranslatedOnceAtAssignment)
         qint32 set;
         qint32 expected;
     } cases[] = {
-        {"button face", gradient::SystemColour(15), Rgb(240, 240, 240)},
-        {"window", gradient::SystemColour(5), Rgb(255, 255, 255)},
-        {"window text", gradient::SystemColour(8), 0},
-        {"button text", gradient::SystemColour(18), 0},
+        {"button face", display::SystemColour(15), Rgb(240, 240, 240)},
+        {"window", display::SystemColour(5), Rgb(255, 255, 255)},
+        {"window text", display::SystemColour(8), 0},
+        {"button text", display::SystemColour(18), 0},
         {"index 0 (the most negative value)", std::numeric_limits<qint32>::min(), Rgb(200, 200, 200)},
-        {"index 24, the last one", gradient::SystemColour(24), Rgb(255, 255, 225)},
-        {"index 25 is kept as it is", gradient::SystemColour(25), gradient::SystemColour(25)},
+        {"index 24, the last one", display::SystemColour(24), Rgb(255, 255, 225)},
+        {"index 25 is kept as it is", display::SystemColour(25), display::SystemColour(25)},
         {"a plain colour is kept", Rgb(1, 2, 3), Rgb(1, 2, 3)},
         {"a top byte without the top bit is kept", qint32(0x7F000000), qint32(0x7F000000)},
     };

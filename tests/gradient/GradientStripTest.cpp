@@ -70,7 +70,7 @@ TEST(GradientStrip, NewStripHasTheControlDefaults)
     EXPECT_EQ(strip.Alignment(), GradientStrip::kLeftJustify);
     EXPECT_TRUE(strip.Caption().isEmpty());
     EXPECT_EQ(strip.Font(), ContainerFont());
-    EXPECT_EQ(strip.ForeColor(), gradient::SystemColour(18));
+    EXPECT_EQ(strip.ForeColor(), display::SystemColour(18));
     EXPECT_EQ(strip.WidthTwips(), 4815);
     EXPECT_EQ(strip.HeightTwips(), 1080);
     EXPECT_EQ(GradientStrip::PropertyKeys(),
@@ -144,7 +144,7 @@ TEST(GradientStrip, ReadsMissingAndUnusableValuesAsDefaults)
     EXPECT_EQ(strip.Alignment(), GradientStrip::kLeftJustify);
     EXPECT_TRUE(strip.Caption().isEmpty());
     EXPECT_EQ(strip.Font(), ContainerFont());
-    EXPECT_EQ(strip.ForeColor(), gradient::SystemColour(18));
+    EXPECT_EQ(strip.ForeColor(), display::SystemColour(18));
     EXPECT_EQ(notified, 0);
 
     PropertyBag outOfRange;
@@ -152,7 +152,7 @@ TEST(GradientStrip, ReadsMissingAndUnusableValuesAsDefaults)
     outOfRange.WriteProperty("Color1", qint64(0x80000012u));  // a system colour written unsigned
     strip.ReadProperties(outOfRange, ContainerFont());
     EXPECT_EQ(strip.Angle(), 1);
-    EXPECT_EQ(strip.Color1(), gradient::SystemColour(18));
+    EXPECT_EQ(strip.Color1(), display::SystemColour(18));
 }
 
 TEST(GradientStrip, OnlyGradientPropertiesAskForARedraw)
@@ -270,7 +270,7 @@ TEST(GradientStrip, TwoPixelStripShowsTheGradientInItsFirstRowOnly)
 TEST(GradientStrip, SheetAndPreviewGetTheSamePixels)
 {
     GradientStrip strip;
-    strip.SetColor1(gradient::SystemColour(15));
+    strip.SetColor1(display::SystemColour(15));
     strip.SetAngle(30);
     const QImage sheet = Painted(strip, QSize(720, 633), QRect(200, 500, 221, 2));
     QImage preview = Canvas(300, 50);

@@ -1,8 +1,8 @@
-#include "gradient/SystemColours.h"
+#include "display/SystemColours.h"
 
 #include <array>
 
-namespace gradient {
+namespace display {
 namespace {
 
 constexpr qint32 Rgb(int r, int g, int b)
@@ -69,4 +69,4 @@ QColor ToQColor(qint32 value)
     return QColor::fromRgb(ToRgb(value));
 }
 
-}  // namespace gradient
+}  // namespace display

@@ -4,7 +4,7 @@
 #include <QRgb>
 #include <QtGlobal>
 
-namespace gradient {
+namespace display {
 
 // Colour values are 32-bit: red + 256 * green + 65536 * blue. A negative
 // value whose low 31 bits are 0 to 24 names a system display colour.
@@ -44,4 +44,4 @@ qint32 TranslateSystemColour(qint32 value);
 QRgb ToRgb(qint32 value);
 QColor ToQColor(qint32 value);
 
-}  // namespace gradient
+}  // namespace display
