@@ -337,7 +337,7 @@ void SheetRenderer::Impl::PaintElement(QPainter& p, const Element& e, const Plac
     case ElementKind::Shape:
         if (e.backColour)
             p.fillRect(r, ColourOf(*e.backColour));
-        if (outline || e.id != ElementId::Shape2)
+        if (outline || e.id != ElementId::CardOutline)
             DrawDottedRect(p, r, ColourOf(e.foreColour));
         break;
     case ElementKind::Label:
@@ -499,7 +499,7 @@ QSize SheetRenderer::CardFaceSize() const
 
 QRect SheetRenderer::CutOutline() const
 {
-    return m_impl->DesignRect(ElementId::Shape2);
+    return m_impl->DesignRect(ElementId::CardOutline);
 }
 
 }  // namespace card

@@ -53,8 +53,8 @@ public:
         // (CardSize()); without it only the face inside it (CardFaceSize()),
         // as card stock shows it.
         bool sunkenEdge = false;
-        // The dotted cut outline (Shape2's border); without it Shape2 is
-        // only its white fill.
+        // The dotted cut outline; without it the outline element is only its
+        // white fill.
         bool outline = true;
         // The stacking order of this copy (0 to 5).
         int copy = 1;
@@ -69,7 +69,7 @@ public:
     // The card container and its face in pixels at this renderer's dpi.
     QSize CardSize() const;
     QSize CardFaceSize() const;
-    // The cut outline (Shape2) in the face's coordinates.
+    // The cut outline (the card outline element) in the face's coordinates.
     QRect CutOutline() const;
 
 private:

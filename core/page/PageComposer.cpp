@@ -211,8 +211,8 @@ void PageComposer::PaintCropMarks(QPainter& painter) const
 void PageComposer::PaintPage(QPainter& painter, std::span<const card::SheetContent* const> cards)
 {
     const QPaintDevice* device = painter.device();
-    const double dpiX = device ? device->logicalDpiX() : 96;
-    const double dpiY = device ? device->logicalDpiY() : 96;
+    const double dpiX = device ? device->logicalDpiX() : display::kDefaultDpi;
+    const double dpiY = device ? device->logicalDpiY() : display::kDefaultDpi;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setTransform(PageTransform(dpiX, dpiY), true);
@@ -231,7 +231,7 @@ QImage PageComposer::RenderPage(std::span<const card::SheetContent* const> cards
     QImage image(PagePixels(dpi), QImage::Format_RGB32);
     if (image.isNull())
         return image;
-    const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
+    const int dotsPerMeter = display::DotsPerMetre(dpi);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     image.fill(Qt::white);

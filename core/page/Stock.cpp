@@ -8,7 +8,7 @@ namespace {
 // The six-card sheet's layout is kept in twips (1440 per inch).
 constexpr double Twips(int twips)
 {
-    return twips * kMmPerInch / 1440.0;
+    return twips * kMmPerInch / display::kTwipsPerInch;
 }
 
 // clang-format off

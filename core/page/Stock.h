@@ -1,5 +1,7 @@
 #pragma once
 
+#include "display/Units.h"
+
 #include <QPageSize>
 #include <QRectF>
 #include <QSizeF>
@@ -12,7 +14,7 @@
 // stock is one row of the table in Stock.cpp. All lengths are millimetres.
 namespace page {
 
-inline constexpr double kMmPerInch = 25.4;
+inline constexpr double kMmPerInch = display::kMillimetresPerInch;
 
 constexpr double Inches(double inches)
 {
