@@ -1,5 +1,9 @@
 #include "CliRunner.h"
 
+#include "report/ErrorReport.h"
+
+#include <QIODevice>
+
 namespace cli {
 namespace {
 
@@ -36,7 +40,9 @@ void PrintErrorReport(QTextStream& err, const QString& description, const QStrin
     err.flush();
 }
 
-int RunCli(const QStringList& arguments, CliStreams& io)
+namespace {
+
+int RunCommand(const QStringList& arguments, CliStreams& io)
 {
     if (arguments.isEmpty()) {
         io.err << UsageText();
@@ -62,6 +68,37 @@ int RunCli(const QStringList& arguments, CliStreams& io)
     io.err << "quorlin-cli: unknown command '" << command << "'\n\n" << UsageText();
     io.err.flush();
     return kExitUsage;
+}
+
+QString DeviceError(const QTextStream& stream)
+{
+    const QIODevice* device = stream.device();
+    return device && !device->errorString().isEmpty() ? QStringLiteral(": ") + device->errorString() : QString();
+}
+
+}  // namespace
+
+int RunCli(const QStringList& arguments, CliStreams& io)
+{
+    int status = kExitFailure;
+    try {
+        status = RunCommand(arguments, io);
+    } catch (...) {
+        // Running out of memory is an error like any other, not a crash.
+        io.err << "quorlin-cli: " << report::DescribeCurrentException() << "\n";
+    }
+    // Output that did not arrive is a failure, however well the rest went:
+    // a full disk or a closed pipe must not end in status 0.
+    io.out.flush();
+    if (io.out.status() != QTextStream::Ok) {
+        io.err << "quorlin-cli: cannot write to standard output" << DeviceError(io.out) << "\n";
+        if (status == kExitOk)
+            status = kExitFailure;
+    }
+    io.err.flush();
+    if (io.err.status() != QTextStream::Ok && status == kExitOk)
+        status = kExitFailure;
+    return status;
 }
 
 }  // namespace cli

@@ -132,17 +132,18 @@ QString ConvertHelp(const CommandLine& line)
 // on a terminal, nothing for the closing "Done." (the summary says it).
 class ConsoleObserver final : public batch::BatchObserver {
 public:
-    ConsoleObserver(CliStreams& io, const batch::BatchConverter& converter, int total, bool showProgress)
-        : m_io(io), m_converter(converter), m_total(total), m_showProgress(showProgress)
+    ConsoleObserver(CliStreams& io, int total, bool showProgress)
+        : m_io(io), m_total(total), m_showProgress(showProgress)
     {
         m_clock.start();
     }
 
-    void ErrorReport(const QString& prefix, const QString& description, int line) override
+    void ErrorReportAt(const QString& source, int contact, const QString& prefix, const QString& description,
+                       int line) override
     {
-        // Reports arrive while their entry is the converter's current file.
         ClearProgressLine();
-        PrintErrorReport(m_io.err, description, m_converter.CurrentInputFile(), prefix, line);
+        const QString file = contact > 0 ? QStringLiteral("%1, contact %2").arg(source, QString::number(contact)) : source;
+        PrintErrorReport(m_io.err, description, file, prefix, line);
     }
 
     void PlainMessage(const QString& text) override
@@ -188,7 +189,6 @@ private:
     }
 
     CliStreams& m_io;
-    const batch::BatchConverter& m_converter;
     int m_total;
     bool m_showProgress;
     QElapsedTimer m_clock;
@@ -248,7 +248,7 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     }
 
     batch::BatchConverter converter;
-    ConsoleObserver observer(io, converter, static_cast<int>(options.files.size()),
+    ConsoleObserver observer(io, static_cast<int>(options.files.size()),
                              io.errIsTerminal && !parsed->quiet);
     const batch::BatchSummary summary = converter.Run(options, observer);
     observer.Finish();

@@ -36,7 +36,8 @@ QString InspectHelpText(const CommandLine& line)
                "reading that contact, for example a photo that is not valid Base64).\n"
                "A file without any contact (missing, unreadable, too large, or without a\n"
                "BEGIN:VCARD line) gives one object with \"Contact\" 0, empty members and\n"
-               "its error.\n"
+               "its error; so does a file whose reading failed part-way, after the objects\n"
+               "of the contacts read before.\n"
                "\n"
                "Exit status: 0 when every file was read without error, 1 when any file\n"
                "or contact had an error, 2 for a usage error.\n"
@@ -195,32 +196,39 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
         return kExitUsage;
     }
 
+    // Each object is written as soon as its contact is read, so neither
+    // the contacts of a file nor the JSON of a run pile up in memory.
     bool anyError = false;
     bool first = true;
+    const auto write = [&](const vcard::Contact& contact, const QString& filename, int position,
+                           const QList<report::Error>& errors) {
+        QString object = first ? QStringLiteral("\n") : QStringLiteral(",\n");
+        AppendContact(object, contact, filename, position, errors);
+        io.out << object;
+        first = false;
+        anyError = anyError || !errors.isEmpty();
+    };
     io.out << "[";
     for (const QString& path : files) {
-        const vcard::FileReading reading = vcard::ReadVCardFile(path);
-        QString chunk;
-        const auto separate = [&] {
-            chunk += first ? QStringLiteral("\n") : QStringLiteral(",\n");
-            first = false;
-        };
-        if (reading.contacts.isEmpty()) {
-            anyError = true;
-            vcard::Contact empty;
+        bool anyContact = false;
+        const std::optional<report::Error> fileError = vcard::ReadVCardFile(
+            path, [&](vcard::ContactReading&& reading, qsizetype index, qsizetype) {
+                anyContact = true;
+                write(reading.contact, reading.contact.Filename(), static_cast<int>(index + 1), reading.errors);
+                // Nobody reads what follows a failed write.
+                return io.out.status() == QTextStream::Ok;
+            });
+        if (io.out.status() != QTextStream::Ok)
+            break;
+        // A file without contacts, or one whose reading failed part-way,
+        // ends with an object of its own for the error.
+        if (fileError || !anyContact) {
             QList<report::Error> errors;
-            if (reading.fileError)
-                errors.append(*reading.fileError);
-            separate();
-            AppendContact(chunk, empty, path, 0, errors);
+            if (fileError)
+                errors.append(*fileError);
+            write(vcard::Contact(), path, 0, errors);
+            anyError = true;
         }
-        for (qsizetype i = 0; i < reading.contacts.size(); ++i) {
-            const vcard::ContactReading& contact = reading.contacts[i];
-            anyError = anyError || !contact.errors.isEmpty();
-            separate();
-            AppendContact(chunk, contact.contact, contact.contact.Filename(), static_cast<int>(i + 1), contact.errors);
-        }
-        io.out << chunk;
     }
     io.out << (first ? "]\n" : "\n]\n");
     io.out.flush();

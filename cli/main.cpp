@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <cstdlib>
@@ -86,8 +87,15 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Quorlin"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORLIN_VERSION));
 
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    // Written through file descriptors without a C library buffer, so a
+    // failed write (a full disk, /dev/full) shows in the stream's status
+    // when it happens, not in a buffer flushed after the check.
+    QFile outFile;
+    QFile errFile;
+    outFile.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
+    errFile.open(STDERR_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
+    QTextStream out(&outFile);
+    QTextStream err(&errFile);
     cli::CliStreams io{out, err, isatty(STDERR_FILENO) == 1};
     const int status = cli::RunCli(QCoreApplication::arguments().mid(1), io);
     out.flush();

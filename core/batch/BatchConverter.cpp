@@ -90,12 +90,16 @@ struct SheetJob {
     bool skipped = false;  // left unprocessed because the batch stopped
 };
 
-// One list entry, its sheets and what has been reported of it.
+// One list entry while it is read and its sheets are under way. Sheets are
+// added as the reader hands contacts on and dropped once reported, so an
+// entry holds only the sheets in flight, however many contacts its file has.
 struct EntryJob {
-    QList<Report> fileErrors;
-    std::vector<SheetJob> sheets;
-    EntryResult result;     // `source` set when prepared
-    bool begun = false;     // Progress and the file's errors reported
+    QList<Report> fileErrors;     // known once the file has been read
+    std::deque<SheetJob> sheets;  // made, not yet reported (references stay valid)
+    EntryResult result;     // `source` set when made
+    QString singleOutput;   // the output path of a one-contact file; empty: not written
+    bool begun = false;     // Progress reported
+    bool readDone = false;  // the reader is through with the file
     size_t reported = 0;    // sheets reported so far
 };
 
@@ -114,38 +118,28 @@ struct Target {
 // Photos in a PDF are kept fine enough for print.
 constexpr int kPdfPhotoDpi = 300;
 
-std::unique_ptr<EntryJob> PrepareEntry(const QString& path, const Target& target, OutputNames& names)
+// Adds the sheet of one contact (the `index`th of `count` in its file) to
+// `entry`, placed and named.
+SheetJob& MakeSheet(EntryJob& entry, vcard::ContactReading&& read, qsizetype index, qsizetype count,
+                    const Target& target, OutputNames& names)
 {
-    auto entry = std::make_unique<EntryJob>();
-    entry->result.source = path;
+    SheetJob& sheet = entry.sheets.emplace_back();
     try {
-        vcard::FileReading reading = vcard::ReadVCardFile(path);
-        if (reading.fileError)
-            entry->fileErrors.append({kBatchPrefix, reading.fileError->Description(), kReadLine});
-        else if (reading.contacts.isEmpty())
-            entry->fileErrors.append({kBatchPrefix, QStringLiteral("No vCard found in %1.").arg(path), kReadLine});
-        if (reading.contacts.isEmpty())
-            return entry;
-
-        const int count = static_cast<int>(reading.contacts.size());
-        const QString single = card::OutputPathFor(path, target.destination, target.output.format);
-        entry->sheets.resize(count);
-        for (int i = 0; i < count; ++i) {
-            const vcard::ContactReading& read = reading.contacts[i];
-            SheetJob& sheet = entry->sheets[i];
-            for (const report::Error& error : read.errors)
-                sheet.readErrors.append({kBatchPrefix, error.Description(), kReadLine});
-            sheet.content = PlaceContact(read.contact);
-            sheet.photo = read.contact.Photo();
-            sheet.photoExtension = read.contact.PhotoExtension();
-            if (!single.isEmpty())
-                sheet.output = names.Claim(single, i, count);
-        }
+        for (const report::Error& error : read.errors)
+            sheet.readErrors.append({kBatchPrefix, error.Description(), kReadLine});
+        sheet.content = PlaceContact(read.contact);
+        sheet.photo = read.contact.Photo();
+        sheet.photoExtension = read.contact.PhotoExtension();
+        if (index == 0)
+            entry.singleOutput = card::OutputPathFor(entry.result.source, target.destination, target.output.format);
+        if (!entry.singleOutput.isEmpty())
+            sheet.output = names.Claim(entry.singleOutput, static_cast<int>(index), static_cast<int>(count));
     } catch (...) {
-        // Only exhaustion can get here; what was prepared stays.
-        entry->fileErrors.append({kBatchPrefix, report::DescribeCurrentException(), kReadLine});
+        // Only exhaustion can get here; the sheet is reported, not written.
+        sheet.readErrors.append({kBatchPrefix, report::DescribeCurrentException(), kReadLine});
+        sheet.output.clear();
     }
-    return entry;
+    return sheet;
 }
 
 // Decodes the photo, renders the sheet and writes it. Runs on any thread;
@@ -206,11 +200,22 @@ public:
 
     void Submit(SheetJob& sheet)
     {
-        {
+        try {
             std::lock_guard lock(m_mutex);
             m_tasks.push_back(&sheet);
+        } catch (...) {
+            // Not queued: reported as not written instead of waited for.
+            sheet.writeError = Report{kWritePrefix, report::DescribeCurrentException(), m_target.WriteLine()};
+            sheet.done = true;
+            return;
         }
         m_workAvailable.notify_one();
+    }
+
+    bool IsDone(const SheetJob& sheet)
+    {
+        std::lock_guard lock(m_mutex);
+        return sheet.done;
     }
 
     void WaitFor(const SheetJob& sheet)
@@ -328,14 +333,12 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
         SetCurrentInputFile(entry.result.source);
         observer.Progress(double(++begun) / count * 100.0,
                           QString::fromLatin1(kProcessingText) + paths::GetFileName(entry.result.source));
-        for (const Report& r : entry.fileErrors)
-            raise(entry.result, 0, r);
     };
     // Reports the entry's next sheet, which must be processed, and lets go of
-    // its content (the decoded photo above all).
+    // it (the decoded photo above all).
     auto reportSheet = [&](EntryJob& entry) {
         const int contact = static_cast<int>(++entry.reported);
-        SheetJob& sheet = entry.sheets[contact - 1];
+        SheetJob& sheet = entry.sheets.front();
         for (const Report& r : sheet.readErrors)
             raise(entry.result, contact, r);
         if (sheet.photoError)
@@ -347,9 +350,13 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
             entry.result.outputs.append(sheet.output);
             ++summary.sheets;
         }
-        sheet.content = {};
+        entry.sheets.pop_front();
     };
-    auto finishEntry = [&](const EntryJob& entry) {
+    auto finishEntry = [&](EntryJob& entry) {
+        // A file's own error comes after the sheets of the contacts read
+        // before it (a file without contacts has none).
+        for (const Report& r : entry.fileErrors)
+            raise(entry.result, 0, r);
         ++summary.entries;
         if (entry.result.errors == 0)
             ++summary.converted;
@@ -358,105 +365,150 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
         observer.EntryFinished(entry.result);
     };
 
+    // Entries are read one at a time on this thread, each contact made into
+    // a sheet as the reader hands it on. With one job the sheet is rendered,
+    // written and reported at once. With more, sheets go to the workers, at
+    // most `ahead` beyond those reported, and this thread reports each once
+    // it is done, in list order, between (or, when the workers are full,
+    // while) reading contacts. So memory holds the file being read and the
+    // sheets in flight, never a whole file's sheets.
     const int jobs = std::clamp(options.jobs, 1, kMaxJobs);
-    if (jobs == 1) {
-        card::SheetRenderer renderer(96);
-        card::SheetPage page(renderer);
-        for (int i = 0; i < count; ++i) {
+    // Declared before the pool: a worker may still hold a sheet until the
+    // pool has joined it.
+    std::deque<std::unique_ptr<EntryJob>> entries;  // made, not yet finished
+    std::optional<SheetPool> pool;
+    std::optional<card::SheetRenderer> renderer;
+    std::optional<card::SheetPage> page;  // draws with `renderer`
+    if (jobs > 1) {
+        pool.emplace(jobs, target, m_stopRequested);
+    } else {
+        renderer.emplace(96);
+        page.emplace(*renderer);
+    }
+    const size_t ahead = size_t(kSheetsAheadPerJob) * size_t(jobs);
+    size_t inFlight = 0;  // submitted to the pool, not yet reported
+
+    // Stops the run: sheets the workers have in hand are finished and stay;
+    // they count as written, though no longer shown.
+    auto abandon = [&] {
+        summary.cancelled = true;
+        m_stopRequested.store(true);
+        if (pool)
+            pool->Abandon();
+        for (const std::unique_ptr<EntryJob>& pending : entries) {
+            for (const SheetJob& sheet : pending->sheets) {
+                if (sheet.done && sheet.written) {
+                    pending->result.outputs.append(sheet.output);
+                    ++summary.sheets;
+                }
+            }
+            if (pending->begun || !pending->result.outputs.isEmpty()) {
+                ++summary.entries;
+                ++(pending->result.errors == 0 ? summary.converted : summary.failed);
+                observer.EntryFinished(pending->result);
+            }
+        }
+        entries.clear();
+        inFlight = 0;
+    };
+    // Reports the next thing the first unfinished entry has to show: its
+    // start, its next sheet (waiting for it when `wait`), or its end. False
+    // when there is nothing to report yet, or the run stopped.
+    auto advance = [&](bool wait) -> bool {
+        if (entries.empty())
+            return false;
+        EntryJob& entry = *entries.front();
+        const bool moreToShow = !entry.begun || !entry.sheets.empty();
+        if (moreToShow && stopping()) {
+            abandon();
+            return false;
+        }
+        if (!entry.begun) {
+            beginEntry(entry);
+            return true;
+        }
+        if (!entry.sheets.empty()) {
+            if (pool) {
+                SheetJob& sheet = entry.sheets.front();
+                if (!wait && !pool->IsDone(sheet))
+                    return false;
+                pool->WaitFor(sheet);
+                if (sheet.skipped) {
+                    abandon();
+                    return false;
+                }
+                --inFlight;
+            }
+            reportSheet(entry);
+            return true;
+        }
+        if (!entry.readDone)
+            return false;
+        finishEntry(entry);
+        entries.pop_front();
+        return true;
+    };
+
+    try {
+        for (int i = 0; i < count && !summary.cancelled; ++i) {
             if (stopping()) {
                 summary.cancelled = true;
                 break;
             }
-            std::unique_ptr<EntryJob> entry = PrepareEntry(options.files[i], target, names);
-            beginEntry(*entry);
-            for (SheetJob& sheet : entry->sheets) {
-                if (entry->reported > 0 && stopping()) {
-                    summary.cancelled = true;
-                    break;
-                }
-                ProcessSheet(sheet, page, target);
-                reportSheet(*entry);
+            entries.push_back(std::make_unique<EntryJob>());
+            EntryJob* entry = entries.back().get();
+            entry->result.source = options.files[i];
+            while (advance(false)) {
             }
-            finishEntry(*entry);
             if (summary.cancelled)
                 break;
-        }
-    } else {
-        // The calling thread reads and places the entries in list order
-        // (output names depend on the entries before) and hands their sheets
-        // to the workers, at most `ahead` sheets beyond those reported; it
-        // reports each sheet once it is done, again in list order.
-        // Declared before the pool: a worker may still hold a sheet until
-        // the pool has joined it.
-        std::deque<std::unique_ptr<EntryJob>> entries;  // prepared, not yet finished
-        std::deque<SheetJob*> waiting;                  // prepared, not yet submitted
-        SheetPool pool(jobs, target, m_stopRequested);
-        const size_t ahead = size_t(kSheetsAheadPerJob) * size_t(jobs);
-        // Stops the run: sheets the workers have in hand are finished and
-        // stay; they count as written, though no longer shown.
-        auto abandon = [&] {
-            summary.cancelled = true;
-            m_stopRequested.store(true);
-            pool.Abandon();
-            for (const std::unique_ptr<EntryJob>& pending : entries) {
-                for (size_t s = pending->reported; s < pending->sheets.size(); ++s) {
-                    const SheetJob& sheet = pending->sheets[s];
-                    if (sheet.done && sheet.written) {
-                        pending->result.outputs.append(sheet.output);
-                        ++summary.sheets;
-                    }
-                }
-                if (pending->begun || !pending->result.outputs.isEmpty())
-                    finishEntry(*pending);
-            }
-            entries.clear();
-        };
-        size_t submitted = 0;  // submitted and not yet reported
-        int next = 0;
-        for (;;) {
-            while (submitted < ahead) {
-                if (!waiting.empty()) {
-                    pool.Submit(*waiting.front());
-                    waiting.pop_front();
-                    ++submitted;
-                } else if (next < count && entries.size() < ahead && !summary.cancelled) {
-                    if (stopping()) {
-                        summary.cancelled = true;
-                        break;
-                    }
-                    entries.push_back(PrepareEntry(options.files[next++], target, names));
-                    for (SheetJob& sheet : entries.back()->sheets)
-                        waiting.push_back(&sheet);
-                } else {
-                    break;
-                }
-            }
-            if (entries.empty())
-                break;
-            // The top-up leaves nothing waiting or `ahead` sheets under way;
-            // as sheets are submitted and reported in the same order, the
-            // next one to report has been submitted either way.
-            EntryJob& entry = *entries.front();
-            const bool moreToShow = !entry.begun || entry.reported < entry.sheets.size();
-            if (moreToShow && stopping()) {
-                abandon();
-                break;
-            }
-            if (!entry.begun)
-                beginEntry(entry);
-            if (entry.reported < entry.sheets.size()) {
-                pool.WaitFor(entry.sheets[entry.reported]);
-                if (entry.sheets[entry.reported].skipped) {
+            const auto sink = [&](vcard::ContactReading&& read, qsizetype index, qsizetype contacts) {
+                if (stopping()) {
                     abandon();
-                    break;
+                    return false;
                 }
-                reportSheet(entry);
-                --submitted;
-            } else {
-                finishEntry(entry);
-                entries.pop_front();
+                SheetJob& sheet = MakeSheet(*entry, std::move(read), index, contacts, target, names);
+                if (pool) {
+                    pool->Submit(sheet);
+                    ++inFlight;
+                    while (inFlight >= ahead && advance(true)) {
+                    }
+                    while (advance(false)) {
+                    }
+                } else {
+                    ProcessSheet(sheet, *page, target);
+                    while (advance(true)) {
+                    }
+                }
+                return !summary.cancelled;
+            };
+            const std::optional<report::Error> fileError = vcard::ReadVCardFile(entry->result.source, sink);
+            if (entries.empty() || entries.back().get() != entry)
+                break;  // abandoned while reading
+            if (fileError)
+                entry->fileErrors.append({kBatchPrefix, fileError->Description(), kReadLine});
+            else if (entry->reported == 0 && entry->sheets.empty() && !summary.cancelled)
+                entry->fileErrors.append(
+                    {kBatchPrefix, QStringLiteral("No vCard found in %1.").arg(entry->result.source), kReadLine});
+            entry->readDone = true;
+            while (entries.size() > ahead && advance(true)) {
+            }
+            while (advance(false)) {
             }
         }
+        while (advance(true)) {
+        }
+    } catch (...) {
+        // Only exhaustion of the observer's own memory can get here: stop
+        // the run, waiting for the workers, and say why.
+        const QString description = report::DescribeCurrentException();
+        try {
+            abandon();
+            observer.ErrorReportAt(CurrentInputFile(), 0, QString::fromLatin1(kBatchPrefix), description, kReadLine);
+        } catch (...) {
+        }
+        summary.cancelled = true;
+        ++summary.failed;
     }
 
     observer.Progress(0, QString::fromLatin1(kIdleProgressText));

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -627,4 +628,47 @@ TEST_F(BatchConverterTest, EachFormatNamesItsFilesWithItsSuffixAndGoesOnAfterAFa
         const char* magic = format == card::SheetFormat::Bmp ? "BM" : format == card::SheetFormat::Png ? "\x89PNG" : "%PDF-";
         EXPECT_TRUE(head.startsWith(magic)) << head.toHex().constData();
     }
+}
+
+// Contacts are made into sheets as the reader hands them on: when the first
+// sheet is shown the heap holds the file's text and the sheets in flight,
+// not a record and a placed sheet for every contact of the file (which took
+// 5 KB a contact, 271 MB for 50,000).
+qint64 HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<qint64>(info.uordblks + info.hblkhd);  // small blocks and mapped ones
+}
+
+TEST_F(BatchConverterTest, ContactsOfOneFileAreConvertedAsTheyAreRead)
+{
+    constexpr int kContacts = 20000;
+    QByteArray crowd;
+    for (int i = 0; i < kContacts; ++i)
+        crowd += Card("N:Lee;Ann" + QByteArray::number(i) + ";;;\r\nORG:Acme\r\n"
+                      "ADR;TYPE=WORK:;;1 Long Street;Springfield;ST;12345;Land\r\nEMAIL:ann@acme.example\r\n");
+    const QString file = Write(QStringLiteral("crowd.vcf"), crowd);
+    const qint64 fileSize = crowd.size();
+    crowd.clear();
+    crowd.squeeze();
+
+    class Measuring : public batch::BatchObserver {
+    public:
+        void PlainMessage(const QString&) override {}
+        void SheetStarted(const QString&, const card::SheetContent&) override
+        {
+            if (++sheets == 1)
+                heapAtFirstSheet = HeapInUse();
+        }
+        bool CancelRequested() override { return sheets > 0; }
+        int sheets = 0;
+        qint64 heapAtFirstSheet = 0;
+    } observer;
+    batch::BatchConverter converter;
+    const qint64 before = HeapInUse();
+    converter.Run(ToFolder({file}, Folder(QStringLiteral("out"))), observer);
+    ASSERT_EQ(observer.sheets, 1);
+    // The file's text (two bytes a character), one sheet's image and a
+    // little more.
+    EXPECT_LT(observer.heapAtFirstSheet - before, 4 * fileSize) << (observer.heapAtFirstSheet - before) << "file of " << fileSize << " bytes";
 }

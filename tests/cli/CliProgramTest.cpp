@@ -3,6 +3,7 @@
 
 #include "TempTree.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -16,10 +17,14 @@ struct ProgramRun {
     QByteArray err;
 };
 
-ProgramRun RunCli(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+ProgramRun RunCli(const QStringList& arguments,
+                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                  const QString& outputFile = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
     process.start(QStringLiteral(QUORLIN_CLI_PATH), arguments);
     EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(u' ').toStdString();
     ProgramRun run;
@@ -70,6 +75,28 @@ TEST_F(CliProgramTest, NoRunNeedsOrLeavesARuntimeFolder)
         EXPECT_EQ(FilesIn(temporary), QStringList());
     }
     EXPECT_EQ(FilesIn(out), QStringList{QStringLiteral("ann.bmp")});
+}
+
+// Standard output on a full disk: every command says so and fails,
+// instead of exiting 0 with its output lost.
+TEST_F(CliProgramTest, OutputThatCannotBeWrittenFailsTheRun)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    const QString card = Write(QStringLiteral("ann.vcf"), Card("Ann"));
+    const QString out = Folder(QStringLiteral("out"));
+    const QStringList runs[] = {
+        {QStringLiteral("inspect"), card},
+        {QStringLiteral("convert"), QStringLiteral("-o"), out, card},  // the summary
+        {QStringLiteral("--version")},
+    };
+    for (const QStringList& arguments : runs) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const ProgramRun run = RunCli(arguments, QProcessEnvironment::systemEnvironment(), QStringLiteral("/dev/full"));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains("quorlin-cli: cannot write to standard output: No space left on device"))
+            << run.err.toStdString();
+    }
 }
 
 }  // namespace

@@ -187,4 +187,51 @@ TEST(InspectCommand, HandlesUsage)
     }
 }
 
+// Accepts `capacity` bytes, then fails every write, as a full disk does;
+// counts every byte offered.
+class FullDevice : public QIODevice {
+public:
+    explicit FullDevice(qint64 capacity) : m_capacity(capacity) { open(QIODevice::WriteOnly); }
+    qint64 offered = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override
+    {
+        offered += size;
+        if (m_written + size > m_capacity) {
+            setErrorString(u"No space left on device"_s);
+            return -1;
+        }
+        m_written += size;
+        return size;
+    }
+
+private:
+    qint64 m_capacity;
+    qint64 m_written = 0;
+};
+
+// A write that fails is an error with a message, not a run that exits 0 with
+// its JSON cut off; and the objects are written as they are produced, so the
+// run ends at the first failed write instead of building the rest.
+TEST_F(InspectCommandFiles, FailedWriteIsAnErrorAndEndsTheRun)
+{
+    QByteArray many;
+    for (int i = 0; i < 3000; ++i)
+        many += "BEGIN:VCARD\r\nN:Lee;Ann" + QByteArray::number(i) + ";;;\r\nEND:VCARD\r\n";
+    const QString path = Write(u"many.vcf"_s, many);
+    FullDevice full(1000);
+    QTextStream out(&full);
+    QString err;
+    QTextStream errStream(&err);
+    cli::CliStreams io{out, errStream};
+    const int status = cli::RunCli({u"inspect"_s, path, path}, io);
+    errStream.flush();
+    EXPECT_EQ(status, cli::kExitFailure);
+    EXPECT_EQ(err, u"quorlin-cli: cannot write to standard output: No space left on device\n"_s);
+    // Two files of 3,000 objects of about 1 KB each would be 6 MB.
+    EXPECT_LT(full.offered, 200 * 1024);
+}
+
 }  // namespace
