@@ -2,6 +2,7 @@
 
 #include "card/CardTemplate.h"
 #include "card/SheetRenderer.h"
+#include "display/Units.h"
 
 #include <QPainter>
 
@@ -11,7 +12,7 @@ namespace card {
 
 QPageSize SheetPageSize()
 {
-    return QPageSize(QSizeF(double(kSheetWidthTwips) / kTwipsPerInch, double(kSheetHeightTwips) / kTwipsPerInch),
+    return QPageSize(QSizeF(double(kSheetWidthTwips) / display::kTwipsPerInch, double(kSheetHeightTwips) / display::kTwipsPerInch),
                      QPageSize::Inch, QStringLiteral("Card sheet"), QPageSize::ExactMatch);
 }
 
@@ -40,7 +41,7 @@ const QImage& SheetPage::PageImage(int, int dpi)
     const QSize size = SheetPixelSize(dpi);
     if (m_scaled.size() != size) {
         m_scaled = QImage(size, QImage::Format_RGB32);
-        const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
+        const int dotsPerMeter = display::DotsPerMetre(dpi);
         m_scaled.setDotsPerMeterX(dotsPerMeter);
         m_scaled.setDotsPerMeterY(dotsPerMeter);
     }
