@@ -11,10 +11,12 @@ public:
     {
         m_runner.PostSheet(source, content);
     }
-    void ErrorReport(const QString& prefix, const QString& description, int line) override
+    void ErrorReportAt(const QString& source, int contact, const QString& prefix, const QString& description,
+                       int line) override
     {
         BatchRunner* runner = &m_runner;
-        m_runner.m_bridge.CallAndWait([=] { emit runner->ErrorReported(prefix, description, line); });
+        m_runner.m_bridge.CallAndWait(
+            [=] { emit runner->ErrorReported(source, contact, prefix, description, line); });
     }
     void PlainMessage(const QString& text) override
     {
@@ -60,11 +62,20 @@ bool BatchRunner::Start(const batch::BatchOptions& options)
     return true;
 }
 
+void BatchRunner::RequestStop()
+{
+    if (!m_thread)
+        return;
+    m_cancel = true;
+    m_converter.RequestStop();
+}
+
 void BatchRunner::Stop()
 {
     if (!m_thread)
         return;
     m_cancel = true;
+    m_converter.RequestStop();
     m_bridge.Shutdown();
     m_thread->wait();
     delete m_thread;

@@ -34,15 +34,23 @@ public:
     // Starts a batch; false (and nothing happens) while one runs.
     bool Start(const batch::BatchOptions& options);
 
-    // Asks the batch to stop before its next entry and releases it from any
-    // wait on the user-interface thread; blocks until the thread has ended.
+    // Asks the batch to stop after the sheet in progress and returns at
+    // once; Finished() follows when it has stopped (no "Done." message).
+    void RequestStop();
+
+    // Asks the batch to stop after the sheet in progress and releases it
+    // from any wait on the user-interface thread; blocks until the thread
+    // has ended. Finished() is not emitted.
     void Stop();
 
 signals:
     void ProgressChanged(double value, const QString& text);
     void SheetStarted(const QString& source, const card::SheetContent& content);
-    // The handler shows the box; the batch waits until it returns.
-    void ErrorReported(const QString& prefix, const QString& description, int line);
+    // The handler shows the box; the batch waits until it returns. `source`
+    // is the entry's path, `contact` the contact's position in it (0: the
+    // file as a whole).
+    void ErrorReported(const QString& source, int contact, const QString& prefix, const QString& description,
+                       int line);
     void MessageReported(const QString& text);
     void Finished(const batch::BatchSummary& summary);
 

@@ -1,10 +1,12 @@
 #include "FileListView.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -107,7 +109,30 @@ void FileListView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (QTreeWidgetItem* item = currentItem())
+            emit PreviewRequested(item->text(0));
+        event->accept();
+        return;
+    }
     QTreeWidget::keyPressEvent(event);
+}
+
+void FileListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A mouse's menu comes through the viewport, in its coordinates; the
+    // keyboard's (the Menu key) is about the current entry.
+    QTreeWidgetItem* item = event->reason() == QContextMenuEvent::Keyboard ? currentItem() : itemAt(event->pos());
+    if (!item)
+        return;
+    const QString path = item->text(0);
+    // Shown without a nested event loop, so nothing waits on the menu.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("EntryMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* preview = menu->addAction(tr("&Preview"));
+    connect(preview, &QAction::triggered, this, [this, path] { emit PreviewRequested(path); });
+    menu->popup(event->globalPos());
 }
 
 void FileListView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -20,6 +20,8 @@ namespace app {
 //   time towards the entry under the pointer; only texts move, entries stay.
 // - Local files and folders dropped from a file manager are handed to the
 //   owner through PathsDropped(); any other drag is refused.
+// - The context menu of an entry ("Preview") and the Space key ask the
+//   owner to preview the entry through PreviewRequested().
 class FileListView : public QTreeWidget {
     Q_OBJECT
 public:
@@ -51,9 +53,12 @@ public:
 signals:
     // Local paths dropped on the list, in the order the drag handed them over.
     void PathsDropped(const QStringList& paths);
+    // The user asked to preview the entry holding `path`.
+    void PreviewRequested(const QString& path);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

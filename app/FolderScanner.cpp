@@ -36,13 +36,13 @@ quint64 FolderScanner::Enqueue(const QStringList& entries, Kind kind)
         for (const QString& entry : entries) {
             if (m_cancel.load())
                 return;
-            // A dropped file goes in as the file manager handed it over.
-            if (kind == Kind::AllFiles && !paths::IsFolder(entry)) {
+            // A dropped or named file goes in as it was handed over.
+            if (kind != Kind::VcfFiles && !paths::IsFolder(entry)) {
                 found.append(entry);
                 continue;
             }
-            const paths::TreeFiles tree = kind == Kind::VcfFiles ? paths::VcfFilesInTree(entry, options)
-                                                                 : paths::AllFilesInTree(entry, options);
+            const paths::TreeFiles tree = kind == Kind::AllFiles ? paths::AllFilesInTree(entry, options)
+                                                                 : paths::VcfFilesInTree(entry, options);
             if (tree.cancelled)
                 return;
             found.append(tree.files);

@@ -20,6 +20,7 @@ public:
     enum class Kind {
         VcfFiles,  // "Add All VCF File(s) In Folder": ".vcf" files of the tree
         AllFiles,  // a folder dropped on the list: every file of the tree
+        GivenPaths,  // command-line paths: a folder gives its tree's ".vcf" files
     };
 
     explicit FolderScanner(QObject* parent = nullptr);
@@ -27,8 +28,9 @@ public:
     ~FolderScanner() override;
 
     // Queues a scan of `entries`: each folder is replaced by the files of
-    // its tree (Kind decides which). With AllFiles an entry that is not a
-    // folder passes through as it is; with VcfFiles it gives nothing.
+    // its tree (Kind decides which). With AllFiles and GivenPaths an entry
+    // that is not a folder passes through as it is; with VcfFiles it gives
+    // nothing.
     // Returns the scan's id, which Finished() carries.
     quint64 Enqueue(const QStringList& entries, Kind kind);
 

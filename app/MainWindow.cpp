@@ -2,10 +2,12 @@
 
 #include "BatchRunner.h"
 #include "Choosers.h"
+#include "EntryPreviewWindow.h"
 #include "FileListView.h"
 #include "FolderScanner.h"
 #include "PlainTextProgressBar.h"
 #include "SheetPreviewWindow.h"
+#include "ShownTexts.h"
 
 #include "card/CardFonts.h"
 #include "card/SheetRenderer.h"
@@ -18,13 +20,20 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <algorithm>
@@ -84,6 +93,22 @@ QCursor CursorFromFile(const QString& path, const QCursor& fallback)
     return QCursor(picture, hotSpot.x(), hotSpot.y());
 }
 
+// Whether files can be created in `folder`: tried, since permission bits
+// tell nothing about read-only mounts, and root passes them anyway.
+bool CanCreateFilesIn(const QString& folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".quorlin-write-test-XXXXXX")));
+    return probe.open();
+}
+
+// Reads a whole number kept as decimal text; false when there is none.
+bool ReadNumber(const settings::SettingsStore& store, const char* key, int* value)
+{
+    bool ok = false;
+    *value = store.Read(QString::fromLatin1(key), QString()).toInt(&ok);
+    return ok;
+}
+
 constexpr QColor kWhite{255, 255, 255};
 constexpr QColor kButtonFace{240, 240, 240};
 
@@ -120,18 +145,23 @@ MainWindow::MainWindow(MainWindowEnvironment environment, QWidget* parent)
                 if (!m_preview->isVisible())
                     m_preview->ShowCentred(this);
             });
-    connect(m_runner, &BatchRunner::ErrorReported, this,
-            [](const QString& prefix, const QString& description, int line) {
-                report::ShowErrorReport(description, prefix, line);
-            });
+    connect(m_runner, &BatchRunner::ErrorReported, this, &MainWindow::OnErrorReported);
     connect(m_runner, &BatchRunner::MessageReported, this, [this](const QString& text) {
         // The batch's messages ("No files added.", the missing folder,
-        // "Done.") all come when no entry is under way any more.
+        // "Done.") all come when no entry is under way any more. "Done."
+        // waits for the summary, which comes with the batch's end.
         EndBatchDisplay();
-        report::ShowPlainMessage(text);
+        if (text == QLatin1String(batch::kDoneText))
+            m_doneSaid = true;
+        else
+            report::ShowPlainMessage(text);
     });
     connect(m_runner, &BatchRunner::Finished, this, [this](const batch::BatchSummary& summary) {
         EndBatchDisplay();
+        if (m_doneSaid) {
+            m_doneSaid = false;
+            ShowSummary(summary);
+        }
         emit BatchFinished(summary);
     });
 
@@ -155,64 +185,61 @@ void MainWindow::BuildWindow()
     form->setObjectName(QStringLiteral("Form1Client"));
     PaintBackground(form, kWhite);
     setCentralWidget(form);
-    setFixedSize(Px(8040), Px(6525));
+    setMinimumSize(DesignSize());
+    resize(DesignSize());
+    form->resize(DesignSize());
 
-    auto makeButton = [&](QWidget* parent, const char* name, const char* caption, QRect geometry) {
-        auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    // Captions carry keyboard mnemonics (Alt + the underlined letter).
+    auto makeButton = [&](QWidget* parent, const char* name, const QString& caption) {
+        auto* button = new QPushButton(caption, parent);
         button->setObjectName(QString::fromLatin1(name));
-        button->setGeometry(geometry);
         button->installEventFilter(this);
         return button;
     };
 
     // Creation order is the tab order: the list first, then the add buttons.
     m_list = new FileListView(form);
-    m_list->setGeometry(TwipsRect(120, 120, 7800, 2370));
-    m_list->setToolTip(QString::fromUtf8(kListToolTip));
+    m_list->setToolTip(tr(kListToolTip));
     m_list->SetBusyTest([this] { return IsBusy(); });
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &FileListView::PathsDropped, this, &MainWindow::AddDroppedPaths);
+    connect(m_list, &FileListView::PreviewRequested, this, &MainWindow::ShowEntryPreview);
 
-    m_addFilesButton = makeButton(form, "PushButton4", "Add VCF File(s)", TwipsRect(120, 2600, 3840, 405));
-    m_addAllButton = makeButton(form, "PushButton7", "Add All VCF File(s) In Folder", TwipsRect(4080, 2600, 3840, 405));
-    m_clearButton = makeButton(form, "PushButton8", "Clear List", TwipsRect(120, 3110, 3840, 405));
-    m_samplesButton = makeButton(form, "PushButton6", "Load Sample/Example Files", TwipsRect(4080, 3110, 3840, 405));
+    m_addFilesButton = makeButton(form, "PushButton4", tr("&Add VCF File(s)"));
+    m_addAllButton = makeButton(form, "PushButton7", tr("Add All VCF File(s) &In Folder"));
+    m_clearButton = makeButton(form, "PushButton8", tr("&Clear List"));
+    m_samplesButton = makeButton(form, "PushButton6", tr("&Load Sample/Example Files"));
 
-    m_saveOptionFrame = new QGroupBox(QStringLiteral("Save Option"), form);
+    m_saveOptionFrame = new QGroupBox(tr("Save Option"), form);
     m_saveOptionFrame->setObjectName(QStringLiteral("Frame3"));
-    m_saveOptionFrame->setGeometry(TwipsRect(120, 3555, 7800, 1815));
     PaintBackground(m_saveOptionFrame, kWhite);
     m_saveOptionFrame->installEventFilter(this);
 
-    m_toFolderOption = new QRadioButton(QStringLiteral("Save results to this folder:"), m_saveOptionFrame);
+    m_toFolderOption = new QRadioButton(tr("Save results &to this folder:"), m_saveOptionFrame);
     m_toFolderOption->setObjectName(QStringLiteral("Option1"));
-    m_toFolderOption->setGeometry(TwipsRect(240, 300, 3615, 255));
     m_toFolderOption->setChecked(true);
     m_toFolderOption->installEventFilter(this);
 
     m_folderFrame = new QGroupBox(m_saveOptionFrame);
     m_folderFrame->setObjectName(QStringLiteral("Frame4"));
-    m_folderFrame->setGeometry(TwipsRect(480, 510, 6840, 810));
     PaintBackground(m_folderFrame, kWhite);
     m_folderFrame->installEventFilter(this);
 
     m_folderEdit = new QLineEdit(m_folderFrame);
     m_folderEdit->setObjectName(QStringLiteral("Text1"));
-    m_folderEdit->setGeometry(TwipsRect(240, 300, 5670, 345));
     m_folderEdit->installEventFilter(this);
 
-    m_browseButton = makeButton(m_folderFrame, "PushButton2", "...", TwipsRect(6000, 300, 600, 345));
+    m_browseButton = makeButton(m_folderFrame, "PushButton2", QStringLiteral("..."));
 
-    m_besideOption = new QRadioButton(QStringLiteral("Save results in folder of original file"), m_saveOptionFrame);
+    m_besideOption = new QRadioButton(tr("Save results in folder of &original file"), m_saveOptionFrame);
     m_besideOption->setObjectName(QStringLiteral("Option2"));
-    m_besideOption->setGeometry(TwipsRect(240, 1410, 3615, 255));
     m_besideOption->installEventFilter(this);
 
-    m_startButton = makeButton(form, "PushButton1", "Start Converting", TwipsRect(120, 5490, 7800, 405));
+    m_startButton = makeButton(form, "PushButton1", QString());
+    SetStartCaption(false);
 
     m_progressBar = new PlainTextProgressBar(form);
     m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progressBar->setGeometry(TwipsRect(120, 6015, 7800, 405));
     m_progressBar->setRange(0, 100);
     m_progressBar->setTextVisible(true);
     m_progressBar->setAlignment(Qt::AlignCenter);
@@ -225,13 +252,22 @@ void MainWindow::BuildWindow()
         button->setAutoDefault(false);
     }
     form->installEventFilter(this);
+    LayoutControls();
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &MainWindow::StopConverting);
 
     connect(m_addFilesButton, &QPushButton::clicked, this, &MainWindow::AddFiles);
     connect(m_addAllButton, &QPushButton::clicked, this, &MainWindow::AddAllInFolder);
     connect(m_clearButton, &QPushButton::clicked, this, &MainWindow::ClearList);
     connect(m_samplesButton, &QPushButton::clicked, this, &MainWindow::LoadSampleFiles);
     connect(m_browseButton, &QPushButton::clicked, this, &MainWindow::BrowseOutputFolder);
-    connect(m_startButton, &QPushButton::clicked, this, &MainWindow::StartConverting);
+    connect(m_startButton, &QPushButton::clicked, this, [this] {
+        if (IsConverting())
+            StopConverting();
+        else
+            StartConverting();
+    });
     connect(m_toFolderOption, &QRadioButton::clicked, this, &MainWindow::StoreOptions);
     connect(m_besideOption, &QRadioButton::clicked, this, &MainWindow::StoreOptions);
     connect(m_folderEdit, &QLineEdit::textChanged, this,
@@ -253,7 +289,7 @@ void MainWindow::Load()
         setWindowIcon(QIcon(QStringLiteral(":/quorlin/quorlin.png")));
         paths::SetApplicationTitle();
     });
-    trap(132, [&] { m_list->setHeaderLabels({QStringLiteral(" VCF File(s)")}); });
+    trap(132, [&] { m_list->setHeaderLabels({tr(" VCF File(s)")}); });
     trap(134, [&] { m_list->setColumnWidth(0, Px(7000)); });
     trap(136, [&] { m_folderEdit->setText(store.Read(Key::OutputFolder)); });
     trap(138, [&] { m_toFolderOption->setChecked(store.ReadBool(Key::SaveToFolder)); });
@@ -264,6 +300,81 @@ void MainWindow::Load()
         trap(146, [&] { m_folderFrame->setEnabled(false); });
 
     LoadCursors();
+    RestoreGeometry();
+}
+
+QSize MainWindow::DesignSize()
+{
+    return QSize(Px(8040), Px(6525));
+}
+
+// Every control's place, in one spot. At the design size each sits at its
+// design rectangle; extra width and height go to the list, the controls
+// below it move down with its bottom edge, and whatever spans the window
+// (frames, the folder box, "Start Converting", the bar) grows in width
+// while the browse button keeps to the right edge. The two columns of
+// buttons share the extra width.
+void MainWindow::LayoutControls()
+{
+    const QSize client = centralWidget()->size();
+    const int dw = std::max(0, client.width() - DesignSize().width());
+    const int dh = std::max(0, client.height() - DesignSize().height());
+    const int leftHalf = dw / 2;
+    auto below = [&](int left, int top, int width, int height) { return TwipsRect(left, top, width, height).translated(0, dh); };
+    auto leftColumn = [&](QRect r) { return r.adjusted(0, 0, leftHalf, 0); };
+    auto rightColumn = [&](QRect r) { return r.adjusted(leftHalf, 0, dw, 0); };
+    auto fullWidth = [&](QRect r) { return r.adjusted(0, 0, dw, 0); };
+
+    m_list->setGeometry(TwipsRect(120, 120, 7800, 2370).adjusted(0, 0, dw, dh));
+    m_addFilesButton->setGeometry(leftColumn(below(120, 2600, 3840, 405)));
+    m_addAllButton->setGeometry(rightColumn(below(4080, 2600, 3840, 405)));
+    m_clearButton->setGeometry(leftColumn(below(120, 3110, 3840, 405)));
+    m_samplesButton->setGeometry(rightColumn(below(4080, 3110, 3840, 405)));
+    m_saveOptionFrame->setGeometry(fullWidth(below(120, 3555, 7800, 1815)));
+    // Inside the frame, relative to it.
+    m_toFolderOption->setGeometry(TwipsRect(240, 300, 3615, 255));
+    m_folderFrame->setGeometry(fullWidth(TwipsRect(480, 510, 6840, 810)));
+    m_folderEdit->setGeometry(fullWidth(TwipsRect(240, 300, 5670, 345)));
+    m_browseButton->setGeometry(TwipsRect(6000, 300, 600, 345).translated(dw, 0));
+    m_besideOption->setGeometry(TwipsRect(240, 1410, 3615, 255));
+    m_startButton->setGeometry(fullWidth(below(120, 5490, 7800, 405)));
+    m_progressBar->setGeometry(fullWidth(below(120, 6015, 7800, 405)));
+}
+
+void MainWindow::RestoreGeometry()
+{
+    const settings::SettingsStore& store = *m_env.store;
+    int width = 0;
+    int height = 0;
+    if (ReadNumber(store, kWindowWidthKey, &width) && ReadNumber(store, kWindowHeightKey, &height))
+        resize(QSize(width, height).expandedTo(DesignSize()));
+    int left = 0;
+    int top = 0;
+    if (ReadNumber(store, kWindowLeftKey, &left) && ReadNumber(store, kWindowTopKey, &top)) {
+        // Only onto a screen that is still there.
+        const QRect wanted(QPoint(left, top), size());
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            if (screen->availableGeometry().intersects(wanted)) {
+                move(left, top);
+                break;
+            }
+        }
+    }
+}
+
+void MainWindow::StoreGeometry()
+{
+    const QRect normal = (isMaximized() || isFullScreen()) ? normalGeometry() : QRect(pos(), size());
+    settings::SettingsStore& store = *m_env.store;
+    store.Write(QString::fromLatin1(kWindowLeftKey), QString::number(normal.x()));
+    store.Write(QString::fromLatin1(kWindowTopKey), QString::number(normal.y()));
+    store.Write(QString::fromLatin1(kWindowWidthKey), QString::number(normal.width()));
+    store.Write(QString::fromLatin1(kWindowHeightKey), QString::number(normal.height()));
+}
+
+void MainWindow::SetStartCaption(bool converting)
+{
+    m_startButton->setText(converting ? tr("&Stop Converting") : tr("&Start Converting"));
 }
 
 void MainWindow::ApplySkin()
@@ -308,7 +419,7 @@ void MainWindow::BrowseOutputFolder()
     QString chosen;
     trap(100, [&] {
         const QString lastBrowsed = m_env.store->Read(Key::LastBrowsedFolder);
-        chosen = BrowseForFolder(*m_env.choosers, this, QString::fromLatin1(kFolderPrompt), lastBrowsed);
+        chosen = BrowseForFolder(*m_env.choosers, this, tr(kFolderPrompt), lastBrowsed);
     });
     if (trap.Test(102, [&] { return chosen.isEmpty(); }))
         return;
@@ -328,7 +439,7 @@ void MainWindow::AddFiles()
     report::Trap trap(QString::fromLatin1(kAddFilesPrefix));
     QStringList chosen;
     trap(100, [&] {
-        chosen = m_env.choosers->ChooseFiles(this, QString::fromLatin1(kAddFilesTitle), QString::fromLatin1(kVcfFilter));
+        chosen = m_env.choosers->ChooseFiles(this, tr(kAddFilesTitle), tr(kVcfFilter));
     });
     if (trap.Test(102, [&] { return chosen.isEmpty(); }))
         return;
@@ -342,7 +453,7 @@ void MainWindow::AddAllInFolder()
     QString start;
     QString folder;
     trap(100, [&] { start = m_env.store->Read(settings::Key::LastBrowsedFolder); });
-    trap(102, [&] { folder = BrowseForFolder(*m_env.choosers, this, QString::fromLatin1(kFolderPrompt), start); });
+    trap(102, [&] { folder = BrowseForFolder(*m_env.choosers, this, tr(kFolderPrompt), start); });
     if (trap.Test(104, [&] { return folder.isEmpty(); }))
         return;
     // The scan runs on a worker and its files arrive in OnScanFinished; the
@@ -364,6 +475,27 @@ void MainWindow::AddDroppedPaths(const QStringList& dropped)
         m_list->AddEntries(dropped);
     else
         m_scanner->Enqueue(dropped, FolderScanner::Kind::AllFiles);
+}
+
+void MainWindow::AddArgumentPaths(const QStringList& given)
+{
+    QStringList absolute;
+    bool anyFolder = false;
+    for (const QString& path : given) {
+        absolute.append(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+        anyFolder = anyFolder || paths::IsFolder(absolute.last());
+    }
+    if (!anyFolder && !m_scanner->IsScanning())
+        m_list->AddEntries(absolute);
+    else
+        m_scanner->Enqueue(absolute, FolderScanner::Kind::GivenPaths);
+}
+
+void MainWindow::ShowEntryPreview(const QString& path)
+{
+    auto* preview = new EntryPreviewWindow(path, this);
+    preview->setAttribute(Qt::WA_QuitOnClose, false);
+    preview->show();
 }
 
 void MainWindow::OnScanFinished(quint64 id, const QStringList& found)
@@ -391,7 +523,10 @@ void MainWindow::LoadSampleFiles()
         const QString stored = m_env.store->Read(settings::Key::Snapshot);
         m_list->AddEntries(settings::SampleFilesToAdd(stored, m_list->Entries()));
         if (report::AskYesNoQuestion(QString::fromLatin1(settings::kOpenSampleFolderQuestion))) {
-            m_env.openUrl(QUrl::fromLocalFile(paths::WithTrailingSlash(m_env.sampleFolder)));
+            const QString folder = paths::WithTrailingSlash(m_env.sampleFolder);
+            if (!m_env.openUrl(QUrl::fromLocalFile(folder)))
+                report::ShowPlainMessage(
+                    tr("The sample folder could not be opened. The sample files are in:\n%1").arg(folder));
         }
     });
 }
@@ -406,10 +541,80 @@ void MainWindow::StartConverting()
     options.destination = m_besideOption->isChecked() ? card::Destination::BesideSource()
                                                       : card::Destination::IntoFolder(m_folderEdit->text());
     options.jobs = m_env.jobs;
+    // The batch itself refuses an empty list and a missing folder; a folder
+    // that is there but takes no files is refused here, before anything runs.
+    const bool beside = options.destination.IsBesideSource();
+    const bool toOneFolder = !beside && paths::IsFolder(options.destination.folder);
+    if (!options.files.isEmpty() && toOneFolder && !CanCreateFilesIn(options.destination.folder)) {
+        report::ShowPlainMessage(tr(kFolderNotWritableText));
+        return;
+    }
+    m_runOptions = options;
+    m_runErrors.clear();
+    m_collectErrors = false;
+    m_doneSaid = false;
     if (!m_runner->Start(options))
         return;
     m_batchBusy = true;
     SetBusy(true);
+    if (!options.files.isEmpty() && (beside || toOneFolder))
+        SetStartCaption(true);
+}
+
+void MainWindow::StopConverting()
+{
+    m_runner->RequestStop();
+}
+
+void MainWindow::OnErrorReported(const QString& source, int contact, const QString& prefix,
+                                 const QString& description, int line)
+{
+    m_runErrors.append({source, contact, description});
+    if (m_collectErrors)
+        return;
+    report::DetailedMessage box;
+    box.text = report::FormatErrorReport(description, prefix, line);
+    box.caption = QString::fromLatin1(report::kErrorReportCaption);
+    box.icon = report::MessageIcon::Warning;
+    box.detailedText = tr("File: %1").arg(source);
+    if (contact > 0)
+        box.detailedText += QLatin1Char('\n') + tr("Contact: %1").arg(contact);
+    box.checkBoxText = tr("Don't show further errors in this run");
+    if (report::Messages().ShowDetailed(box).checked)
+        m_collectErrors = true;
+}
+
+void MainWindow::ShowSummary(const batch::BatchSummary& summary)
+{
+    report::DetailedMessage box;
+    box.text = QString::fromLatin1(batch::kDoneText);
+    QStringList lines{tr("Sheets written: %1").arg(summary.sheets), tr("Files with errors: %1").arg(summary.failed)};
+    QString folder;
+    if (m_runOptions.destination.IsBesideSource()) {
+        lines.append(tr("The sheets were saved beside their vCard files."));
+        if (!m_runOptions.files.isEmpty())
+            folder = paths::GetParentFolder(m_runOptions.files.first());
+    } else {
+        folder = m_runOptions.destination.folder;
+        lines.append(tr("The sheets were saved in %1").arg(folder));
+    }
+    box.informativeText = lines.join(QLatin1Char('\n'));
+    QStringList details;
+    for (const RunError& error : std::as_const(m_runErrors)) {
+        details.append(error.contact > 0 ? tr("%1, contact %2: %3").arg(error.source).arg(error.contact).arg(error.description)
+                                         : tr("%1: %2").arg(error.source, error.description));
+    }
+    box.detailedText = details.join(QLatin1Char('\n'));
+    if (!folder.isEmpty())
+        box.actions.append(tr("&Open Output Folder"));
+    if (report::Messages().ShowDetailed(box).action == 0)
+        OpenFolder(folder);
+}
+
+void MainWindow::OpenFolder(const QString& folder)
+{
+    if (!m_env.openUrl(QUrl::fromLocalFile(paths::WithTrailingSlash(folder))))
+        report::ShowPlainMessage(tr("The folder could not be opened. It is:\n%1").arg(folder));
 }
 
 bool MainWindow::IsScanning() const
@@ -434,13 +639,14 @@ int MainWindow::ProgressValue() const
 
 void MainWindow::SetProgress(double value, const QString& text)
 {
-    m_progressBar->SetText(text);
+    m_progressBar->SetText(ShownText(text));
     m_progressBar->setValue(std::clamp(qRound(value), 0, 100));
 }
 
 void MainWindow::EndBatchDisplay()
 {
     m_preview->hide();
+    SetStartCaption(false);
     if (m_batchBusy) {
         m_batchBusy = false;
         SetBusy(false);
@@ -464,6 +670,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // The window's pointer follows the mouse: the hand over the push
     // buttons, the arrow elsewhere; the wait cursor stays while busy.
     const QEvent::Type type = event->type();
+    if (type == QEvent::Resize && watched == centralWidget())
+        LayoutControls();
+    // Enter and Return press a focused button, as Space does.
+    if (type == QEvent::KeyPress) {
+        auto* button = qobject_cast<QPushButton*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (button && enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+    }
     if (!IsBusy() && (type == QEvent::Enter || type == QEvent::Leave || type == QEvent::MouseMove)) {
         const bool overButton = qobject_cast<QPushButton*>(watched) != nullptr;
         if (overButton && type != QEvent::Leave)
@@ -481,6 +700,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
     m_scanner->Stop();
     m_runner->Stop();
     m_preview->close();
+    for (EntryPreviewWindow* preview : findChildren<EntryPreviewWindow*>())
+        preview->close();
+    if (isVisible())
+        StoreGeometry();
     if (m_batchBusy || !m_busyScans.isEmpty()) {
         m_batchBusy = false;
         m_busyScans.clear();

@@ -2,7 +2,9 @@
 
 #include "batch/BatchConverter.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QList>
 #include <QMainWindow>
 #include <QSet>
 #include <QUrl>
@@ -35,12 +37,23 @@ inline constexpr const char* kSamplesPrefix = "in Quorlin2021/08/31.Form1.PushBu
 inline constexpr const char* kAddAllPrefix = "in Quorlin2021/08/31.Form1.PushButton7_Click ";
 inline constexpr const char* kClearPrefix = "in Quorlin2021/08/31.Form1.PushButton8_Click ";
 
-inline constexpr const char* kFolderPrompt = "Please select folder:";
-inline constexpr const char* kAddFilesTitle = "Add File(s) - Hold Ctrl to select multiple files";
-inline constexpr const char* kVcfFilter = "VCF Files (*.vcf)";
-inline constexpr const char* kListToolTip =
+// The window's own texts, in English; they are shown through tr().
+inline constexpr const char* kFolderPrompt = QT_TRANSLATE_NOOP("app::MainWindow", "Please select folder:");
+inline constexpr const char* kAddFilesTitle =
+    QT_TRANSLATE_NOOP("app::MainWindow", "Add File(s) - Hold Ctrl to select multiple files");
+inline constexpr const char* kVcfFilter = QT_TRANSLATE_NOOP("app::MainWindow", "VCF Files (*.vcf)");
+inline constexpr const char* kListToolTip = QT_TRANSLATE_NOOP(
+    "app::MainWindow",
     "Drag and drop files here. Double-click item to remove it. Move | line to right and out of "
-    "window to reveal full names.";
+    "window to reveal full names.");
+inline constexpr const char* kFolderNotWritableText =
+    QT_TRANSLATE_NOOP("app::MainWindow", "Folder cannot be written to. Please select another folder.");
+
+// Settings keys of the window's size and place (decimal text, pixels).
+inline constexpr const char* kWindowLeftKey = "WindowLeft";
+inline constexpr const char* kWindowTopKey = "WindowTop";
+inline constexpr const char* kWindowWidthKey = "WindowWidth";
+inline constexpr const char* kWindowHeightKey = "WindowHeight";
 
 // What the window needs from outside. Everything that would otherwise touch
 // the user's desktop (settings, dialogs, the file manager) comes in here, so
@@ -60,8 +73,17 @@ struct MainWindowEnvironment {
 
 // The program's main window ("Form1"): the file list, the buttons that fill
 // and empty it, the save options with the output folder, "Start Converting"
-// and the progress bar. Controls sit at their design positions (twips at
-// 15 per pixel) in a window of fixed size.
+// and the progress bar. At its default size the controls sit at their design
+// positions (twips at 15 per pixel); the window may be made larger, never
+// smaller: the list takes the extra room and the controls below it keep their
+// distance to its bottom and to the window's edges (LayoutControls). Size
+// and place are kept in the settings.
+//
+// While a batch runs, "Start Converting" reads "Stop Converting"; pressing
+// it, or Escape, stops the batch after the sheet in progress. Closing the
+// window stops it the same way, also while an error box is up. Error boxes
+// name the file and contact and offer to collect the run's further errors;
+// the end of a batch shows "Done." with a summary.
 //
 // Long work never runs on the window's thread: folder scans and the batch
 // run on workers and report back, so the window keeps painting. While
@@ -79,9 +101,15 @@ public:
     void AddAllInFolder();      // "Add All VCF File(s) In Folder"
     void ClearList();           // "Clear List"
     void LoadSampleFiles();     // "Load Sample/Example Files"
-    void StartConverting();     // "Start Converting"
+    void StartConverting();     // "Start Converting"; nothing while a batch runs
+    void StopConverting();      // "Stop Converting": stops after the sheet in progress
     // Files are appended as handed over; folders are scanned for every file.
     void AddDroppedPaths(const QStringList& paths);
+    // Paths from the command line: files are appended (made absolute),
+    // folders scanned for .vcf files as "Add All" does, in the given order.
+    void AddArgumentPaths(const QStringList& paths);
+    // Opens "Preview" for a list entry's file.
+    void ShowEntryPreview(const QString& path);
 
     // Busy: the wait cursor shows and list entries cannot be removed. Calls
     // nest; each SetBusy(true) needs its SetBusy(false).
@@ -98,6 +126,17 @@ public:
     Qt::CursorShape PointerShape() const { return cursor().shape(); }
     const QCursor& HandCursor() const { return m_handCursor; }
 
+    // The smallest and default size of the client area: the design's.
+    static QSize DesignSize();
+
+    // One error reported during the current or last batch.
+    struct RunError {
+        QString source;
+        int contact = 0;  // 1-based; 0 for the file as a whole
+        QString description;
+    };
+    const QList<RunError>& RunErrors() const { return m_runErrors; }
+
 signals:
     void ScanFinished();
     void BatchFinished(const batch::BatchSummary& summary);
@@ -108,6 +147,14 @@ protected:
 
 private:
     void BuildWindow();
+    void LayoutControls();
+    void RestoreGeometry();
+    void StoreGeometry();
+    void SetStartCaption(bool converting);
+    void OnErrorReported(const QString& source, int contact, const QString& prefix, const QString& description,
+                         int line);
+    void ShowSummary(const batch::BatchSummary& summary);
+    void OpenFolder(const QString& folder);
     void Load();
     void ApplySkin();
     void LoadCursors();
@@ -139,6 +186,12 @@ private:
     FolderScanner* m_scanner = nullptr;
     QSet<quint64> m_busyScans;  // "Add All" scans, which keep the window busy
     bool m_batchBusy = false;
+
+    // The current or last batch.
+    batch::BatchOptions m_runOptions;
+    QList<RunError> m_runErrors;
+    bool m_collectErrors = false;  // "Don't show further errors in this run"
+    bool m_doneSaid = false;       // the batch ended with its done message
 
     QCursor m_handCursor{Qt::PointingHandCursor};
     int m_busyCount = 0;

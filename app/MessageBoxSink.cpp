@@ -1,6 +1,9 @@
 #include "MessageBoxSink.h"
 
+#include <QCheckBox>
 #include <QEvent>
+#include <QEventLoop>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QThread>
 
@@ -22,8 +25,13 @@ bool MessageBoxSink::eventFilter(QObject* watched, QEvent* event)
     // The close event reaches this filter before the window's own handler,
     // which waits for the workers.
     if (watched == m_parent.data()) {
-        if (event->type() == QEvent::Close)
+        if (event->type() == QEvent::Close) {
             m_bridge.Shutdown();
+            for (const QPointer<QDialog>& box : std::as_const(m_detailedBoxes)) {
+                if (box)
+                    box->reject();
+            }
+        }
         else if (event->type() == QEvent::Show)
             m_bridge.Reopen();
     }
@@ -62,10 +70,59 @@ bool MessageBoxSink::ShowBox(const QString& text, const QString& caption, report
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
-    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowModality(Qt::NonModal);
     // A box must not inherit the busy pointer of the window it covers.
     box.setCursor(Qt::ArrowCursor);
     return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace app
+
+namespace app {
+
+report::DetailedAnswer MessageBoxSink::ShowDetailed(const report::DetailedMessage& message)
+{
+    if (QThread::currentThread() != thread()) {
+        auto answer = std::make_shared<report::DetailedAnswer>();
+        m_bridge.CallAndWait([=, this] { *answer = ShowDetailed(message); });
+        return *answer;
+    }
+    // The main window has closed: nobody is there to answer.
+    if (m_bridge.IsShutDown())
+        return {};
+
+    QMessageBox box(m_parent.data());
+    box.setWindowTitle(message.caption.isEmpty() ? report::ApplicationTitle() : message.caption);
+    box.setText(message.text);
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon(message.icon == report::MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
+    if (!message.informativeText.isEmpty())
+        box.setInformativeText(message.informativeText);
+    if (!message.detailedText.isEmpty())
+        box.setDetailedText(message.detailedText);
+    if (!message.checkBoxText.isEmpty())
+        box.setCheckBox(new QCheckBox(message.checkBoxText, &box));
+    QList<QAbstractButton*> actions;
+    for (const QString& action : message.actions)
+        actions.append(box.addButton(action, QMessageBox::ActionRole));
+    box.addButton(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setCursor(Qt::ArrowCursor);
+    box.setWindowModality(Qt::NonModal);
+
+    QEventLoop loop;
+    connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    m_detailedBoxes.append(&box);
+    box.show();
+    box.raise();
+    box.activateWindow();
+    loop.exec();
+    m_detailedBoxes.removeAll(&box);
+
+    report::DetailedAnswer answer;
+    answer.action = static_cast<int>(actions.indexOf(box.clickedButton()));
+    answer.checked = box.checkBox() && box.checkBox()->isChecked();
+    return answer;
 }
 
 }  // namespace app

@@ -6,6 +6,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QDialog>
+#include <QList>
 #include <QWidget>
 
 namespace app {
@@ -20,6 +22,13 @@ namespace app {
 // window is closing, such callers are released at once (a question answers
 // No), so the window can wait for its workers without a deadlock.
 //
+// Detailed boxes (error reports during a batch, the batch's summary) do not
+// block the main window: a window blocked by a modal box never gets the
+// window manager's close request, so the user could not close the program
+// while a batch waits on a box. They are shown modeless, the caller waiting
+// in a local event loop, and they close when the main window closes (the
+// answer is then OK, unchecked).
+//
 // Create it on the user-interface thread.
 class MessageBoxSink final : public QObject, public report::MessageSink {
     Q_OBJECT
@@ -32,6 +41,7 @@ public:
 
     void ShowMessage(const QString& text, const QString& caption, report::MessageIcon icon) override;
     bool AskYesNo(const QString& text, const QString& caption) override;
+    report::DetailedAnswer ShowDetailed(const report::DetailedMessage& message) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +50,7 @@ private:
     bool ShowBox(const QString& text, const QString& caption, report::MessageIcon icon, bool question);
 
     QPointer<QWidget> m_parent;
+    QList<QPointer<QDialog>> m_detailedBoxes;  // detailed boxes up now
     GuiBridge m_bridge{this};
 };
 

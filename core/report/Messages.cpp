@@ -31,6 +31,12 @@ QString g_title = QStringLiteral("Quorlin");
 
 }  // namespace
 
+DetailedAnswer MessageSink::ShowDetailed(const DetailedMessage& message)
+{
+    ShowMessage(message.text, message.caption, message.icon);
+    return {};
+}
+
 MessageSink& Messages()
 {
     MessageSink* sink = g_sink.load();

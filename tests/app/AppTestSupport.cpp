@@ -38,7 +38,7 @@ app::MainWindow& AppTest::OpenWindow()
     environment.choosers = &m_choosers;
     environment.openUrl = [this](const QUrl& url) {
         m_opened.append(url);
-        return true;
+        return m_openWorks;
     };
     environment.programFolder = m_programFolder;
     environment.sampleFolder = m_sampleFolder;

@@ -66,6 +66,7 @@ protected:
     std::unique_ptr<settings::SettingsStore> m_store;
     std::unique_ptr<app::MainWindow> m_window;
     QList<QUrl> m_opened;
+    bool m_openWorks = true;  // what "open this folder" answers
     QString m_programFolder;
     QString m_sampleFolder;
 };

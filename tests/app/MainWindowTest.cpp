@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -88,22 +89,30 @@ TEST_F(AppTest, CaptionsFontsAndColumnAreAsDesigned)
     EXPECT_EQ(report::ApplicationTitle(), QStringLiteral("Quorlin"));
     EXPECT_FALSE(window.windowIcon().isNull());
 
+    // The captions as designed, with the keyboard mnemonic ("&" before the
+    // underlined letter) as the only addition.
     const std::pair<const char*, const char*> buttons[] = {
-        {"PushButton4", "Add VCF File(s)"},  {"PushButton7", "Add All VCF File(s) In Folder"},
-        {"PushButton8", "Clear List"},       {"PushButton6", "Load Sample/Example Files"},
-        {"PushButton2", "..."},              {"PushButton1", "Start Converting"},
+        {"PushButton4", "&Add VCF File(s)"},  {"PushButton7", "Add All VCF File(s) &In Folder"},
+        {"PushButton8", "&Clear List"},       {"PushButton6", "&Load Sample/Example Files"},
+        {"PushButton2", "..."},               {"PushButton1", "&Start Converting"},
     };
+    QSet<QChar> mnemonics;
     for (const auto& [name, caption] : buttons) {
         SCOPED_TRACE(name);
         auto* button = Find<QPushButton>(name);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), QString::fromUtf8(caption));
+        const qsizetype amp = button->text().indexOf(QLatin1Char('&'));
+        if (amp >= 0) {
+            EXPECT_FALSE(mnemonics.contains(button->text()[amp + 1].toLower())) << "each letter once";
+            mnemonics.insert(button->text()[amp + 1].toLower());
+        }
         EXPECT_EQ(button->font().family(), QStringLiteral("Arial"));
         EXPECT_DOUBLE_EQ(button->font().pointSizeF(), 11.25);
         EXPECT_TRUE(button->font().bold());
     }
-    EXPECT_EQ(Find<QRadioButton>("Option1")->text(), QStringLiteral("Save results to this folder:"));
-    EXPECT_EQ(Find<QRadioButton>("Option2")->text(), QStringLiteral("Save results in folder of original file"));
+    EXPECT_EQ(Find<QRadioButton>("Option1")->text(), QStringLiteral("Save results &to this folder:"));
+    EXPECT_EQ(Find<QRadioButton>("Option2")->text(), QStringLiteral("Save results in folder of &original file"));
     EXPECT_EQ(Find<QGroupBox>("Frame3")->title(), QStringLiteral("Save Option"));
     EXPECT_TRUE(Find<QGroupBox>("Frame4")->title().isEmpty());
     EXPECT_EQ(Find<QProgressBar>("ProgressBar1")->text(), QStringLiteral("Progress Bar"));

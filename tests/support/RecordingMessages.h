@@ -14,6 +14,7 @@ public:
         QString caption;
         report::MessageIcon icon;
         bool question;
+        report::DetailedMessage detailed;  // the whole box, for a detailed one
     };
 
     RecordingMessages();
@@ -21,8 +22,11 @@ public:
 
     void ShowMessage(const QString& text, const QString& caption, report::MessageIcon icon) override;
     bool AskYesNo(const QString& text, const QString& caption) override;
+    report::DetailedAnswer ShowDetailed(const report::DetailedMessage& message) override;
 
     void SetNextAnswer(bool yes) { m_answers.append(yes); }
+    // Answers of detailed boxes, in order (OK, unchecked when none is left).
+    void SetNextDetailedAnswer(report::DetailedAnswer answer) { m_detailedAnswers.append(answer); }
     const QList<Box>& Boxes() const { return m_boxes; }
     QStringList Texts() const;
     void Clear() { m_boxes.clear(); }
@@ -30,4 +34,5 @@ public:
 private:
     QList<Box> m_boxes;
     QList<bool> m_answers;
+    QList<report::DetailedAnswer> m_detailedAnswers;
 };

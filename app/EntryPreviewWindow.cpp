@@ -1,0 +1,105 @@
+#include "EntryPreviewWindow.h"
+
+#include "batch/Placement.h"
+#include "card/SheetRenderer.h"
+#include "paths/PathHelpers.h"
+#include "vcard/VCardReader.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace app {
+namespace {
+
+constexpr int kDpi = 96;
+
+}  // namespace
+
+EntryPreviewWindow::EntryPreviewWindow(const QString& path, QWidget* owner)
+    : QWidget(owner, Qt::Window), m_source(path)
+{
+    setObjectName(QStringLiteral("PreviewWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(tr("Preview - %1").arg(paths::GetFileName(path)));
+
+    auto* layout = new QVBoxLayout(this);
+    m_contactChoice = new QComboBox(this);
+    m_contactChoice->setObjectName(QStringLiteral("PreviewContact"));
+    m_problemLabel = new QLabel(this);
+    m_problemLabel->setObjectName(QStringLiteral("PreviewProblems"));
+    m_problemLabel->setWordWrap(true);
+    m_problemLabel->setTextFormat(Qt::PlainText);
+    m_problemLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("PreviewSheet"));
+    m_picture->setAlignment(Qt::AlignCenter);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(m_picture);
+    scroll->setWidgetResizable(true);
+    scroll->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_contactChoice);
+    layout->addWidget(m_problemLabel);
+    layout->addWidget(scroll, 1);
+
+    const vcard::FileReading reading = vcard::ReadVCardFile(path);
+    if (reading.fileError)
+        m_fileProblems.append(reading.fileError->Description());
+    else if (reading.contacts.isEmpty())
+        m_fileProblems.append(tr("No vCard found in %1.").arg(path));
+
+    m_contacts = reading.contacts;
+    for (int i = 0; i < m_contacts.size(); ++i) {
+        const QString name = batch::PlaceContact(m_contacts[i].contact).name.trimmed();
+        m_names.append(name.isEmpty() ? tr("Contact %1").arg(i + 1) : tr("%1: %2").arg(i + 1).arg(name));
+    }
+    m_contactChoice->addItems(m_names);
+    m_contactChoice->setVisible(m_names.size() > 1);
+    connect(m_contactChoice, &QComboBox::currentIndexChanged, this, &EntryPreviewWindow::Render);
+    if (!m_contacts.isEmpty()) {
+        Render(0);
+    } else {
+        m_problems = m_fileProblems;
+        m_problemLabel->setText(m_problems.join(QLatin1Char('\n')));
+    }
+
+    // Room for the whole sheet where the screen allows.
+    QSize wanted = card::SheetPixelSize(kDpi) + QSize(48, 96);
+    if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(wanted);
+}
+
+void EntryPreviewWindow::ShowContact(int index)
+{
+    if (index >= 0 && index < m_contacts.size())
+        m_contactChoice->setCurrentIndex(index);
+}
+
+void EntryPreviewWindow::Render(int index)
+{
+    if (index < 0 || index >= m_contacts.size())
+        return;
+    const vcard::Contact& contact = m_contacts[index].contact;
+    m_current = index;
+    m_problems = m_fileProblems;
+    for (const report::Error& error : m_contacts[index].errors)
+        m_problems.append(error.Description());
+    card::SheetContent content = batch::PlaceContact(contact);
+    QString photoError;
+    content.photo = batch::DecodePhoto(contact.Photo(), contact.PhotoExtension(), batch::LogoBoxPixels(kDpi),
+                                       &photoError);
+    if (!photoError.isEmpty())
+        m_problems.append(photoError);
+    card::SheetRenderer renderer(kDpi);
+    m_sheet = renderer.RenderImage(content).copy();
+    m_picture->setPixmap(QPixmap::fromImage(m_sheet));
+    m_problemLabel->setText(m_problems.join(QLatin1Char('\n')));
+    m_problemLabel->setVisible(!m_problems.isEmpty());
+}
+
+}  // namespace app
