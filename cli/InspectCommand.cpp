@@ -156,6 +156,9 @@ void AppendContact(QString& out, const vcard::Contact& c, const QString& filenam
     text("HomeFax", c.HomeFax());
     text("Mobile", c.Mobile());
     text("Pager", c.Pager());
+    text("BusinessPostOfficeBox", c.BusinessPostOfficeBox());
+    text("BusinessExtendedAddress", c.BusinessExtendedAddress());
+    text("HomePostOfficeBox", c.HomePostOfficeBox());
     text("Filename", filename);
     key("Contact");
     out += QString::number(position);

@@ -50,6 +50,9 @@ public:
     QUORLIN_CONTACT_TEXT(HomeFax)
     QUORLIN_CONTACT_TEXT(Mobile)
     QUORLIN_CONTACT_TEXT(Pager)
+    QUORLIN_CONTACT_TEXT(BusinessPostOfficeBox)
+    QUORLIN_CONTACT_TEXT(BusinessExtendedAddress)
+    QUORLIN_CONTACT_TEXT(HomePostOfficeBox)
     QUORLIN_CONTACT_TEXT(Filename)
 
 #undef QUORLIN_CONTACT_TEXT
@@ -63,6 +66,7 @@ private:
     QString m_BusinessAddress1, m_BusinessAddress2, m_BusinessCity, m_BusinessState, m_BusinessCountry, m_BusinessPostal;
     QString m_HomeAddress1, m_HomeAddress2, m_HomeCity, m_HomeState, m_HomeCountry, m_HomePostal;
     QString m_HomeFax, m_Mobile, m_Pager;
+    QString m_BusinessPostOfficeBox, m_BusinessExtendedAddress, m_HomePostOfficeBox;
     QString m_Filename;
 };
 

@@ -1030,6 +1030,8 @@ qsizetype CardReader::ReadPhoto(QStringView name, QStringView value, qsizetype l
 // code; country. A work address (TYPE word WORK) stores every part one
 // component later than a home address does, and its second line takes the
 // component after the street; the card lays each set out in its own order.
+// The post office boxes, and the work address's extended address, go to
+// members of their own.
 // An address replaces the whole earlier one of its kind, so that two
 // addresses never mix; one with every component empty is no address.
 void CardReader::ReadAddress(QStringView name, QStringView value)
@@ -1048,6 +1050,8 @@ void CardReader::ReadAddress(QStringView name, QStringView value)
     };
     Contact& c = m_contact;
     if (TypeFlags(name) & kTypeWork) {
+        c.SetBusinessPostOfficeBox(clean(part(0)));
+        c.SetBusinessExtendedAddress(clean(part(1)));
         c.SetBusinessAddress1(clean(part(2)));
         c.SetBusinessAddress2(clean(part(3)));
         c.SetBusinessCity(Unescape(part(4)));
@@ -1056,6 +1060,7 @@ void CardReader::ReadAddress(QStringView name, QStringView value)
         c.SetBusinessCountry(Unescape(part(7)));
         return;
     }
+    c.SetHomePostOfficeBox(clean(part(0)));
     if (!part(1).isEmpty()) {
         c.SetHomeAddress1(clean(part(1)));
         c.SetHomeAddress2(clean(part(2)));

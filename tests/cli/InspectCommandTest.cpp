@@ -19,7 +19,10 @@ const QStringList kMembers = {
     u"Notes"_s, u"BusinessAddress1"_s, u"BusinessAddress2"_s, u"BusinessCity"_s, u"BusinessState"_s,
     u"BusinessCountry"_s, u"BusinessPostal"_s, u"HomeAddress1"_s, u"HomeAddress2"_s, u"HomeCity"_s,
     u"HomeState"_s, u"HomeCountry"_s, u"HomePostal"_s, u"HomeFax"_s, u"Mobile"_s, u"Pager"_s,
+    u"BusinessPostOfficeBox"_s, u"BusinessExtendedAddress"_s, u"HomePostOfficeBox"_s,
 };
+
+const QStringList kListMembers = {u"Emails"_s, u"Urls"_s, u"BusinessPhones"_s, u"HomePhones"_s};
 
 QString DataPath(const QString& name)
 {
@@ -56,7 +59,7 @@ QJsonObject Expected(const char* set, const QString& filename, int contact)
 {
     QJsonObject object;
     for (const QString& member : kMembers)
-        object[member] = member.endsWith(u's') && member != u"Notes"_s ? QJsonValue(QJsonArray()) : QJsonValue(u""_s);
+        object[member] = kListMembers.contains(member) ? QJsonValue(QJsonArray()) : QJsonValue(u""_s);
     object[u"Photo"_s] = QJsonObject{{u"size"_s, 0}, {u"format"_s, u""_s}};
     const QJsonObject overrides = QJsonDocument::fromJson(set).object();
     for (auto it = overrides.begin(); it != overrides.end(); ++it)

@@ -392,6 +392,16 @@ TEST(VCardReader, MendsWhatRealExportsBroke)
         {"A second work address replaces the first",
          Card21("ADR;WORK:;;1 Main St;Springfield;IL;62701;USA\nADR;WORK:;;2 Oak Ave;Shelbyville"),
          MEMBER(kBusinessAddress), u"2 Oak Ave|Shelbyville||||"_s},
+        {"Post boxes and a work address's extended address are kept beside",
+         Card21("ADR;WORK:PO Box 7;Suite 400;1 Main St;Town\nADR;HOME:Box 9;;2 Oak Ave;Town\n"
+                "ADR;WORK:;Floor 2;3 Elm St;Town"),
+         [](const vcard::ContactReading& r) {
+             const vcard::Contact& c = r.contact;
+             return QStringList{c.BusinessPostOfficeBox(), c.BusinessExtendedAddress(), c.BusinessAddress1(),
+                                c.HomePostOfficeBox(), c.HomeAddress1()}
+                 .join(u'|');
+         },
+         u"|Floor 2|3 Elm St|Box 9|2 Oak Ave"_s},
         {"An empty address replaces nothing", Card21("ADR;HOME:;;1 Main St;Town\nADR;HOME:;;;;;;"),
          MEMBER(kHomeAddress), u"1 Main St||Town|||"_s},
         // 13. tel: URI parameters.
