@@ -1,6 +1,7 @@
 #include "batch/BatchConverter.h"
 
 #include "batch/OutputNames.h"
+#include "batch/StockRun.h"
 #include "batch/Placement.h"
 #include "card/OutputPath.h"
 #include "card/SheetPage.h"
@@ -364,6 +365,34 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
             ++summary.failed;
         observer.EntryFinished(entry.result);
     };
+
+    // Pages on card stock have a run of their own (StockRun.h).
+    if (options.fill == Fill::Mixed || (options.stock && !options.stock->screenSheet)) {
+        const StockRun run{
+            .options = options,
+            .observer = observer,
+            .stopping = stopping,
+            .enterFile = [this](const QString& path) { SetCurrentInputFile(path); },
+        };
+        try {
+            RunStockPages(run, summary);
+        } catch (...) {
+            // Only exhaustion can get here: stop the run and say why.
+            const QString description = report::DescribeCurrentException();
+            try {
+                observer.ErrorReportAt(CurrentInputFile(), 0, QString::fromLatin1(kBatchPrefix), description,
+                                       kReadLine);
+            } catch (...) {
+            }
+            summary.cancelled = true;
+            ++summary.failed;
+        }
+        observer.Progress(0, QString::fromLatin1(kIdleProgressText));
+        if (!summary.cancelled)
+            observer.PlainMessage(QString::fromLatin1(kDoneText));
+        summary.seconds = clock.elapsed() / 1000.0;
+        return summary;
+    }
 
     // Entries are read one at a time on this thread, each contact made into
     // a sheet as the reader hands it on. With one job the sheet is rendered,

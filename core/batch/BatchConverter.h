@@ -3,6 +3,8 @@
 #include "card/OutputPath.h"
 #include "card/SheetContent.h"
 #include "card/SheetFormat.h"
+#include "page/PageComposer.h"
+#include "page/Stock.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,13 @@ inline constexpr const char* kIdleProgressText = "Progress Bar";
 // Most threads one batch renders and writes sheets on.
 inline constexpr int kMaxJobs = 64;
 
+// How the cards of a page are filled: one contact repeated on every card
+// (each contact its own page), or consecutive contacts on consecutive cards.
+enum class Fill { Same, Mixed };
+
+// What the back of each card shows when back pages are made.
+enum class BackSide { None, QrCode };
+
 struct BatchOptions {
     QStringList files;  // the list entries, in order (paths)
     // "Save results to this folder:" (the output folder box) or "Save
@@ -41,6 +50,16 @@ struct BatchOptions {
     card::SheetFormat format = card::SheetFormat::Bmp;
     int dpi = 96;       // resolution of BMP and PNG sheets, and of PDF photos above 300 dpi
     int jobs = 1;       // threads rendering and writing sheets (1 to kMaxJobs)
+    // Card stock; nullptr is the six-card sheet.
+    const page::Stock* stock = nullptr;
+    page::PageStyle pageStyle;  // outline, crop marks, calibration on stock
+    Fill fill = Fill::Same;
+    // Card position (1-based) the first page starts at; the positions
+    // before it stay empty (a part-used sheet of stock).
+    int startPosition = 1;
+    // Mixed fill: base name of the output; empty for the first source's.
+    QString outputName;
+    BackSide back = BackSide::None;
 };
 
 // What became of one entry: the sheets written (in contact order) and how

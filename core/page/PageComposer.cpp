@@ -211,8 +211,13 @@ void PageComposer::PaintCropMarks(QPainter& painter) const
 void PageComposer::PaintPage(QPainter& painter, std::span<const card::SheetContent* const> cards)
 {
     const QPaintDevice* device = painter.device();
-    const double dpiX = device ? device->logicalDpiX() : display::kDefaultDpi;
-    const double dpiY = device ? device->logicalDpiY() : display::kDefaultDpi;
+    PaintPageAt(painter, cards, device ? device->logicalDpiX() : display::kDefaultDpi,
+                device ? device->logicalDpiY() : display::kDefaultDpi);
+}
+
+void PageComposer::PaintPageAt(QPainter& painter, std::span<const card::SheetContent* const> cards, double dpiX,
+                               double dpiY)
+{
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setTransform(PageTransform(dpiX, dpiY), true);

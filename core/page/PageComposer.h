@@ -85,6 +85,10 @@ public:
     // past the stock's card count are ignored. Nothing is painted where no
     // card or mark is, so the page keeps its background.
     void PaintPage(QPainter& painter, std::span<const card::SheetContent* const> cards);
+    // The same on a painter whose units are 1/`dpiX` x 1/`dpiY` inch,
+    // whatever its device.
+    void PaintPageAt(QPainter& painter, std::span<const card::SheetContent* const> cards, double dpiX,
+                     double dpiY);
 
     // The page as an image of the page's size at `dpi`, white background,
     // its dots per metre set to `dpi`. The same as PaintPage.

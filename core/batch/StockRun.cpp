@@ -1,0 +1,402 @@
+#include "batch/StockRun.h"
+
+#include "batch/OutputNames.h"
+#include "batch/Placement.h"
+#include "card/OutputPath.h"
+#include "card/SheetWriter.h"
+#include "page/PageComposer.h"
+#include "paths/AtomicFile.h"
+#include "paths/PathHelpers.h"
+#include "report/ErrorReport.h"
+#include "vcard/VCardReader.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace batch {
+namespace {
+
+// Raster pages of a mixed run are numbered with at least this many digits,
+// so that they sort in order whatever their count (unknown until the end).
+constexpr int kPageNumberDigits = 4;
+
+// Painter units per inch of a PDF page: fine enough that placement loses
+// nothing to rounding.
+constexpr int kPdfResolution = 1200;
+
+// An entry whose cards are not all written yet.
+struct PendingEntry {
+    EntryResult result;
+    int cardsUnwritten = 0;
+    bool placed = false;  // every contact of the file is on a page
+};
+
+// One card position of the page being filled.
+struct Slot {
+    std::shared_ptr<const card::SheetContent> content;
+    PendingEntry* owner = nullptr;
+};
+
+// A PDF document written page by page into a file that replaces its target
+// only when complete.
+class PdfDocument {
+public:
+    ~PdfDocument() { Discard(); }
+
+    bool Open(const QString& path, const QPageSize& pageSize, const QString& title, QString* error)
+    {
+        Discard();
+        m_file = std::make_unique<paths::AtomicFile>(path);
+        if (!m_file->Open(error)) {
+            m_file.reset();
+            return false;
+        }
+        m_writer = std::make_unique<QPdfWriter>(m_file.get());
+        m_writer->setTitle(title);
+        m_writer->setCreator(card::CreatorName());
+        m_writer->setResolution(kPdfResolution);
+        m_writer->setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF()));
+        m_pages = 0;
+        return true;
+    }
+
+    bool IsOpen() const { return m_file != nullptr; }
+    int Pages() const { return m_pages; }
+
+    // The painter for the next page, its origin at the page's top-left
+    // corner; nullptr when the document cannot be started.
+    QPainter* NextPage()
+    {
+        if (!m_painter) {
+            m_painter = std::make_unique<QPainter>();
+            if (!m_painter->begin(m_writer.get()))
+                return nullptr;
+        } else {
+            m_writer->newPage();
+        }
+        ++m_pages;
+        return m_painter.get();
+    }
+
+    bool Commit(QString* error)
+    {
+        if (m_painter && m_painter->isActive())
+            m_painter->end();
+        m_painter.reset();
+        m_writer.reset();
+        const bool ok = m_file->Commit(error);
+        m_file.reset();
+        return ok;
+    }
+
+    void Discard()
+    {
+        if (m_painter && m_painter->isActive())
+            m_painter->end();
+        m_painter.reset();
+        m_writer.reset();
+        if (m_file)
+            m_file->Discard();
+        m_file.reset();
+    }
+
+private:
+    std::unique_ptr<paths::AtomicFile> m_file;
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_painter;
+    int m_pages = 0;
+};
+
+QString InFolder(const QString& folder, const QString& name)
+{
+    return paths::CollapseSlashes(folder + QLatin1Char('/') + name);
+}
+
+class StockPages {
+public:
+    StockPages(const StockRun& run, BatchSummary& summary)
+        : m_run(run), m_options(run.options), m_summary(summary),
+          m_stock(run.options.stock ? *run.options.stock : page::DefaultStock()),
+          m_pdf(run.options.format == card::SheetFormat::Pdf),
+          m_mixed(run.options.fill == Fill::Mixed),
+          m_dpi(std::max(1, run.options.dpi)),
+          m_renderDpi(m_pdf ? std::max(page::kVectorRenderDpi, m_dpi) : m_dpi),
+          m_composer(m_stock, run.options.pageStyle, m_renderDpi),
+          m_suffix(card::FormatSuffix(run.options.format)),
+          m_names(m_suffix),
+          m_slots(m_stock.CardCount())
+    {
+        m_logoBox = LogoBoxPixels(m_renderDpi);
+        m_base = MixedBaseName(m_options.outputName, m_options.files.value(0));
+        m_folder = m_options.destination.IsBesideSource() ? paths::GetParentFolder(m_options.files.value(0))
+                                                          : m_options.destination.folder;
+        m_position = std::clamp(m_options.startPosition, 1, m_stock.CardCount()) - 1;
+        m_writeLine = m_options.destination.IsBesideSource() ? kWriteBesideSourceLine : kWriteToFolderLine;
+    }
+
+    void Run()
+    {
+        const QStringList& files = m_options.files;
+        const int count = static_cast<int>(files.size());
+        for (int i = 0; i < count && !m_summary.cancelled; ++i) {
+            if (m_run.stopping()) {
+                m_summary.cancelled = true;
+                break;
+            }
+            PlaceFile(files[i], i, count);
+        }
+        if (m_mixed) {
+            if (HasCards())
+                EmitPage(m_lastEntry, m_lastContact, QString());
+            if (m_pdf)
+                FinishDocument();
+        }
+        FinishEntries(true);
+    }
+
+private:
+    bool HasCards() const
+    {
+        return std::any_of(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.owner != nullptr; });
+    }
+
+    void Raise(PendingEntry& entry, int contact, const char* prefix, const QString& description, int line)
+    {
+        ++entry.result.errors;
+        m_run.observer.ErrorReportAt(entry.result.source, contact, QString::fromLatin1(prefix), description, line);
+    }
+
+    void PlaceFile(const QString& path, int index, int count)
+    {
+        m_entries.push_back(std::make_unique<PendingEntry>());
+        PendingEntry& entry = *m_entries.back();
+        entry.result.source = path;
+        m_run.enterFile(path);
+        m_run.observer.Progress(double(index + 1) / count * 100.0,
+                                QString::fromLatin1(kProcessingText) + paths::GetFileName(path));
+        const QString sheetPath = card::OutputPathFor(path, m_options.destination, m_options.format);
+        // Contacts are placed as they are read: a file of many contacts never
+        // sits in memory whole.
+        int placed = 0;
+        const std::optional<report::Error> fileError = vcard::ReadVCardFile(
+            path, [&](vcard::ContactReading&& reading, qsizetype contactIndex, qsizetype contactCount) {
+                if (placed > 0 && m_run.stopping()) {
+                    m_summary.cancelled = true;
+                    return false;
+                }
+                ++placed;
+                const QString output = m_mixed ? QString()
+                                               : m_names.Claim(sheetPath, static_cast<int>(contactIndex),
+                                                               static_cast<int>(contactCount));
+                PlaceContact(entry, placed, reading, output);
+                return true;
+            });
+        if (fileError)
+            Raise(entry, 0, kBatchPrefix, fileError->Description(), kReadLine);
+        else if (placed == 0 && !m_summary.cancelled)
+            Raise(entry, 0, kBatchPrefix, QStringLiteral("No vCard found in %1.").arg(path), kReadLine);
+        entry.placed = true;
+        FinishEntries(false);
+    }
+
+    // Puts one contact on the page being filled (mixed), or on a page of its
+    // own written to `output` (same).
+    void PlaceContact(PendingEntry& entry, int contact, const vcard::ContactReading& read, const QString& output)
+    {
+        for (const report::Error& error : read.errors)
+            Raise(entry, contact, kBatchPrefix, error.Description(), kReadLine);
+        auto content = std::make_shared<card::SheetContent>(batch::PlaceContact(read.contact));
+        const QString extension = read.contact.PhotoExtension();
+        try {
+            QString error;
+            content->photo = DecodePhoto(read.contact.Photo(), extension, m_logoBox, &error);
+            if (!error.isEmpty())
+                Raise(entry, contact, kBatchPrefix, error, PhotoLine(extension));
+        } catch (...) {
+            Raise(entry, contact, kBatchPrefix, report::DescribeCurrentException(), PhotoLine(extension));
+        }
+        m_run.observer.SheetStarted(entry.result.source, *content);
+        m_lastEntry = &entry;
+        m_lastContact = contact;
+        if (m_mixed) {
+            Slot& slot = m_slots[m_position];
+            slot.content = std::move(content);
+            slot.owner = &entry;
+            ++entry.cardsUnwritten;
+            if (++m_position == m_stock.CardCount())
+                EmitPage(&entry, contact, QString());
+            return;
+        }
+        for (int i = m_position; i < m_stock.CardCount(); ++i) {
+            m_slots[i].content = content;
+            m_slots[i].owner = &entry;
+            ++entry.cardsUnwritten;
+        }
+        EmitPage(&entry, contact, output);
+    }
+
+    // Writes the page being filled and empties it. `output` is the file of
+    // a page of its own (fill same); empty for the next page of a mixed run.
+    void EmitPage(PendingEntry* reportTo, int contact, const QString& output)
+    {
+        std::vector<const card::SheetContent*> cards(m_slots.size(), nullptr);
+        for (size_t i = 0; i < m_slots.size(); ++i)
+            cards[i] = m_slots[i].content.get();
+
+        QString written;
+        QString error;
+        try {
+            if (m_pdf && m_mixed) {
+                if (!m_document.IsOpen() && !m_documentFailed) {
+                    if (!m_document.Open(DocumentPath(), m_stock.PageSize(), m_base, &error))
+                        m_documentFailed = true;
+                }
+                if (m_document.IsOpen()) {
+                    if (QPainter* painter = m_document.NextPage()) {
+                        m_composer.PaintPage(*painter, cards);
+                        written = DocumentPath();
+                    } else if (!m_documentFailed) {
+                        m_documentFailed = true;
+                        error = QStringLiteral("Cannot write \"%1\": the PDF could not be started.")
+                                    .arg(DocumentPath());
+                    }
+                }
+            } else if (m_pdf) {
+                PdfDocument document;
+                QPainter* painter = nullptr;
+                const QString title = m_slots.back().content ? m_slots.back().content->name.trimmed() : QString();
+                if (document.Open(output, m_stock.PageSize(), title, &error)) {
+                    painter = document.NextPage();
+                    if (!painter)
+                        error = QStringLiteral("Cannot write \"%1\": the PDF could not be started.").arg(output);
+                }
+                if (painter) {
+                    m_composer.PaintPage(*painter, cards);
+                    if (document.Commit(&error)) {
+                        written = output;
+                        ++m_summary.sheets;
+                    }
+                }
+            } else {
+                const QString path = m_mixed ? RasterPath(++m_pageNumber) : output;
+                if (card::WriteImage(m_composer.RenderPage(cards, m_dpi), path, m_options.format, &error)) {
+                    written = path;
+                    ++m_summary.sheets;
+                }
+            }
+        } catch (...) {
+            error = report::DescribeCurrentException();
+        }
+        if (written.isEmpty() && !error.isEmpty() && reportTo)
+            Raise(*reportTo, contact, kWritePrefix, error, m_writeLine);
+
+        for (Slot& slot : m_slots) {
+            if (!slot.owner)
+                continue;
+            if (!written.isEmpty() && !slot.owner->result.outputs.contains(written))
+                slot.owner->result.outputs.append(written);
+            --slot.owner->cardsUnwritten;
+            slot = {};
+        }
+        // Only the first page starts part-way.
+        m_position = 0;
+        FinishEntries(false);
+    }
+
+    QString RasterPath(int page) const
+    {
+        return InFolder(m_folder, QStringLiteral("%1-%2%3")
+                                      .arg(m_base)
+                                      .arg(page, kPageNumberDigits, 10, QLatin1Char('0'))
+                                      .arg(m_suffix));
+    }
+
+    QString DocumentPath() const { return InFolder(m_folder, m_base + m_suffix); }
+
+    void FinishDocument()
+    {
+        if (!m_document.IsOpen())
+            return;
+        const int pages = m_document.Pages();
+        QString error;
+        if (m_document.Commit(&error)) {
+            m_summary.sheets += pages;
+            return;
+        }
+        // Entries not yet finished were credited with the document; it does
+        // not exist.
+        for (auto& entry : m_entries)
+            entry->result.outputs.removeAll(DocumentPath());
+        m_run.observer.ErrorReportAt(DocumentPath(), 0, QString::fromLatin1(kWritePrefix), error, m_writeLine);
+        ++m_summary.failed;
+    }
+
+    // Finishes the entries at the front whose cards are all written; with
+    // `all`, every entry left.
+    void FinishEntries(bool all)
+    {
+        while (!m_entries.empty()) {
+            PendingEntry& entry = *m_entries.front();
+            if (!all && (!entry.placed || entry.cardsUnwritten > 0))
+                break;
+            ++m_summary.entries;
+            if (entry.result.errors == 0)
+                ++m_summary.converted;
+            else
+                ++m_summary.failed;
+            if (m_lastEntry == &entry)
+                m_lastEntry = nullptr;
+            m_run.observer.EntryFinished(entry.result);
+            m_entries.pop_front();
+        }
+    }
+
+    const StockRun& m_run;
+    const BatchOptions& m_options;
+    BatchSummary& m_summary;
+    const page::Stock& m_stock;
+    const bool m_pdf;
+    const bool m_mixed;
+    const int m_dpi;
+    const int m_renderDpi;
+    page::PageComposer m_composer;
+    const QString m_suffix;
+    OutputNames m_names;
+    QSize m_logoBox;
+    QString m_base;
+    QString m_folder;
+    int m_writeLine = kWriteToFolderLine;
+
+    std::vector<Slot> m_slots;
+    int m_position = 0;
+    std::deque<std::unique_ptr<PendingEntry>> m_entries;
+    PendingEntry* m_lastEntry = nullptr;  // owner of the card placed last
+    int m_lastContact = 0;
+
+    PdfDocument m_document;
+    bool m_documentFailed = false;
+    int m_pageNumber = 0;
+};
+
+}  // namespace
+
+QString MixedBaseName(const QString& name, const QString& firstSource)
+{
+    if (!name.isEmpty())
+        return name;
+    return paths::StripExtension(paths::GetFileName(firstSource));
+}
+
+void RunStockPages(const StockRun& run, BatchSummary& summary)
+{
+    StockPages pages(run, summary);
+    pages.Run();
+}
+
+}  // namespace batch

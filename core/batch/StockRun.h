@@ -1,0 +1,51 @@
+#pragma once
+
+#include "batch/BatchConverter.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace batch {
+
+// What a run of pages on card stock needs from the batch that runs it.
+struct StockRun {
+    const BatchOptions& options;
+    BatchObserver& observer;
+    // True once the batch is asked to stop.
+    std::function<bool()> stopping;
+    // Called with each entry's path as it is started.
+    std::function<void(const QString&)> enterFile;
+};
+
+// Pages of cards on a stock (BatchOptions::stock), the run beside the
+// one-sheet-per-contact run; used for Fill::Mixed on any stock and for
+// Fill::Same on stock other than the six-card sheet. Contacts are read one
+// at a time and pages written as they fill, so memory does not grow with the
+// number of contacts or pages.
+//
+// Fill::Same: each contact gets a page of its own with every card showing
+// it, named as sheets are ("<base>.pdf", "<base>-2.pdf", ... in the
+// destination). Fill::Mixed: consecutive contacts fill the card positions of
+// consecutive pages; a PDF is one document for the whole run,
+// "<base>.pdf" in the destination folder (beside the first source when
+// results go beside their sources), a raster format one file per page,
+// "<base>-0001.png", "<base>-0002.png", ...; the base is
+// BatchOptions::outputName, else the first entry's file name without its
+// extension. BatchOptions::startPosition leaves the positions before it
+// empty on the first page. A PDF appears whole or not at all.
+//
+// The observer hears of every entry and contact as in the per-contact run;
+// an entry is finished once every page holding one of its cards has been
+// written (for a mixed PDF: painted into the document), and its outputs are
+// the files those pages went to. A page that cannot be written is reported
+// under the contact that completed it, and the run goes on; a mixed PDF
+// that cannot be completed is reported with its path and counts as one
+// failure. BatchSummary::sheets counts the pages written.
+void RunStockPages(const StockRun& run, BatchSummary& summary);
+
+// The output base name of a mixed run: `name` when given, else the file
+// name of `firstSource` without its last extension.
+QString MixedBaseName(const QString& name, const QString& firstSource);
+
+}  // namespace batch

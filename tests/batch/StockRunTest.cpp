@@ -1,0 +1,219 @@
+#include "batch/BatchConverter.h"
+#include "batch/StockRun.h"
+
+#include "card/BmpWriter.h"
+#include "page/Stock.h"
+
+#include "TempTree.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// "Person 01" ... with a matching e-mail address, `count` contacts in one
+// file starting at number `first`.
+QByteArray People(int first, int count)
+{
+    QByteArray bytes;
+    for (int n = first; n < first + count; ++n) {
+        const QByteArray number = QByteArray::number(n).rightJustified(2, '0');
+        bytes += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + number + ";Person;;;\r\nFN:Person " + number
+                 + "\r\nEMAIL:person" + number + "@example.org\r\nEND:VCARD\r\n";
+    }
+    return bytes;
+}
+
+class Observer : public batch::BatchObserver {
+public:
+    void ErrorReportAt(const QString& source, int contact, const QString&, const QString& description,
+                       int) override
+    {
+        errors << QStringLiteral("%1#%2: %3").arg(QFileInfo(source).fileName()).arg(contact).arg(description);
+    }
+    void SheetStarted(const QString&, const card::SheetContent& content) override { cards << content.name; }
+    void EntryFinished(const batch::EntryResult& result) override
+    {
+        QStringList names;
+        for (const QString& output : result.outputs)
+            names << QFileInfo(output).fileName();
+        finished << QStringLiteral("%1 [%2]").arg(QFileInfo(result.source).fileName(), names.join(QLatin1Char(' ')));
+    }
+    QStringList errors;
+    QStringList cards;
+    QStringList finished;
+};
+
+class StockRunTest : public TempTreeTest {
+protected:
+    // Runs the mixed fill over `files` into "out".
+    batch::BatchSummary Run(const QStringList& files, const char* stock, bool pdf, int start = 1,
+                            const QString& name = {})
+    {
+        m_options.files = files;
+        m_options.destination = card::Destination::IntoFolder(Folder(QStringLiteral("out")));
+        m_options.format = pdf ? card::SheetFormat::Pdf : card::SheetFormat::Bmp;
+        m_options.stock = page::FindStock(QString::fromLatin1(stock));
+        m_options.fill = batch::Fill::Mixed;
+        m_options.startPosition = start;
+        m_options.outputName = name;
+        m_options.dpi = kDpi;
+        batch::BatchSummary summary;
+        const batch::StockRun run{
+            .options = m_options,
+            .observer = m_observer,
+            .stopping = [] { return false; },
+            .enterFile = [](const QString&) {},
+        };
+        batch::RunStockPages(run, summary);
+        return summary;
+    }
+
+    // Which card positions of a rendered page show anything.
+    static QList<bool> FilledPositions(const QImage& image, const page::Stock& stock)
+    {
+        QList<bool> filled;
+        const double pixelsPerMm = image.width() / stock.pageWidth;
+        for (int i = 0; i < stock.CardCount(); ++i) {
+            const QRectF mm = stock.CardRect(i).adjusted(1, 1, -1, -1);
+            const QRect area(int(mm.left() * pixelsPerMm), int(mm.top() * pixelsPerMm),
+                             int(mm.width() * pixelsPerMm), int(mm.height() * pixelsPerMm));
+            bool ink = false;
+            for (int y = area.top(); y <= area.bottom() && !ink; ++y) {
+                for (int x = area.left(); x <= area.right() && !ink; ++x)
+                    ink = qGray(image.pixel(x, y)) < 128;
+            }
+            filled << ink;
+        }
+        return filled;
+    }
+
+    static QList<bool> Filled(int before, int filled, int total)
+    {
+        QList<bool> positions;
+        for (int i = 0; i < total; ++i)
+            positions << (i >= before && i < before + filled);
+        return positions;
+    }
+
+    // The text of page `page` (1-based) of a PDF, or nothing without pdftotext.
+    static std::optional<QString> PdfText(const QString& pdf, int page)
+    {
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (tool.isEmpty())
+            return std::nullopt;
+        QProcess process;
+        process.start(tool, {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                             pdf, QStringLiteral("-")});
+        process.waitForFinished(30000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    static int PdfPages(const QString& pdf)
+    {
+        QFile file(pdf);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        return static_cast<int>(file.readAll().count("/Type /Page\n"));
+    }
+
+    static constexpr int kDpi = 40;
+    batch::BatchOptions m_options;
+    Observer m_observer;
+};
+
+TEST_F(StockRunTest, TwentyThreeContactsFillThreePagesOfOnePdfInOrder)
+{
+    const QString a = Write(QStringLiteral("in/team.vcf"), People(1, 12));
+    const QString b = Write(QStringLiteral("in/more.vcf"), People(13, 11));
+    const batch::BatchSummary summary = Run({a, b}, "letter-10", true);
+    const QString pdf = Path(QStringLiteral("out/team.pdf"));
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(FilesIn(Path(QStringLiteral("out"))), QStringList{QStringLiteral("team.pdf")});
+    EXPECT_EQ(PdfPages(pdf), 3);
+    EXPECT_EQ(summary.sheets, 3);
+    EXPECT_EQ(summary.entries, 2);
+    EXPECT_EQ(summary.converted, 2);
+    EXPECT_EQ(m_observer.cards.size(), 23);
+    EXPECT_EQ(m_observer.finished, (QStringList{"team.vcf [team.pdf]", "more.vcf [team.pdf]"}));
+    EXPECT_TRUE(m_observer.errors.isEmpty()) << m_observer.errors.join(QLatin1Char('\n')).toStdString();
+
+    if (!PdfText(pdf, 1))
+        GTEST_SKIP() << "pdftotext is not installed";
+    const int expected[] = {10, 10, 3};
+    int next = 1;
+    for (int p = 1; p <= 3; ++p) {
+        SCOPED_TRACE(p);
+        const QString text = *PdfText(pdf, p);
+        EXPECT_EQ(text.count(QStringLiteral("@example.org")), expected[p - 1]);
+        for (int k = 0; k < expected[p - 1]; ++k, ++next) {
+            const QString mail = QStringLiteral("person%1@example.org").arg(next, 2, 10, QLatin1Char('0'));
+            EXPECT_TRUE(text.contains(mail)) << mail.toStdString();
+        }
+    }
+}
+
+TEST_F(StockRunTest, RasterPagesAreNumberedFilesAndTheLastOneIsPartFilled)
+{
+    const QString a = Write(QStringLiteral("in/team.vcf"), People(1, 23));
+    const batch::BatchSummary summary = Run({a}, "letter-10", false, 1, QStringLiteral("cards"));
+    EXPECT_EQ(FilesIn(Path(QStringLiteral("out"))),
+              (QStringList{"cards-0001.bmp", "cards-0002.bmp", "cards-0003.bmp"}));
+    EXPECT_EQ(summary.sheets, 3);
+    const page::Stock& stock = *page::FindStock(QStringLiteral("letter-10"));
+    const int counts[] = {10, 10, 3};
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const QImage image(Path(QStringLiteral("out/cards-000%1.bmp").arg(p + 1)));
+        ASSERT_EQ(image.size(), QSize(340, 440));  // 8.5 x 11 in at 40 dpi
+        EXPECT_EQ(FilledPositions(image, stock), Filled(0, counts[p], 10));
+    }
+    EXPECT_EQ(m_observer.finished,
+              QStringList{QStringLiteral("team.vcf [cards-0001.bmp cards-0002.bmp cards-0003.bmp]")});
+}
+
+TEST_F(StockRunTest, StartLeavesThePositionsBeforeItEmptyOnTheFirstPageOnly)
+{
+    const QString a = Write(QStringLiteral("in/a.vcf"), People(1, 12));
+    Run({a}, "a4-10", false, 4);
+    const page::Stock& stock = *page::FindStock(QStringLiteral("a4-10"));
+    EXPECT_EQ(FilledPositions(QImage(Path(QStringLiteral("out/a-0001.bmp"))), stock), Filled(3, 7, 10));
+    EXPECT_EQ(FilledPositions(QImage(Path(QStringLiteral("out/a-0002.bmp"))), stock), Filled(0, 5, 10));
+}
+
+TEST_F(StockRunTest, AFileWithoutContactsIsReportedAndTheRunGoesOn)
+{
+    const QString a = Write(QStringLiteral("in/a.vcf"), People(1, 2));
+    const QString bad = Write(QStringLiteral("in/bad.vcf"), "not a vcard\r\n");
+    const QString c = Write(QStringLiteral("in/c.vcf"), People(3, 1));
+    const batch::BatchSummary summary = Run({a, bad, c}, "letter-10", false);
+    EXPECT_EQ(summary.entries, 3);
+    EXPECT_EQ(summary.failed, 1);
+    EXPECT_EQ(m_observer.errors.size(), 1);
+    EXPECT_TRUE(m_observer.errors.value(0).startsWith(QStringLiteral("bad.vcf#0: ")));
+    EXPECT_EQ(m_observer.finished, (QStringList{"a.vcf [a-0001.bmp]", "bad.vcf []", "c.vcf [a-0001.bmp]"}));
+}
+
+TEST_F(StockRunTest, ADocumentThatCannotBeWrittenIsReportedAndLeavesNothing)
+{
+    // A folder where the document should go.
+    Folder(QStringLiteral("out/a.pdf"));
+    const QString a = Write(QStringLiteral("in/a.vcf"), People(1, 3));
+    const batch::BatchSummary summary = Run({a}, "a4-10", true);
+    EXPECT_EQ(summary.sheets, 0);
+    EXPECT_GE(summary.failed, 1);
+    ASSERT_FALSE(m_observer.errors.isEmpty());
+    EXPECT_TRUE(m_observer.errors.first().contains(QStringLiteral("a.pdf"))) << m_observer.errors.first().toStdString();
+    EXPECT_EQ(FilesIn(Path(QStringLiteral("out"))), QStringList{QStringLiteral("a.pdf")});
+    EXPECT_TRUE(QFileInfo(Path(QStringLiteral("out/a.pdf"))).isDir());
+    EXPECT_EQ(m_observer.finished, QStringList{QStringLiteral("a.vcf []")});
+}
+
+}  // namespace
