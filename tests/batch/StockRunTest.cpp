@@ -55,13 +55,13 @@ class StockRunTest : public TempTreeTest {
 protected:
     // Runs the mixed fill over `files` into "out".
     batch::BatchSummary Run(const QStringList& files, const char* stock, bool pdf, int start = 1,
-                            const QString& name = {})
+                            const QString& name = {}, batch::Fill fill = batch::Fill::Mixed)
     {
         m_options.files = files;
         m_options.destination = card::Destination::IntoFolder(Folder(QStringLiteral("out")));
         m_options.format = pdf ? card::SheetFormat::Pdf : card::SheetFormat::Bmp;
         m_options.stock = page::FindStock(QString::fromLatin1(stock));
-        m_options.fill = batch::Fill::Mixed;
+        m_options.fill = fill;
         m_options.startPosition = start;
         m_options.outputName = name;
         m_options.dpi = kDpi;
@@ -214,6 +214,40 @@ TEST_F(StockRunTest, ADocumentThatCannotBeWrittenIsReportedAndLeavesNothing)
     EXPECT_EQ(FilesIn(Path(QStringLiteral("out"))), QStringList{QStringLiteral("a.pdf")});
     EXPECT_TRUE(QFileInfo(Path(QStringLiteral("out/a.pdf"))).isDir());
     EXPECT_EQ(m_observer.finished, QStringList{QStringLiteral("a.vcf []")});
+}
+
+TEST_F(StockRunTest, SameFillGivesEachContactAPageOfItsOwnNamedAfterItsSource)
+{
+    const QString a = Write(QStringLiteral("in/a.vcf"), People(1, 2));
+    const QString b = Write(QStringLiteral("in/b.vcf"), People(3, 1));
+    const batch::BatchSummary summary = Run({a, b}, "a4-10", false, 4, {}, batch::Fill::Same);
+    EXPECT_EQ(FilesIn(Path(QStringLiteral("out"))), (QStringList{"a-1.bmp", "a-2.bmp", "b.bmp"}));
+    EXPECT_EQ(summary.sheets, 3);
+    EXPECT_EQ(m_observer.finished, (QStringList{"a.vcf [a-1.bmp a-2.bmp]", "b.vcf [b.bmp]"}));
+    const page::Stock& stock = *page::FindStock(QStringLiteral("a4-10"));
+    // The start position applies to the first page only.
+    EXPECT_EQ(FilledPositions(QImage(Path(QStringLiteral("out/a-1.bmp"))), stock), Filled(3, 7, 10));
+    EXPECT_EQ(FilledPositions(QImage(Path(QStringLiteral("out/a-2.bmp"))), stock), Filled(0, 10, 10));
+    EXPECT_EQ(FilledPositions(QImage(Path(QStringLiteral("out/b.bmp"))), stock), Filled(0, 10, 10));
+}
+
+// The batch hands pages on stock to the stock run; the six-card sheet with
+// one contact per sheet stays with the per-contact run.
+TEST_F(StockRunTest, TheBatchRunsMixedFillAndStockThroughTheStockRun)
+{
+    const QString a = Write(QStringLiteral("in/a.vcf"), People(1, 12));
+    batch::BatchOptions options;
+    options.files = {a};
+    options.destination = card::Destination::IntoFolder(Folder(QStringLiteral("out")));
+    options.format = card::SheetFormat::Pdf;
+    options.stock = page::FindStock(QStringLiteral("letter-10"));
+    options.fill = batch::Fill::Mixed;
+    options.outputName = QStringLiteral("all cards");
+    batch::BatchConverter converter;
+    const batch::BatchSummary summary = converter.Run(options, m_observer);
+    EXPECT_EQ(summary.sheets, 2);
+    EXPECT_EQ(PdfPages(Path(QStringLiteral("out/all cards.pdf"))), 2);
+    EXPECT_EQ(converter.CurrentInputFile(), a);
 }
 
 }  // namespace
