@@ -39,6 +39,22 @@ void BM_ParseVCard(benchmark::State& state)
 }
 BENCHMARK(BM_ParseVCard)->ArgName("photo")->Arg(0)->Arg(1);
 
+// One file of many contacts (one in three with a photo), read whole.
+void BM_ParseVCardFile(benchmark::State& state)
+{
+    bench::VCardGenerator generator;
+    QByteArray bytes;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        bytes += generator.Next();
+    for (auto _ : state) {
+        vcard::FileReading reading = vcard::ReadVCardBytes(bytes, QStringLiteral("bench.vcf"));
+        benchmark::DoNotOptimize(reading);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ParseVCardFile)->ArgName("contacts")->Arg(1000);
+
 void BM_PlaceAndDecodePhoto(benchmark::State& state)
 {
     const vcard::FileReading reading = vcard::ReadVCardBytes(SampleCard(true), QStringLiteral("bench.vcf"));
