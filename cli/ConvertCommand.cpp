@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 
 #include "batch/BatchConverter.h"
+#include "page/Stock.h"
 #include "paths/FolderScan.h"
 #include "paths/PathHelpers.h"
 
@@ -31,6 +32,13 @@ struct ConvertArguments {
     int jobs = 0;
     bool quiet = false;
     bool help = false;
+    bool listStocks = false;
+    const page::Stock* stock = nullptr;  // the six-card sheet unless given
+    bool outline = false;
+    bool cropMarks = false;
+    batch::Fill fill = batch::Fill::Same;
+    int start = 1;
+    QString name;
     QStringList paths;
 };
 
@@ -47,6 +55,17 @@ void DeclareOptions(CommandLine& line)
     line.AddValue({QStringLiteral("j"), QStringLiteral("jobs")}, QStringLiteral("N"),
                   QStringLiteral("sheets rendered at the same time (default: the number of cores)"),
                   QStringLiteral("--jobs N"));
+    line.AddValue({QStringLiteral("stock")}, QStringLiteral("NAME"),
+                  QStringLiteral("card stock: %1 (default %2); 'list' shows their geometry")
+                      .arg(page::StockNames().join(QStringLiteral(", ")), QString::fromLatin1(page::DefaultStock().name)));
+    line.AddFlag({QStringLiteral("outline")}, QStringLiteral("draw the dotted cut outline on stock cards"));
+    line.AddFlag({QStringLiteral("crop-marks")}, QStringLiteral("crop marks in the margins and gutters"));
+    line.AddValue({QStringLiteral("fill")}, QStringLiteral("same|mixed"),
+                  QStringLiteral("same: a page per contact (default); mixed: contacts side by side"));
+    line.AddValue({QStringLiteral("start")}, QStringLiteral("N"),
+                  QStringLiteral("first card position used on the first page (default 1)"));
+    line.AddValue({QStringLiteral("name")}, QStringLiteral("BASE"),
+                  QStringLiteral("--fill mixed: output name (default: the first file's)"));
     line.AddFlag({QStringLiteral("q"), QStringLiteral("quiet")},
                  QStringLiteral("print errors only: no progress line, no summary"), QStringLiteral("--quiet"));
     line.AddFlag({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this help"),
@@ -74,6 +93,55 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         }
         parsed.format = *format;
     }
+    if (line.IsSet(QStringLiteral("stock"))) {
+        const QString name = line.Value(QStringLiteral("stock"));
+        if (name == QLatin1String("list")) {
+            parsed.listStocks = true;
+            return parsed;
+        }
+        parsed.stock = page::FindStock(name);
+        if (!parsed.stock) {
+            error = QStringLiteral("unknown stock '%1' (use %2, or 'list')")
+                        .arg(name, page::StockNames().join(QStringLiteral(", ")));
+            return std::nullopt;
+        }
+    }
+    const page::Stock& stock = parsed.stock ? *parsed.stock : page::DefaultStock();
+    parsed.outline = line.IsSet(QStringLiteral("outline"));
+    parsed.cropMarks = line.IsSet(QStringLiteral("crop-marks"));
+    if (line.IsSet(QStringLiteral("fill"))) {
+        const QString fill = line.Value(QStringLiteral("fill"));
+        if (fill == QLatin1String("mixed")) {
+            parsed.fill = batch::Fill::Mixed;
+        } else if (fill != QLatin1String("same")) {
+            error = QStringLiteral("unknown fill '%1' (use same or mixed)").arg(fill);
+            return std::nullopt;
+        }
+    }
+    if (line.IsSet(QStringLiteral("start"))) {
+        const QString text = line.Value(QStringLiteral("start"));
+        bool ok = false;
+        const int start = text.toInt(&ok);
+        if (!ok || start < 1 || start > stock.CardCount()) {
+            error = QStringLiteral("--start %1 is not a card position of %2, which has %3 cards a page (1 to %3)")
+                        .arg(text, QString::fromLatin1(stock.name))
+                        .arg(stock.CardCount());
+            return std::nullopt;
+        }
+        parsed.start = start;
+    }
+    if (line.IsSet(QStringLiteral("name"))) {
+        parsed.name = line.Value(QStringLiteral("name"));
+        if (parsed.fill != batch::Fill::Mixed) {
+            error = QStringLiteral("--name names the one output of --fill mixed");
+            return std::nullopt;
+        }
+        if (parsed.name.isEmpty() || parsed.name.contains(QLatin1Char('/')) || parsed.name == QLatin1String(".")
+            || parsed.name == QLatin1String("..")) {
+            error = QStringLiteral("--name needs a file name without a folder, not '%1'").arg(parsed.name);
+            return std::nullopt;
+        }
+    }
     const std::optional<int> dpi = line.Number(QStringLiteral("dpi"), kMinDpi, kMaxDpi, parsed.dpi);
     const std::optional<int> jobs = dpi ? line.Number(QStringLiteral("jobs"), 1, batch::kMaxJobs, 0) : std::nullopt;
     if (!dpi || !jobs) {
@@ -87,6 +155,10 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         error = QStringLiteral("-o and --beside cannot be used together");
         return std::nullopt;
     }
+    if (parsed.fill == batch::Fill::Mixed && parsed.beside) {
+        error = QStringLiteral("--fill mixed writes one output for all files: use -o, not --beside");
+        return std::nullopt;
+    }
     if (parsed.paths.isEmpty()) {
         error = QStringLiteral("no vCard file or folder given");
         return std::nullopt;
@@ -98,7 +170,8 @@ QString ConvertHelp(const CommandLine& line)
 {
     return QStringLiteral(
                "Usage: quorlin-cli convert [-o DIR | --beside] [--format FORMAT] [--dpi N] [--jobs N]\n"
-               "                          [--quiet] PATH...\n"
+               "                          [--stock NAME] [--fill same|mixed] [--start N] [--name BASE]\n"
+               "                          [--outline] [--crop-marks] [--quiet] PATH...\n"
                "\n"
                "Turns every contact of the vCard files into a sheet of six business cards,\n"
                "written as a 24-bit BMP named after its source (card.vcf gives card.bmp; a\n"
@@ -112,6 +185,13 @@ QString ConvertHelp(const CommandLine& line)
                "at 300 dpi (or --dpi, when higher). At any resolution a sheet is the 96-dpi\n"
                "design scaled.\n"
                "\n"
+               "Business-card stock: --stock letter-10 or a4-10 puts ten cards on a Letter or\n"
+               "A4 page, each card the design fitted into the stock's 3.5 x 2 in or 85 x 54 mm\n"
+               "card (see --stock list). --fill mixed puts consecutive contacts side by side:\n"
+               "with --format pdf one document for the whole run (named after the first file,\n"
+               "or --name), else one numbered picture per page (BASE-0001.png, ...). --start N\n"
+               "leaves the first N-1 cards of the first page empty, for a part-used sheet.\n"
+               "\n"
                "Options:\n")
         + line.OptionList()
         + QStringLiteral(
@@ -121,11 +201,13 @@ QString ConvertHelp(const CommandLine& line)
                "Errors are printed as they happen, on standard error; the run goes on.\n"
                "\n"
                "Exit status: 0 when every file was converted without error, 1 when any\n"
-               "file reported an error, 2 for a usage error (unknown option or format,\n"
-               "--dpi out of range, missing output folder).\n"
+               "file reported an error, 2 for a usage error (unknown option, format or\n"
+               "stock, --dpi out of range, --start beyond the page, --fill mixed with\n"
+               "--beside, missing output folder).\n"
                "\n"
                "Example:\n"
-               "  quorlin-cli convert -o ~/cards --jobs 2 contacts/ extra/john.vcf\n");
+               "  quorlin-cli convert -o ~/cards --jobs 2 contacts/ extra/john.vcf\n"
+               "  quorlin-cli convert -o ~/print --stock letter-10 --fill mixed --format pdf contacts/\n");
 }
 
 // Prints what the batch reports: errors as they come, a live progress line
@@ -221,6 +303,12 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
         io.out.flush();
         return kExitOk;
     }
+    if (parsed->listStocks) {
+        for (const page::Stock& stock : page::Stocks())
+            io.out << stock.Describe() << "\n";
+        io.out.flush();
+        return kExitOk;
+    }
 
     batch::BatchOptions options;
     options.destination = parsed->beside
@@ -229,6 +317,12 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     options.format = parsed->format;
     options.dpi = parsed->dpi;
     options.jobs = parsed->jobs > 0 ? parsed->jobs : std::max(1, QThread::idealThreadCount());
+    options.stock = parsed->stock;
+    options.pageStyle.outline = parsed->outline;
+    options.pageStyle.cropMarks = parsed->cropMarks;
+    options.fill = parsed->fill;
+    options.startPosition = parsed->start;
+    options.outputName = parsed->name;
     if (!options.destination.IsBesideSource() && !paths::IsFolder(options.destination.folder)) {
         io.err << "quorlin-cli convert: output folder "
                << (paths::FileExists(options.destination.folder) ? "is not a folder: " : "does not exist: ")

@@ -134,7 +134,8 @@ TEST_F(ConvertCommandTest, DashAndDoubleDashArePaths)
 TEST_F(ConvertCommandTest, HelpDocumentsEveryOption)
 {
     const Outcome outcome = Convert({QStringLiteral("--help")});
-    for (const char* option : {"-o DIR", "--beside", "--dpi N", "--jobs N", "--quiet", "Exit status"})
+    for (const char* option : {"-o DIR", "--beside", "--dpi N", "--jobs N", "--quiet", "--stock NAME", "--outline",
+                               "--crop-marks", "--fill same|mixed", "--start N", "--name BASE", "Exit status"})
         EXPECT_TRUE(outcome.out.contains(QLatin1String(option))) << option;
 }
 

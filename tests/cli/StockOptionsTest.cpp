@@ -1,0 +1,99 @@
+#include "CliRunner.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int status;
+    QString out;
+    QString err;
+};
+
+Outcome ConvertWith(const QStringList& arguments)
+{
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    cli::CliStreams io{outStream, errStream, false};
+    const int status = cli::RunCli(QStringList{QStringLiteral("convert")} + arguments, io);
+    outStream.flush();
+    errStream.flush();
+    return {status, out, err};
+}
+
+QByteArray People(int count)
+{
+    QByteArray bytes;
+    for (int n = 1; n <= count; ++n)
+        bytes += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Person " + QByteArray::number(n) + "\r\nEND:VCARD\r\n";
+    return bytes;
+}
+
+using StockOptionsTest = TempTreeTest;
+
+TEST_F(StockOptionsTest, StockListShowsEveryStockWithItsGeometry)
+{
+    const Outcome outcome = ConvertWith({QStringLiteral("--stock"), QStringLiteral("list")});
+    EXPECT_EQ(outcome.status, cli::kExitOk);
+    const QStringList lines = outcome.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("sheet: ")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("letter-10: US Letter, 8.5 x 11 in, 10 cards")));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("columns 95 mm apart")));
+}
+
+TEST_F(StockOptionsTest, MisusedStockOptionsAreUsageErrorsThatSayWhy)
+{
+    const QString file = Write(QStringLiteral("a.vcf"), People(1));
+    const QString out = Folder(QStringLiteral("out"));
+    const struct {
+        const char* name;
+        QStringList arguments;
+        const char* says;
+    } cases[] = {
+        {"unknown stock", {QStringLiteral("--stock=business"), file}, "unknown stock 'business'"},
+        {"start beyond the page", {QStringLiteral("--stock"), QStringLiteral("letter-10"), QStringLiteral("--start"),
+                                   QStringLiteral("11"), file}, "--start 11"},
+        {"start beyond the six-card sheet", {QStringLiteral("--start=7"), file}, "has 6 cards"},
+        {"start zero", {QStringLiteral("--stock=a4-10"), QStringLiteral("--start=0"), file}, "--start 0"},
+        {"mixed fill beside the sources", {QStringLiteral("--fill=mixed"), QStringLiteral("--beside"), file},
+         "--beside"},
+        {"unknown fill", {QStringLiteral("--fill=random"), file}, "unknown fill 'random'"},
+        {"a name without mixed fill", {QStringLiteral("--name=x"), QStringLiteral("-o"), out, file}, "--name"},
+        {"a name with a folder", {QStringLiteral("--fill=mixed"), QStringLiteral("--name=../x"), file}, "--name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = ConvertWith(c.arguments);
+        EXPECT_EQ(outcome.status, cli::kExitUsage);
+        EXPECT_TRUE(outcome.err.contains(QString::fromLatin1(c.says))) << outcome.err.toStdString();
+    }
+    EXPECT_TRUE(FilesIn(out).isEmpty());
+}
+
+TEST_F(StockOptionsTest, MixedFillWritesOneNamedPdfForTheRun)
+{
+    const QString a = Write(QStringLiteral("in/a.vcf"), People(12));
+    const QString b = Write(QStringLiteral("in/b.vcf"), People(3));
+    const QString out = Folder(QStringLiteral("out"));
+    const Outcome outcome = ConvertWith({QStringLiteral("-o"), out, QStringLiteral("--stock"), QStringLiteral("a4-10"),
+                                 QStringLiteral("--fill"), QStringLiteral("mixed"), QStringLiteral("--format"),
+                                 QStringLiteral("pdf"), QStringLiteral("--crop-marks"), QStringLiteral("--name"),
+                                 QStringLiteral("cards"), a, b});
+    EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
+    EXPECT_EQ(FilesIn(out), QStringList{QStringLiteral("cards.pdf")});
+    QFile pdf(Path(QStringLiteral("out/cards.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_EQ(bytes.count("/Type /Page\n"), 2);
+    EXPECT_TRUE(bytes.contains("/MediaBox [0 0 595.000000 842.000000]"));  // A4 in whole points
+}
+
+}  // namespace
