@@ -12,15 +12,81 @@
 namespace batch {
 namespace {
 
+// One address as the card lays it out: the street line gathers the post
+// office box, the extended address (work addresses) and the street.
 struct AddressBlock {
-    const QString& address1;
+    QStringList streetParts;
     const QString& address2;
     const QString& city;
     const QString& state;
     const QString& country;
     const QString& postal;
     const QStringList& phones;
+
+    bool IsEmpty() const;
 };
+
+bool IsBlank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+bool AddressBlock::IsEmpty() const
+{
+    for (const QString& part : streetParts) {
+        if (!IsBlank(part))
+            return false;
+    }
+    return IsBlank(address2) && IsBlank(city) && IsBlank(state) && IsBlank(country) && IsBlank(postal);
+}
+
+// The parts that hold more than blanks, trimmed, joined with ", ". A single
+// part is kept as it is, so a line with nothing to join looks as before.
+QString JoinNonEmpty(const QStringList& parts)
+{
+    QStringList kept;
+    for (const QString& part : parts) {
+        if (!IsBlank(part))
+            kept.append(part);
+    }
+    if (kept.size() == 1)
+        return kept.first();
+    for (QString& part : kept)
+        part = part.trimmed();
+    return kept.join(QStringLiteral(", "));
+}
+
+// The organisation's units (ORG:Company;Department), split at the
+// semicolons the record keeps.
+QString OrganisationLine(const QString& organisation)
+{
+    if (!organisation.contains(QLatin1Char(';')))
+        return organisation;
+    return JoinNonEmpty(organisation.split(QLatin1Char(';')));
+}
+
+// True when `text` has letters and every letter is Han, Hiragana, Katakana
+// or Hangul: names written so put the family name first.
+bool IsEastAsianName(const QString& text)
+{
+    bool any = false;
+    for (const char32_t c : text.toUcs4()) {
+        switch (QChar::script(c)) {
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+        case QChar::Script_Hangul:
+            any = true;
+            break;
+        case QChar::Script_Common:
+        case QChar::Script_Inherited:
+            break;  // spaces, punctuation, the long-vowel mark, marks
+        default:
+            return false;
+        }
+    }
+    return any;
+}
 
 QString FirstOf(const QStringList& list)
 {
@@ -79,6 +145,15 @@ QString NameLine(const QString& firstName, const QString& lastName)
     // already holds the last name as a word is shown alone.
     if (!firstName.isEmpty() && ContainsWord(firstName, lastName))
         return firstName;
+    // Chinese, Japanese and Korean names go family name first, without a
+    // space. Their words are not set apart by spaces, so the formatted name
+    // ("张伟" after N:张;伟) is recognised by starting or ending with the
+    // family name.
+    if (!firstName.isEmpty() && !lastName.isEmpty() && IsEastAsianName(firstName) && IsEastAsianName(lastName)) {
+        if (firstName.startsWith(lastName) || firstName.endsWith(lastName))
+            return firstName;
+        return lastName + firstName;
+    }
     return firstName + QLatin1Char(' ') + lastName;
 }
 
@@ -86,18 +161,23 @@ card::SheetContent PlaceContact(const vcard::Contact& c)
 {
     card::SheetContent content;
     content.name = NameLine(c.FirstName(), c.LastName());
-    content.organisation = c.Organization();
+    content.organisation = OrganisationLine(c.Organization());
 
-    const bool business = !c.BusinessAddress1().isEmpty() || !c.BusinessCountry().isEmpty();
-    const AddressBlock block = business
-        ? AddressBlock{c.BusinessAddress1(), c.BusinessAddress2(), c.BusinessCity(), c.BusinessState(),
-                       c.BusinessCountry(), c.BusinessPostal(), c.BusinessPhones()}
-        : AddressBlock{c.HomeAddress1(), c.HomeAddress2(), c.HomeCity(), c.HomeState(),
-                       c.HomeCountry(), c.HomePostal(), c.HomePhones()};
-    content.address1 = block.address1;
+    const AddressBlock work{{c.BusinessPostOfficeBox(), c.BusinessExtendedAddress(), c.BusinessAddress1()},
+                            c.BusinessAddress2(), c.BusinessCity(), c.BusinessState(),
+                            c.BusinessCountry(), c.BusinessPostal(), c.BusinessPhones()};
+    const AddressBlock home{{c.HomePostOfficeBox(), c.HomeAddress1()},
+                            c.HomeAddress2(), c.HomeCity(), c.HomeState(),
+                            c.HomeCountry(), c.HomePostal(), c.HomePhones()};
+    const QString workStreet = JoinNonEmpty(work.streetParts);
+    // The work address is shown when it has a street line or a country, and
+    // also when it is the only address there is.
+    const bool business = !workStreet.isEmpty() || !c.BusinessCountry().isEmpty()
+                          || (home.IsEmpty() && !work.IsEmpty());
+    const AddressBlock& block = business ? work : home;
+    content.address1 = business ? workStreet : JoinNonEmpty(block.streetParts);
     content.address2 = block.address2;
-    if (!block.city.isEmpty() || !block.state.isEmpty())
-        content.address3 = block.city + QStringLiteral(", ") + block.state;
+    content.address3 = JoinNonEmpty({block.city, block.state});
     content.address4 = block.country;
     content.address5 = block.postal;
     content.phone = block.phones.isEmpty() ? c.Mobile() : block.phones.first();

@@ -57,12 +57,38 @@ const PlacementCase kCases[] = {
     {"Without business street and country the home block is used",
      [](Contact& c) { c.SetBusinessAddress1({}); c.SetBusinessCountry({}); },
      {"Ann Lee", "Acme", "9 Home Rd", "Flat 3", "Boston, MA", "Canada", "02101", "222", "a@x.example", "https://x.example"}},
-    {"City without state keeps the comma and space",
+    {"City without state has no stray comma",
      [](Contact& c) { c.SetBusinessState({}); },
-     {"Ann Lee", "Acme", "1 Work St", "Floor 2", "Austin, ", "USA", "73301", "111", "a@x.example", "https://x.example"}},
-    {"State without city starts with the comma",
+     {"Ann Lee", "Acme", "1 Work St", "Floor 2", "Austin", "USA", "73301", "111", "a@x.example", "https://x.example"}},
+    {"State without city has no leading comma",
      [](Contact& c) { c.SetBusinessCity({}); },
-     {"Ann Lee", "Acme", "1 Work St", "Floor 2", ", TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
+     {"Ann Lee", "Acme", "1 Work St", "Floor 2", "TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
+    {"A blank city counts as empty",
+     [](Contact& c) { c.SetBusinessCity(QStringLiteral(" ")); },
+     {"Ann Lee", "Acme", "1 Work St", "Floor 2", "TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
+    {"Work extended address and post office box join the street line",
+     [](Contact& c) { c.SetBusinessExtendedAddress(QStringLiteral("Suite 400")); c.SetBusinessPostOfficeBox(QStringLiteral("PO Box 7")); },
+     {"Ann Lee", "Acme", "PO Box 7, Suite 400, 1 Work St", "Floor 2", "Austin, TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
+    {"Work extended address alone selects the business block",
+     [](Contact& c) { c.SetBusinessAddress1({}); c.SetBusinessCountry({}); c.SetBusinessExtendedAddress(QStringLiteral("Suite 400")); },
+     {"Ann Lee", "Acme", "Suite 400", "Floor 2", "Austin, TX", "", "73301", "111", "a@x.example", "https://x.example"}},
+    {"Home post office box joins the home street line",
+     [](Contact& c) { c.SetBusinessAddress1({}); c.SetBusinessCountry({}); c.SetHomePostOfficeBox(QStringLiteral("P.O. Box 101")); },
+     {"Ann Lee", "Acme", "P.O. Box 101, 9 Home Rd", "Flat 3", "Boston, MA", "Canada", "02101", "222", "a@x.example", "https://x.example"}},
+    {"A work address without street or country is shown when there is no home address",
+     [](Contact& c) {
+         c.SetBusinessAddress1({}); c.SetBusinessCountry({});
+         for (auto set : {&Contact::SetHomeAddress1, &Contact::SetHomeAddress2, &Contact::SetHomeCity, &Contact::SetHomeState,
+                          &Contact::SetHomeCountry, &Contact::SetHomePostal})
+             (c.*set)({});
+     },
+     {"Ann Lee", "Acme", "", "Floor 2", "Austin, TX", "", "73301", "111", "a@x.example", "https://x.example"}},
+    {"Organisation units are joined with a comma, empty units dropped",
+     [](Contact& c) { c.SetOrganization(QStringLiteral("IBM;;Accounting;")); },
+     {"Ann Lee", "IBM, Accounting", "1 Work St", "Floor 2", "Austin, TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
+    {"An organisation with a trailing semicolon loses it",
+     [](Contact& c) { c.SetOrganization(QStringLiteral("Smith Auto Repair;")); },
+     {"Ann Lee", "Smith Auto Repair", "1 Work St", "Floor 2", "Austin, TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
     {"Neither city nor state gives an empty line",
      [](Contact& c) { c.SetBusinessCity({}); c.SetBusinessState({}); },
      {"Ann Lee", "Acme", "1 Work St", "Floor 2", "", "USA", "73301", "111", "a@x.example", "https://x.example"}},
@@ -102,6 +128,18 @@ TEST(Placement, NameLineNeverRepeatsTheLastName)
         {"", "Lee", " Lee"},
         {"Ann", "", "Ann "},
         {"", "", " "},
+        // Chinese, Japanese and Korean names: family name first, no space.
+        {"伟", "张", "张伟"},
+        {"由紀", "田中", "田中由紀"},
+        {"ゆき", "たなか", "たなかゆき"},
+        {"ユキ", "タナカ", "タナカユキ"},
+        {"민준", "김", "김민준"},
+        {"张伟", "张", "张伟"},              // FN after N: the whole name
+        {"田中 由紀", "田中", "田中 由紀"},
+        {"김민준", "김", "김민준"},
+        {"Wei", "张", "Wei 张"},             // mixed scripts keep the described order
+        {"伟", "Zhang", "伟 Zhang"},
+        {"Анна", "Иванова", "Анна Иванова"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
