@@ -48,12 +48,6 @@ bool WritePages(PageSource& pages, const QString& path, const OutputSettings& se
 // BMP and PNG only; a PDF is refused with a reason.
 bool WriteImage(const QImage& image, const QString& path, SheetFormat format, QString* error);
 
-// Encodes `image` as a 24-bit PNG into `out` (reusing its storage), with the
-// image's resolution recorded (pHYs) and a fast compression: the sheets are
-// mostly plain white, which the chosen filter and zlib's run-length mode
-// squeeze well at a fraction of the default level's time.
-void EncodePng(const QImage& image, QByteArray& out);
-
 // The creator named in PDF document information: "Quorlin <version>".
 QString CreatorName();
 

@@ -1,3 +1,4 @@
+#include "card/PngEncoder.h"
 #include "card/SheetPage.h"
 #include "card/SheetRenderer.h"
 #include "card/SheetWriter.h"
@@ -8,6 +9,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -62,6 +65,23 @@ std::optional<QString> Poppler(const char* tool, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The zlib stream of all IDAT chunks, inflated; empty when the stream or
+// its checksum is broken.
+QByteArray Inflated(const QByteArray& png, qsizetype expectedSize)
+{
+    QByteArray stream;
+    qsizetype at = 8;
+    while (at + 12 <= png.size()) {
+        const quint32 length = Big32(png, at);
+        if (png.mid(at + 4, 4) == "IDAT")
+            stream += png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    QByteArray sized(4, '\0');
+    qToBigEndian<quint32>(static_cast<quint32>(expectedSize), sized.data());
+    return qUncompress(sized + stream);
+}
+
 SheetContent Contact()
 {
     SheetContent c = SheetContent::Design();
@@ -76,6 +96,80 @@ SheetContent Contact()
 }
 
 class SheetWriterTest : public TempTreeTest {};
+
+// The encoder's shortcuts (runs, copies of the row above, copies found
+// through its key table, whole repeated rows) against pictures that use
+// each of them, and some that defeat them.
+TEST(PngEncoderTest, EveryPictureReadsBackExactly)
+{
+    QRandomGenerator random(7);
+    auto noise = [&](QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, random.generate() | 0xFF000000u);
+        }
+        return image;
+    };
+    QImage repeated(300, 40, QImage::Format_RGB32);
+    repeated.fill(Qt::white);
+    {
+        // Stripes repeated across and down, a run reaching the right edge,
+        // rows repeated and rows differing only in one pixel.
+        QPainter p(&repeated);
+        for (int x = 0; x < 300; x += 37)
+            p.fillRect(x, 5, 9, 20, QColor(200, 30, 60));
+        p.fillRect(250, 30, 50, 3, Qt::black);
+    }
+    repeated.setPixel(150, 12, qRgb(1, 2, 3));
+    QImage copiedHalves = noise({64, 8});
+    copiedHalves = copiedHalves.copy(0, 0, 32, 8);
+    QImage twice(64, 8, QImage::Format_RGB32);
+    {
+        QPainter p(&twice);
+        p.drawImage(0, 0, copiedHalves);
+        p.drawImage(32, 0, copiedHalves);
+    }
+    QImage translucent(20, 10, QImage::Format_ARGB32);
+    translucent.fill(QColor(10, 200, 30, 128));
+    const QImage premultiplied = translucent.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage white(11000, 3, QImage::Format_RGB32);  // rows longer than the copy window
+    white.fill(Qt::white);
+    white.setPixel(10990, 2, qRgb(0, 0, 0));
+
+    const struct {
+        const char* name;
+        QImage image;
+    } cases[] = {
+        {"one pixel", noise({1, 1})},
+        {"one column", noise({1, 50})},
+        {"noise: literals only", noise({97, 31})},
+        {"runs, stripes and repeated rows", repeated},
+        {"a block copied to its right", twice},
+        {"alpha dropped", translucent},
+        {"premultiplied pixels converted", premultiplied},
+        {"a sheet of cards", SheetRenderer(96).RenderImage(Contact())},
+        {"rows too long to copy", white},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray png;
+        EncodePng(c.image, png);
+        const qsizetype raw = c.image.height() * (1 + 3 * qsizetype(c.image.width()));
+        EXPECT_EQ(Inflated(png, raw).size(), raw) << "a whole zlib stream with a right checksum";
+        QImage back;
+        ASSERT_TRUE(back.loadFromData(png, "PNG"));
+        // Colours as stored without premultiplication, alpha dropped.
+        QImage opaque = c.image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < opaque.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(opaque.scanLine(y));
+            for (int x = 0; x < opaque.width(); ++x)
+                line[x] |= 0xFF000000u;
+        }
+        opaque = opaque.convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(back.convertToFormat(QImage::Format_RGB32) == opaque);
+    }
+}
 
 TEST_F(SheetWriterTest, PngIs24BitWithItsResolutionAndReadsBackUnchanged)
 {
