@@ -290,9 +290,8 @@ private:
 // valid UTF-8, else in the charset the other lines of its card name, else the
 // one the file's lines name (when they name just one, see SoleCharset), else
 // as Windows-1252. A card's lines here run from one BEGIN:VCARD line to the
-// next. Quoted-printable values are kept byte for
-// byte (as Latin-1) until they are decoded, since their charset applies to
-// the decoded bytes.
+// next. Quoted-printable values are kept byte for byte (as Latin-1) until
+// they are decoded, since their charset applies to the decoded bytes.
 QString DecodeLegacyLines(QByteArrayView bytes, CharsetDecoder& decoder)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
