@@ -10,8 +10,10 @@
 #include "paths/PathHelpers.h"
 #include "report/ErrorReport.h"
 #include "report/Messages.h"
+#include "report/QtMessageCapture.h"
 #include "vcard/VCardReader.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -79,6 +81,7 @@ struct Report {
 
 // One sheet: everything needed to render and write it, and what happened.
 struct SheetJob {
+    QString source;            // the entry's path
     QList<Report> readErrors;  // the contact's own reading errors
     card::SheetContent content;
     QByteArray photo;
@@ -126,6 +129,7 @@ SheetJob& MakeSheet(EntryJob& entry, vcard::ContactReading&& read, qsizetype ind
 {
     SheetJob& sheet = entry.sheets.emplace_back();
     try {
+        sheet.source = entry.result.source;
         for (const report::Error& error : read.errors)
             sheet.readErrors.append({kBatchPrefix, error.Description(), kReadLine});
         sheet.content = PlaceContact(read.contact);
@@ -149,7 +153,7 @@ void ProcessSheet(SheetJob& sheet, card::SheetPage& page, const Target& target)
 {
     try {
         QString error;
-        sheet.content.photo = DecodePhoto(sheet.photo, sheet.photoExtension, target.logoBox, &error);
+        sheet.content.photo = DecodePhoto(sheet.photo, sheet.photoExtension, target.logoBox, &error, sheet.content.name);
         if (!error.isEmpty())
             sheet.photoError = Report{kBatchPrefix, error, PhotoLine(sheet.photoExtension)};
         sheet.photo.clear();
@@ -158,7 +162,12 @@ void ProcessSheet(SheetJob& sheet, card::SheetPage& page, const Target& target)
     }
     if (sheet.output.isEmpty())
         return;
+    // Whatever Qt says while drawing and writing goes on to the log with
+    // the file it concerns; with several jobs it would otherwise be
+    // anyone's.
+    QStringList warnings;
     try {
+        report::QtMessageCapture capture;
         QString error;
         card::OutputSettings output = target.output;
         if (output.format == card::SheetFormat::Pdf)
@@ -168,9 +177,12 @@ void ProcessSheet(SheetJob& sheet, card::SheetPage& page, const Target& target)
             sheet.written = true;
         else
             sheet.writeError = Report{kWritePrefix, error, target.WriteLine()};
+        warnings = capture.Messages();
     } catch (...) {
         sheet.writeError = Report{kWritePrefix, report::DescribeCurrentException(), target.WriteLine()};
     }
+    for (const QString& warning : warnings)
+        qWarning().noquote() << sheet.source + QStringLiteral(": ") + warning;
 }
 
 // Worker threads that process submitted sheets in submission order, each

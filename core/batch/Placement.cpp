@@ -3,6 +3,7 @@
 #include "batch/BatchConverter.h"
 #include "card/CardTemplate.h"
 #include "card/SheetRenderer.h"
+#include "report/QtMessageCapture.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -135,6 +136,19 @@ bool ContainsWord(QStringView text, QStringView word)
     return false;
 }
 
+// The size a picture declares: what the reader reports from the header,
+// or for a GIF the larger of that and its logical screen, since Qt reports
+// the first frame's size but draws every frame on a canvas of the screen's.
+QSize DeclaredSize(const QByteArray& bytes, QSize readerSize)
+{
+    QSize size = readerSize.isValid() ? readerSize : QSize(0, 0);
+    if ((bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) && bytes.size() >= 10) {
+        const auto word = [&](int at) { return int(quint8(bytes[at])) | (int(quint8(bytes[at + 1])) << 8); };
+        size = size.expandedTo(QSize(word(6), word(8)));
+    }
+    return size;
+}
+
 }  // namespace
 
 QString NameLine(const QString& firstName, const QString& lastName)
@@ -192,25 +206,50 @@ card::SheetContent PlaceContact(const vcard::Contact& c)
     return content;
 }
 
-QImage DecodePhoto(const QByteArray& bytes, const QString& extension, QSize box, QString* error)
+QImage DecodePhoto(const QByteArray& bytes, const QString& extension, QSize box, QString* error,
+                   const QString& contactName)
 {
     if (bytes.isEmpty())
         return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    Q_UNUSED(extension);
-    // A phone's multi-megapixel photo would cost tens of milliseconds to
-    // decode in full for a box of about a hundred pixels; JPEG decodes
-    // straight to a smaller size.
-    const QSize size = reader.size();
-    if (box.isValid() && size.isValid() && size.width() > 4 * box.width() && size.height() > 4 * box.height())
-        reader.setScaledSize(size.scaled(box * 2, Qt::KeepAspectRatioByExpanding));
-    QImage image = reader.read();
-    if (image.isNull() && error)
-        *error = QStringLiteral("Invalid picture");
+    QString failure;
+    QImage image;
+    {
+        // The decoders tell of damage (a cut-off JPEG decodes to grey) only
+        // through Qt warnings; they become the photo's error.
+        report::QtMessageCapture warnings;
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setDecideFormatFromContent(true);
+        Q_UNUSED(extension);
+        // The declared size comes from the header alone. A few hundred bytes
+        // can declare 45000 x 45000 pixels, and some decoders (progressive
+        // JPEG) hold the whole picture's data whatever size they are asked to
+        // deliver: such a photo is refused before any decoding.
+        const QSize size = reader.size();
+        const QSize declared = DeclaredSize(bytes, size);
+        if (qint64(declared.width()) * declared.height() > kMaxPhotoPixels) {
+            const QString owner = contactName.trimmed();
+            failure = QStringLiteral("The photo%1 is %2 x %3 pixels; photos of more than %4 megapixels are not read.")
+                          .arg(owner.isEmpty() ? QString() : QStringLiteral(" of ") + owner,
+                               QString::number(declared.width()), QString::number(declared.height()),
+                               QString::number(kMaxPhotoPixels / 1000000));
+        } else {
+            // A phone's multi-megapixel photo would cost tens of milliseconds
+            // to decode in full for a box of about a hundred pixels; JPEG
+            // decodes straight to a smaller size.
+            if (box.isValid() && size.isValid() && size.width() > 4 * box.width() && size.height() > 4 * box.height())
+                reader.setScaledSize(size.scaled(box * 2, Qt::KeepAspectRatioByExpanding));
+            image = reader.read();
+            if (image.isNull())
+                failure = QStringLiteral("Invalid picture");
+            else if (!warnings.Messages().isEmpty())
+                failure = QStringLiteral("Damaged picture: ") + warnings.Messages().join(QStringLiteral("; "));
+        }
+    }
+    if (error && !failure.isEmpty())
+        *error = failure;
     return image;
 }
 

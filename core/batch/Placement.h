@@ -31,12 +31,27 @@ card::SheetContent PlaceContact(const vcard::Contact& contact);
 // ending with the family name is the formatted name and is shown alone.
 QString NameLine(const QString& firstName, const QString& lastName);
 
+// Most pixels a photo may declare: 40 megapixels (a 7300 x 5500 picture),
+// far beyond what a box of about a hundred pixels can show, and few enough
+// that no decoder's working memory (about 6 bytes a pixel for a progressive
+// JPEG) gets out of hand.
+inline constexpr qint64 kMaxPhotoPixels = 40'000'000;
+
 // Decodes the contact's photo bytes in any format Qt reads (the extension
-// is only a hint). Empty bytes give a null image and no error. Bytes that
-// do not decode give a null image and `*error` set. A picture much larger
-// than `box` is decoded at a reduced size no smaller than twice the box,
-// since the card only ever shows it stretched into the box.
-QImage DecodePhoto(const QByteArray& bytes, const QString& extension, QSize box, QString* error);
+// is only a hint). Empty bytes give a null image and no error. Otherwise
+// `*error` is set when:
+// - the picture declares more than kMaxPhotoPixels pixels: it is not
+//   decoded at all (null image) and the error names the size and
+//   `contactName`;
+// - the bytes do not decode: null image, "Invalid picture";
+// - the decoder warned while decoding (damaged or cut-off data, which may
+//   decode to grey): the image as decoded, and "Damaged picture: " with
+//   the decoder's words.
+// A picture much larger than `box` is decoded at a reduced size no smaller
+// than twice the box, since the card only ever shows it stretched into the
+// box.
+QImage DecodePhoto(const QByteArray& bytes, const QString& extension, QSize box, QString* error,
+                   const QString& contactName = {});
 
 // The logo box's size in pixels at `dpi`: the box photos are decoded for.
 QSize LogoBoxPixels(int dpi);

@@ -223,6 +223,108 @@ TEST(Placement, DecodesPhotosOfAnyFormatQtReads)
     EXPECT_TRUE(error.isEmpty()) << "no photo is no error";
 }
 
+quint32 Crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBigEndian(QByteArray& bytes, qsizetype at, quint32 value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + i] = static_cast<char>(value >> (8 * (width - 1 - i)));
+}
+
+// A small JPEG made to declare `side` x `side` pixels in a progressive frame
+// header, cut after its scan header: a few hundred bytes whose decoding would
+// hold the whole declared picture's data.
+QByteArray JpegBomb(const QImage& image, quint32 side)
+{
+    QByteArray bytes = Encoded(image, "JPEG");
+    const qsizetype frame = bytes.indexOf("\xFF\xC0");
+    bytes[frame + 1] = '\xC2';
+    PutBigEndian(bytes, frame + 5, side, 2);
+    PutBigEndian(bytes, frame + 7, side, 2);
+    const qsizetype scan = bytes.indexOf("\xFF\xDA");
+    const qsizetype end = scan + 2 + ((quint8(bytes[scan + 2]) << 8) | quint8(bytes[scan + 3]));
+    bytes.truncate(end);
+    bytes.replace(end - 3, 3, QByteArray(3, '\0'));
+    return bytes + "\xFF\xD9";
+}
+
+// A PNG whose header declares `side` x `side` pixels (checksum fixed).
+QByteArray PngBomb(const QImage& image, quint32 side)
+{
+    QByteArray bytes = Encoded(image, "PNG");
+    const qsizetype header = bytes.indexOf("IHDR");
+    PutBigEndian(bytes, header + 4, side, 4);
+    PutBigEndian(bytes, header + 8, side, 4);
+    PutBigEndian(bytes, header + 17, Crc32(bytes.mid(header, 17)), 4);
+    return bytes;
+}
+
+// A 2 x 2 GIF whose logical screen, the canvas its frames are drawn on, is
+// `side` x `side` pixels.
+QByteArray GifBomb(quint16 side)
+{
+    QByteArray bytes = QByteArray::fromHex("47494638396102000200f00000ff0000000000000021f90400000000002c00000000"
+                                           "020002000002028451003b");
+    bytes[6] = bytes[8] = char(side & 0xFF);
+    bytes[7] = bytes[9] = char(side >> 8);
+    return bytes;
+}
+
+// A photo that declares more pixels than a card photo may have is refused
+// from its header, before any decoding: a 341-byte progressive JPEG of
+// 45000 x 45000 once took 6 GB and a minute, and the run exited 0.
+TEST(Placement, PhotoDeclaringTooManyPixelsIsRefusedBeforeDecoding)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* size;
+    } cases[] = {
+        {"progressive JPEG", JpegBomb(image, 7000), "7000 x 7000"},
+        {"PNG", PngBomb(image, 45000), "45000 x 45000"},
+        {"GIF", GifBomb(45000), "45000 x 45000"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        QString error;
+        const QImage decoded =
+            batch::DecodePhoto(test.bytes, QStringLiteral("jpg"), QSize(109, 105), &error, QStringLiteral("Ann Lee"));
+        EXPECT_TRUE(decoded.isNull());
+        EXPECT_EQ(error, QStringLiteral("The photo of Ann Lee is %1 pixels; photos of more than 40 megapixels are not read.")
+                             .arg(QLatin1String(test.size)));
+    }
+    // Just within the limit by its declaration, the photo is read as usual.
+    QString error;
+    EXPECT_FALSE(batch::DecodePhoto(Encoded(image, "PNG"), QStringLiteral("jpg"), QSize(109, 105), &error).isNull());
+    EXPECT_TRUE(error.isEmpty());
+}
+
+// A cut-off JPEG decodes (to grey where the data ends): the decoder's
+// warning is the photo's error, so the conversion is not counted clean.
+TEST(Placement, DamagedPhotoReportsTheDecodersWarning)
+{
+    QImage image(200, 160, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QByteArray whole = Encoded(image, "JPEG");
+    QString error;
+    const QImage decoded =
+        batch::DecodePhoto(whole.left(whole.size() * 2 / 3), QStringLiteral("jpg"), QSize(109, 105), &error);
+    EXPECT_EQ(decoded.size(), QSize(200, 160));
+    EXPECT_TRUE(error.startsWith(QLatin1String("Damaged picture: "))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("JPEG"))) << error.toStdString();
+}
+
 TEST(Placement, HugePhotoIsDecodedSmallerButNotBelowTwiceTheBox)
 {
     QImage image(2000, 1600, QImage::Format_RGB32);
