@@ -234,6 +234,8 @@ void MainWindow::BuildWindow()
     m_besideOption = new QRadioButton(tr("Save results in folder of &original file"), m_saveOptionFrame);
     m_besideOption->setObjectName(QStringLiteral("Option2"));
     m_besideOption->installEventFilter(this);
+    // Its caption's lower edge runs into the folder frame's top.
+    m_toFolderOption->raise();
 
     m_startButton = makeButton(form, "PushButton1", QString());
     SetStartCaption(false);
@@ -331,12 +333,18 @@ void MainWindow::LayoutControls()
     m_clearButton->setGeometry(leftColumn(below(120, 3110, 3840, 405)));
     m_samplesButton->setGeometry(rightColumn(below(4080, 3110, 3840, 405)));
     m_saveOptionFrame->setGeometry(fullWidth(below(120, 3555, 7800, 1815)));
-    // Inside the frame, relative to it.
-    m_toFolderOption->setGeometry(TwipsRect(240, 300, 3615, 255));
+    // Inside the frame, relative to it. A caption longer than the design's
+    // (a translation) may take the frame's width.
+    auto option = [&](QRadioButton* button, QRect design) {
+        const int room = m_saveOptionFrame->width() - design.x() - Px(240);
+        design.setWidth(std::max(design.width(), std::min(button->sizeHint().width(), room)));
+        button->setGeometry(design);
+    };
+    option(m_toFolderOption, TwipsRect(240, 300, 3615, 255));
     m_folderFrame->setGeometry(fullWidth(TwipsRect(480, 510, 6840, 810)));
     m_folderEdit->setGeometry(fullWidth(TwipsRect(240, 300, 5670, 345)));
     m_browseButton->setGeometry(TwipsRect(6000, 300, 600, 345).translated(dw, 0));
-    m_besideOption->setGeometry(TwipsRect(240, 1410, 3615, 255));
+    option(m_besideOption, TwipsRect(240, 1410, 3615, 255));
     m_startButton->setGeometry(fullWidth(below(120, 5490, 7800, 405)));
     m_progressBar->setGeometry(fullWidth(below(120, 6015, 7800, 405)));
 }

@@ -10,7 +10,7 @@ SheetPreviewWindow::SheetPreviewWindow(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), m_renderer(96), m_content(card::SheetContent::Design())
 {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Print Preview"));
+    setWindowTitle(tr("Print Preview"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(m_renderer.Size());

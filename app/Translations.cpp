@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLibraryInfo>
+#include <QRegularExpression>
 #include <QTranslator>
 
 namespace app {
@@ -17,22 +19,22 @@ QStringList TranslationFolders()
 
 QString InstallTranslations(QCoreApplication& application, const QLocale& locale, const QStringList& folders)
 {
-    for (QString language : locale.uiLanguages()) {
-        language.replace(QLatin1Char('-'), QLatin1Char('_'));
-        if (language == QLatin1String("C") || language.startsWith(QLatin1String("en")))
+    for (const QString& uiLanguage : locale.uiLanguages()) {
+        // "de-Latn-AT" tries "de_Latn_AT", "de_Latn", then "de".
+        QStringList parts = uiLanguage.split(QRegularExpression(QStringLiteral("[-_]")), Qt::SkipEmptyParts);
+        if (parts.isEmpty() || parts[0] == QLatin1String("C") || parts[0] == QLatin1String("en"))
             return {};
-        // "de_AT" falls back to "de".
-        QStringList candidates{language};
-        if (language.contains(QLatin1Char('_')))
-            candidates.append(language.section(QLatin1Char('_'), 0, 0));
-        for (const QString& candidate : candidates) {
+        for (; !parts.isEmpty(); parts.removeLast()) {
+            const QString candidate = parts.join(QLatin1Char('_'));
             for (const QString& folder : folders) {
+                const QString file = QDir(folder).filePath(QStringLiteral("quorlin_%1.qm").arg(candidate));
                 auto* translator = new QTranslator(&application);
-                if (!translator->load(QStringLiteral("quorlin_") + candidate, folder)) {
+                if (!QFile::exists(file) || !translator->load(file)) {
                     delete translator;
                     continue;
                 }
                 QCoreApplication::installTranslator(translator);
+                // Qt's own texts (the boxes' buttons), when installed.
                 auto* qtTranslator = new QTranslator(&application);
                 if (qtTranslator->load(QStringLiteral("qtbase_") + candidate,
                                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -1,0 +1,206 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>ShownText</name>
+    <message>
+        <source>No files added.</source>
+        <translation>Keine Dateien hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>Folder does not exist. Please select another folder.</source>
+        <translation>Der Ordner existiert nicht. Bitte wählen Sie einen anderen Ordner.</translation>
+    </message>
+    <message>
+        <source>Done.</source>
+        <translation>Fertig.</translation>
+    </message>
+    <message>
+        <source>Progress Bar</source>
+        <translation>Fortschrittsanzeige</translation>
+    </message>
+    <message>
+        <source>Application Error</source>
+        <translation>Anwendungsfehler</translation>
+    </message>
+    <message>
+        <source>Would you like this software to open the folder where these sample files are stored (so that you can view them before working with them)?</source>
+        <translation>Soll das Programm den Ordner öffnen, in dem die Beispieldateien liegen (damit Sie sie ansehen können, bevor Sie mit ihnen arbeiten)?</translation>
+    </message>
+    <message>
+        <source>Processing: </source>
+        <translation>Verarbeitung: </translation>
+    </message>
+    <message>
+        <source>at line </source>
+        <translation>in Zeile </translation>
+    </message>
+    <message>
+        <source>Please email screenshot of this message to </source>
+        <translation>Bitte senden Sie ein Bildschirmfoto dieser Meldung per E-Mail an </translation>
+    </message>
+</context>
+<context>
+    <name>app::EntryPreviewWindow</name>
+    <message>
+        <source>Preview - %1</source>
+        <translation>Vorschau - %1</translation>
+    </message>
+    <message>
+        <source>No vCard found in %1.</source>
+        <translation>Keine vCard in %1 gefunden.</translation>
+    </message>
+    <message>
+        <source>Contact %1</source>
+        <translation>Kontakt %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>app::FileListView</name>
+    <message>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
+    </message>
+</context>
+<context>
+    <name>app::MainWindow</name>
+    <message>
+        <source>&amp;Add VCF File(s)</source>
+        <translation>VCF-Datei(en) &amp;hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add All VCF File(s) &amp;In Folder</source>
+        <translation>Ganzen O&amp;rdner hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Clear List</source>
+        <translation>&amp;Liste leeren</translation>
+    </message>
+    <message>
+        <source>&amp;Load Sample/Example Files</source>
+        <translation>&amp;Beispieldateien laden</translation>
+    </message>
+    <message>
+        <source>Save Option</source>
+        <translation>Speicheroption</translation>
+    </message>
+    <message>
+        <source>Save results &amp;to this folder:</source>
+        <translation>In &amp;diesem Ordner speichern:</translation>
+    </message>
+    <message>
+        <source>Save results in folder of &amp;original file</source>
+        <translation>Im Ordner der &amp;Originaldatei speichern</translation>
+    </message>
+    <message>
+        <source> VCF File(s)</source>
+        <translation> VCF-Datei(en)</translation>
+    </message>
+    <message>
+        <source>&amp;Stop Converting</source>
+        <translation>Umwandlung &amp;anhalten</translation>
+    </message>
+    <message>
+        <source>&amp;Start Converting</source>
+        <translation>&amp;Umwandlung starten</translation>
+    </message>
+    <message>
+        <source>The sample folder could not be opened. The sample files are in:
+%1</source>
+        <translation>Der Beispielordner konnte nicht geöffnet werden. Die Beispieldateien liegen in:
+%1</translation>
+    </message>
+    <message>
+        <source>File: %1</source>
+        <translation>Datei: %1</translation>
+    </message>
+    <message>
+        <source>Contact: %1</source>
+        <translation>Kontakt: %1</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show further errors in this run</source>
+        <translation>Weitere Fehler dieses Durchlaufs nicht anzeigen</translation>
+    </message>
+    <message>
+        <source>Sheets written: %1</source>
+        <translation>Geschriebene Bögen: %1</translation>
+    </message>
+    <message>
+        <source>Files with errors: %1</source>
+        <translation>Dateien mit Fehlern: %1</translation>
+    </message>
+    <message>
+        <source>The sheets were saved beside their vCard files.</source>
+        <translation>Die Bögen wurden neben ihren vCard-Dateien gespeichert.</translation>
+    </message>
+    <message>
+        <source>The sheets were saved in %1</source>
+        <translation>Die Bögen wurden gespeichert in %1</translation>
+    </message>
+    <message>
+        <source>%1, contact %2: %3</source>
+        <translation>%1, Kontakt %2: %3</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>&amp;Open Output Folder</source>
+        <translation>Ausgabeordner ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>The folder could not be opened. It is:
+%1</source>
+        <translation>Der Ordner konnte nicht geöffnet werden. Er liegt hier:
+%1</translation>
+    </message>
+    <message>
+        <source>Please select folder:</source>
+        <translation>Bitte Ordner auswählen:</translation>
+    </message>
+    <message>
+        <source>Add File(s) - Hold Ctrl to select multiple files</source>
+        <translation>Datei(en) hinzufügen - Strg gedrückt halten, um mehrere Dateien auszuwählen</translation>
+    </message>
+    <message>
+        <source>VCF Files (*.vcf)</source>
+        <translation>VCF-Dateien (*.vcf)</translation>
+    </message>
+    <message>
+        <source>Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.</source>
+        <translation>Dateien hierher ziehen und ablegen. Ein Doppelklick entfernt einen Eintrag. Die Linie | nach rechts aus dem Fenster ziehen, um die vollständigen Namen zu sehen.</translation>
+    </message>
+    <message>
+        <source>Folder cannot be written to. Please select another folder.</source>
+        <translation>In den Ordner kann nicht geschrieben werden. Bitte wählen Sie einen anderen Ordner.</translation>
+    </message>
+</context>
+<context>
+    <name>app::SheetPreviewWindow</name>
+    <message>
+        <source>Print Preview</source>
+        <translation>Druckvorschau</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Turns vCard files into printable sheets of business cards.</source>
+        <translation>Wandelt vCard-Dateien in druckbare Bögen mit Visitenkarten um.</translation>
+    </message>
+    <message>
+        <source>Shows the program&apos;s version.</source>
+        <translation>Zeigt die Version des Programms.</translation>
+    </message>
+    <message>
+        <source>vCard files to put into the list; folders are searched for .vcf files.</source>
+        <translation>vCard-Dateien für die Liste; Ordner werden nach .vcf-Dateien durchsucht.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,206 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es_ES">
+<context>
+    <name>ShownText</name>
+    <message>
+        <source>No files added.</source>
+        <translation>No se ha añadido ningún archivo.</translation>
+    </message>
+    <message>
+        <source>Folder does not exist. Please select another folder.</source>
+        <translation>La carpeta no existe. Seleccione otra carpeta.</translation>
+    </message>
+    <message>
+        <source>Done.</source>
+        <translation>Listo.</translation>
+    </message>
+    <message>
+        <source>Progress Bar</source>
+        <translation>Barra de progreso</translation>
+    </message>
+    <message>
+        <source>Application Error</source>
+        <translation>Error de la aplicación</translation>
+    </message>
+    <message>
+        <source>Would you like this software to open the folder where these sample files are stored (so that you can view them before working with them)?</source>
+        <translation>¿Desea que el programa abra la carpeta donde se guardan estos archivos de ejemplo (para verlos antes de trabajar con ellos)?</translation>
+    </message>
+    <message>
+        <source>Processing: </source>
+        <translation>Procesando: </translation>
+    </message>
+    <message>
+        <source>at line </source>
+        <translation>en la línea </translation>
+    </message>
+    <message>
+        <source>Please email screenshot of this message to </source>
+        <translation>Envíe una captura de pantalla de este mensaje a </translation>
+    </message>
+</context>
+<context>
+    <name>app::EntryPreviewWindow</name>
+    <message>
+        <source>Preview - %1</source>
+        <translation>Vista previa - %1</translation>
+    </message>
+    <message>
+        <source>No vCard found in %1.</source>
+        <translation>No se encontró ninguna vCard en %1.</translation>
+    </message>
+    <message>
+        <source>Contact %1</source>
+        <translation>Contacto %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>app::FileListView</name>
+    <message>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vista previa</translation>
+    </message>
+</context>
+<context>
+    <name>app::MainWindow</name>
+    <message>
+        <source>&amp;Add VCF File(s)</source>
+        <translation>&amp;Añadir archivos VCF</translation>
+    </message>
+    <message>
+        <source>Add All VCF File(s) &amp;In Folder</source>
+        <translation>Añadir una &amp;carpeta entera</translation>
+    </message>
+    <message>
+        <source>&amp;Clear List</source>
+        <translation>Vaciar &amp;lista</translation>
+    </message>
+    <message>
+        <source>&amp;Load Sample/Example Files</source>
+        <translation>Cargar &amp;ejemplos</translation>
+    </message>
+    <message>
+        <source>Save Option</source>
+        <translation>Opción de guardado</translation>
+    </message>
+    <message>
+        <source>Save results &amp;to this folder:</source>
+        <translation>Guardar en es&amp;ta carpeta:</translation>
+    </message>
+    <message>
+        <source>Save results in folder of &amp;original file</source>
+        <translation>Guardar en la carpeta &amp;original</translation>
+    </message>
+    <message>
+        <source> VCF File(s)</source>
+        <translation> Archivo(s) VCF</translation>
+    </message>
+    <message>
+        <source>&amp;Stop Converting</source>
+        <translation>&amp;Detener conversión</translation>
+    </message>
+    <message>
+        <source>&amp;Start Converting</source>
+        <translation>&amp;Iniciar conversión</translation>
+    </message>
+    <message>
+        <source>The sample folder could not be opened. The sample files are in:
+%1</source>
+        <translation>No se pudo abrir la carpeta de ejemplos. Los archivos de ejemplo están en:
+%1</translation>
+    </message>
+    <message>
+        <source>File: %1</source>
+        <translation>Archivo: %1</translation>
+    </message>
+    <message>
+        <source>Contact: %1</source>
+        <translation>Contacto: %1</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show further errors in this run</source>
+        <translation>No mostrar más errores en esta conversión</translation>
+    </message>
+    <message>
+        <source>Sheets written: %1</source>
+        <translation>Hojas escritas: %1</translation>
+    </message>
+    <message>
+        <source>Files with errors: %1</source>
+        <translation>Archivos con errores: %1</translation>
+    </message>
+    <message>
+        <source>The sheets were saved beside their vCard files.</source>
+        <translation>Las hojas se guardaron junto a sus archivos vCard.</translation>
+    </message>
+    <message>
+        <source>The sheets were saved in %1</source>
+        <translation>Las hojas se guardaron en %1</translation>
+    </message>
+    <message>
+        <source>%1, contact %2: %3</source>
+        <translation>%1, contacto %2: %3</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>&amp;Open Output Folder</source>
+        <translation>&amp;Abrir carpeta de salida</translation>
+    </message>
+    <message>
+        <source>The folder could not be opened. It is:
+%1</source>
+        <translation>No se pudo abrir la carpeta. Está en:
+%1</translation>
+    </message>
+    <message>
+        <source>Please select folder:</source>
+        <translation>Seleccione una carpeta:</translation>
+    </message>
+    <message>
+        <source>Add File(s) - Hold Ctrl to select multiple files</source>
+        <translation>Añadir archivos - mantenga pulsado Ctrl para elegir varios</translation>
+    </message>
+    <message>
+        <source>VCF Files (*.vcf)</source>
+        <translation>Archivos VCF (*.vcf)</translation>
+    </message>
+    <message>
+        <source>Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.</source>
+        <translation>Arrastre y suelte archivos aquí. Haga doble clic en un elemento para quitarlo. Mueva la línea | a la derecha, fuera de la ventana, para ver los nombres completos.</translation>
+    </message>
+    <message>
+        <source>Folder cannot be written to. Please select another folder.</source>
+        <translation>No se puede escribir en la carpeta. Seleccione otra carpeta.</translation>
+    </message>
+</context>
+<context>
+    <name>app::SheetPreviewWindow</name>
+    <message>
+        <source>Print Preview</source>
+        <translation>Vista previa de impresión</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Turns vCard files into printable sheets of business cards.</source>
+        <translation>Convierte archivos vCard en hojas de tarjetas de visita para imprimir.</translation>
+    </message>
+    <message>
+        <source>Shows the program&apos;s version.</source>
+        <translation>Muestra la versión del programa.</translation>
+    </message>
+    <message>
+        <source>vCard files to put into the list; folders are searched for .vcf files.</source>
+        <translation>Archivos vCard para la lista; en las carpetas se buscan archivos .vcf.</translation>
+    </message>
+</context>
+</TS>
