@@ -88,10 +88,13 @@ protected:
 
 // "Stop Converting" (the button while a batch runs) and Escape end the
 // batch after the sheet in progress: the sheets written stay, whole, and
-// nothing else is left in the folder; no "Done." follows.
+// nothing else is left in the folder; no "Done." follows. The stop comes
+// while the batch waits on the error box of the first contact's photo.
 TEST_F(DesktopWindowTest, StopEndsTheBatchAfterTheSheetInProgress)
 {
-    const QString many = Write(QStringLiteral("in/many.vcf"), ManyContacts(400));
+    const QByteArray badPhoto =
+        "BEGIN:VCARD\r\nN:First;P;;;\r\nPHOTO;ENCODING=b;TYPE=JPEG:bm90IGEgcGljdHVyZQ==\r\nEND:VCARD\r\n";
+    const QString many = Write(QStringLiteral("in/many.vcf"), badPhoto + ManyContacts(49));
     for (const bool byEscape : {false, true}) {
         SCOPED_TRACE(byEscape ? "Escape" : "Stop Converting");
         const QString out = Folder(byEscape ? QStringLiteral("out-escape") : QStringLiteral("out-button"));
@@ -100,29 +103,34 @@ TEST_F(DesktopWindowTest, StopEndsTheBatchAfterTheSheetInProgress)
         SetEntries({many, many});
         Find<QLineEdit>("Text1")->setText(out + QLatin1Char('/'));
         QSignalSpy finished(&window, &MainWindow::BatchFinished);
+        QString captionDuringRun;
+        m_messages.onBox = [&] {
+            if (!m_messages.Boxes().last().detailed.checkBoxText.isEmpty() && captionDuringRun.isEmpty()) {
+                captionDuringRun = StartButton()->text();
+                if (byEscape)
+                    QTest::keyClick(&window, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(StartButton(), Qt::LeftButton);
+            }
+        };
 
         QTest::mouseClick(StartButton(), Qt::LeftButton);
-        ASSERT_TRUE(window.IsConverting());
-        EXPECT_EQ(StartButton()->text(), QStringLiteral("&Stop Converting"));
-        ASSERT_TRUE(WaitFor([&] { return !QDir(out).isEmpty() || finished.count() > 0; }));
-        if (byEscape)
-            QTest::keyClick(&window, Qt::Key_Escape);
-        else
-            QTest::mouseClick(StartButton(), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return finished.count() > 0; }));
+        m_messages.onBox = nullptr;
 
+        EXPECT_EQ(captionDuringRun, QStringLiteral("&Stop Converting"));
         const auto summary = finished.first().first().value<batch::BatchSummary>();
         EXPECT_TRUE(summary.cancelled);
         const QStringList written = FilesIn(out);
         EXPECT_EQ(written.size(), summary.sheets);
-        EXPECT_GE(written.size(), 1);
-        EXPECT_LT(written.size(), 800) << "stopped before the end";
+        EXPECT_GE(written.size(), 1) << "the sheet in progress is finished";
+        EXPECT_LT(written.size(), 50) << "stopped within the first file";
         for (const QString& name : written) {
             ASSERT_TRUE(name.startsWith(QStringLiteral("many-")) && name.endsWith(QStringLiteral(".bmp")))
                 << qPrintable(name) << " (a temporary file left behind?)";
             ASSERT_TRUE(IsSheetFile(out + QLatin1Char('/') + name)) << qPrintable(name);
         }
-        EXPECT_TRUE(m_messages.Boxes().isEmpty()) << "no Done. after a stop";
+        ASSERT_EQ(m_messages.Boxes().size(), 1) << "the error box only: no Done. after a stop";
         EXPECT_EQ(StartButton()->text(), QStringLiteral("&Start Converting"));
         EXPECT_FALSE(window.IsBusy());
         EXPECT_EQ(window.ProgressText(), QStringLiteral("Progress Bar"));

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // A message sink for tests: records every box and answers questions from a
 // queue (No when the queue is empty). Installs itself for its lifetime.
 class RecordingMessages final : public report::MessageSink {
@@ -30,6 +32,9 @@ public:
     const QList<Box>& Boxes() const { return m_boxes; }
     QStringList Texts() const;
     void Clear() { m_boxes.clear(); }
+    // Runs while each box is up (after it is recorded), e.g. to act while a
+    // batch waits for the box.
+    std::function<void()> onBox;
 
 private:
     QList<Box> m_boxes;
