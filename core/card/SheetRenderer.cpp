@@ -123,6 +123,8 @@ private:
     void PaintLabel(QPainter& p, const Element& e, const Placed& placed) const;
     void PaintCardImage(QImage& image, int copy) const;
     void ScalePhoto(const QImage& photo, QSize size);
+    // The photo for a logo box covering `device` pixels.
+    const QImage& DevicePhoto(QSize device) const;
     void BlitCard(const QImage& card, int copy);
     void CopyCardBlock(int fromCopy, int toCopy);
 
@@ -139,6 +141,8 @@ private:
     QImage m_photo;          // the content's photo (shared, not copied)
     QImage m_scaledPhoto;    // the photo stretched over the logo box
     qint64 m_scaledKey = 0;
+    mutable QImage m_devicePhoto;  // the same for a scaled painter
+    mutable qint64 m_deviceKey = 0;
 
     QImage m_sheet;          // BGR888, white between the cards
     QImage m_card;           // RGB32 scratch card
@@ -236,6 +240,18 @@ void SheetRenderer::Impl::ScalePhoto(const QImage& photo, QSize size)
     // painter sample a large photo down, and serves all six copies.
     m_scaledPhoto = photo.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     m_scaledKey = photo.cacheKey();
+}
+
+const QImage& SheetRenderer::Impl::DevicePhoto(QSize device) const
+{
+    const QSize size(std::min(device.width(), m_photo.width()), std::min(device.height(), m_photo.height()));
+    if (size == m_photo.size())
+        return m_photo;
+    if (m_deviceKey != m_photo.cacheKey() || m_devicePhoto.size() != size) {
+        m_devicePhoto = m_photo.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_deviceKey = m_photo.cacheKey();
+    }
+    return m_devicePhoto;
 }
 
 bool SheetRenderer::Impl::CopyZeroDiffers() const
@@ -358,8 +374,20 @@ void SheetRenderer::Impl::PaintElement(QPainter& p, const Element& e, const Plac
         }
         break;
     case ElementKind::Image:
-        if (!m_photo.isNull())
+        if (m_photo.isNull())
+            break;
+        if (const QSize device = p.transform().mapRect(QRectF(r)).size().toSize();
+            device.width() > r.width() || device.height() > r.height()) {
+            // Drawn larger than the layout's pixels (print resolution, PDF):
+            // the photo at the device's size, no finer than it was decoded,
+            // smoothly stretched the rest of the way.
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(r), DevicePhoto(device));
+            p.restore();
+        } else {
             p.drawImage(r, m_scaledPhoto);
+        }
         break;
     }
 }

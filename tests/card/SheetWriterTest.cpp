@@ -229,6 +229,36 @@ TEST_F(SheetWriterTest, ASheetAt300DpiIsTheDesignScaledAndSmall)
     EXPECT_LT(QFile(path).size(), 1'000'000);
 }
 
+TEST_F(SheetWriterTest, PhotosKeepTheirDetailAtPrintResolution)
+{
+    // Stripes 4 pixels wide survive a logo box of about 340 pixels (300 dpi)
+    // but would melt into grey if the photo were first shrunk to the 109
+    // pixels of the 96-dpi box.
+    QImage stripes(400, 400, QImage::Format_RGB32);
+    for (int x = 0; x < 400; ++x) {
+        for (int y = 0; y < 400; ++y)
+            stripes.setPixel(x, y, (x / 4) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    }
+    auto darkPixels = [](const QImage& image) {
+        qint64 n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                n += qGray(line[x]) < 64 ? 1 : 0;
+        }
+        return n;
+    };
+    SheetRenderer renderer(96);
+    SheetPage page(renderer);
+    SheetContent content = Contact();
+    page.SetContent(content);
+    const qint64 withoutPhoto = darkPixels(page.PageImage(0, 300));
+    content.photo = stripes;
+    const qint64 withPhoto = darkPixels(page.PageImage(0, 300));
+    // Six boxes of about 341 x 328 pixels, half of them dark.
+    EXPECT_GT(withPhoto - withoutPhoto, 6 * 341 * 328 * 4 / 10);
+}
+
 TEST_F(SheetWriterTest, PdfHoldsTheCardsTextOnAPageOfTheSheetsSize)
 {
     SheetRenderer renderer(96);
