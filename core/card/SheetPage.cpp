@@ -6,7 +6,9 @@
 
 #include <QPainter>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace card {
 
@@ -45,10 +47,51 @@ const QImage& SheetPage::PageImage(int, int dpi)
         m_scaled.setDotsPerMeterX(dotsPerMeter);
         m_scaled.setDotsPerMeterY(dotsPerMeter);
     }
+    const int rendererDpi = m_renderer.Dpi();
+    const qreal scale = double(dpi) / rendererDpi;
     QPainter painter(&m_scaled);
-    const qreal scale = double(dpi) / m_renderer.Dpi();
     painter.scale(scale, scale);
-    m_renderer.Render(painter, content);
+    // Where every card lands on whole device pixels (96, 120, 144, 300, 600
+    // dpi ...), the cards painted once are copied to the other places: the
+    // picture is the same, painted at a third of the cost. Copy 0 has its
+    // own stacking order and is always painted.
+    std::array<QPoint, kCardCount> origins;
+    bool whole = true;
+    for (int k = 0; k < kCardCount; ++k) {
+        const QPoint layout(display::TwipsToPixels(kCardPlacements[k].left, rendererDpi),
+                            display::TwipsToPixels(kCardPlacements[k].top, rendererDpi));
+        whole = whole && (qint64(layout.x()) * dpi) % rendererDpi == 0 && (qint64(layout.y()) * dpi) % rendererDpi == 0;
+        origins[k] = QPoint(int(qint64(layout.x()) * dpi / rendererDpi), int(qint64(layout.y()) * dpi / rendererDpi));
+    }
+    if (!whole) {
+        m_renderer.Render(painter, content);
+        return m_scaled;
+    }
+    painter.fillRect(QRect(QPoint(0, 0), m_renderer.Size()), Qt::white);
+    SheetRenderer::CardPaint how;
+    how.sunkenEdge = true;
+    how.outline = true;
+    for (int k : {0, 1}) {
+        painter.save();
+        painter.translate(QPoint(display::TwipsToPixels(kCardPlacements[k].left, rendererDpi),
+                                 display::TwipsToPixels(kCardPlacements[k].top, rendererDpi)));
+        how.copy = k;
+        m_renderer.RenderCard(painter, content, how);
+        painter.restore();
+    }
+    painter.end();
+    // The card's device pixels, partly covered edge rows included.
+    const QSize card(int(std::ceil(m_renderer.CardSize().width() * scale)),
+                     int(std::ceil(m_renderer.CardSize().height() * scale)));
+    const qsizetype stride = m_scaled.bytesPerLine();
+    uchar* bits = m_scaled.bits();
+    for (int k = 2; k < kCardCount; ++k) {
+        const QRect target = QRect(origins[k], card).intersected(m_scaled.rect());
+        for (int y = 0; y < target.height(); ++y) {
+            std::memcpy(bits + (origins[k].y() + y) * stride + origins[k].x() * 4,
+                        bits + (origins[1].y() + y) * stride + origins[1].x() * 4, size_t(target.width()) * 4);
+        }
+    }
     return m_scaled;
 }
 

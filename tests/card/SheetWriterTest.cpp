@@ -229,6 +229,30 @@ TEST_F(SheetWriterTest, ASheetAt300DpiIsTheDesignScaledAndSmall)
     EXPECT_LT(QFile(path).size(), 1'000'000);
 }
 
+TEST_F(SheetWriterTest, CardsCopiedAcrossTheSheetMatchCardsPaintedInPlace)
+{
+    SheetRenderer renderer(96);
+    SheetPage page(renderer);
+    SheetContent content = Contact();
+    content.photo = QImage(50, 40, QImage::Format_RGB32);
+    content.photo.fill(QColor(30, 120, 200));
+    // Text running under the photo makes copy 0 differ from the others.
+    content.address1 = QStringLiteral("A street name long enough to run into the logo box");
+    page.SetContent(content);
+    for (int dpi : {120, 150, 300}) {
+        SCOPED_TRACE(dpi);
+        QImage expected(SheetPixelSize(dpi), QImage::Format_RGB32);
+        {
+            QPainter painter(&expected);
+            painter.scale(dpi / 96.0, dpi / 96.0);
+            renderer.Render(painter, content);
+        }
+        const QImage& image = page.PageImage(0, dpi);
+        ASSERT_EQ(image.size(), expected.size());
+        EXPECT_TRUE(image == expected.convertToFormat(image.format()));
+    }
+}
+
 TEST_F(SheetWriterTest, PhotosKeepTheirDetailAtPrintResolution)
 {
     // Stripes 4 pixels wide survive a logo box of about 340 pixels (300 dpi)
