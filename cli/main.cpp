@@ -1,5 +1,7 @@
 #include "CliRunner.h"
 
+#include "paths/AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -79,6 +81,9 @@ std::unique_ptr<QCoreApplication> StartGuiApplication(int& argc, char** argv)
 int main(int argc, char** argv)
 {
     g_defaultHandler = qInstallMessageHandler(FilterMessages);
+    // Ctrl+C or a kill in the middle of a run leaves no half-written
+    // temporary files in the output folders.
+    paths::RemoveTemporariesOnSignals();
     // Only `convert` draws; help, version and inspect need no GUI at all.
     const bool drawing = argc > 1 && std::strcmp(argv[1], "convert") == 0;
     const std::unique_ptr<QCoreApplication> app =

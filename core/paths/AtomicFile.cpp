@@ -4,9 +4,17 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +32,89 @@ QByteArray TemporaryNameBeside(const QByteArray& target)
     // Short and hidden: it fits beside a name of any allowed length, and
     // folder scans skip it while it exists.
     return folder + ".qrl-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
+}
+
+// The temporary files this process has open, so that a signal can remove
+// them. Fixed slots and buffers: the signal handler may only read memory
+// that nobody frees, and may call nothing but async-signal-safe functions.
+// A slot is free (0), being filled (1) or names a live temporary file (2).
+constexpr int kTemporarySlots = 128;
+std::atomic<int> g_slotState[kTemporarySlots];
+char g_slotPath[kTemporarySlots][PATH_MAX];
+
+// Records `path` as live; returns its slot, or -1 when it cannot be kept
+// (no free slot, name too long: it is then only removed the usual ways).
+int RememberTemporary(const QByteArray& path)
+{
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (int slot = 0; slot < kTemporarySlots; ++slot) {
+        int expected = 0;
+        if (g_slotState[slot].compare_exchange_strong(expected, 1)) {
+            std::memcpy(g_slotPath[slot], path.constData(), static_cast<size_t>(path.size()) + 1);
+            g_slotState[slot].store(2);
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void ForgetTemporary(int slot)
+{
+    if (slot >= 0)
+        g_slotState[slot].store(0);
+}
+
+// Removes every live temporary file of this process. Async-signal-safe.
+void RemoveLiveTemporaries()
+{
+    for (int slot = 0; slot < kTemporarySlots; ++slot) {
+        int expected = 2;
+        if (g_slotState[slot].compare_exchange_strong(expected, 1))
+            ::unlink(g_slotPath[slot]);
+    }
+}
+
+// Set once a signal ends the process: no temporary file may outlive it,
+// including one another thread creates while the handler runs.
+std::atomic<bool> g_dying{false};
+
+// Holds back the signals that remove temporary files while a thread creates
+// and records one: delivered to this thread in between, the handler would
+// not know the file yet and could not come back to it.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t m_previous;
+};
+
+void RemoveTemporariesAndDie(int signal)
+{
+    const int savedErrno = errno;
+    // First the flag, then the scan; a creating thread records its file,
+    // then reads the flag: one of the two always sees the other.
+    g_dying.store(true);
+    RemoveLiveTemporaries();
+    // Die of the signal, as if it had not been caught: the shell sees
+    // 128 + signal (130 for SIGINT, 143 for SIGTERM) and knows why.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    errno = savedErrno;
+    ::raise(signal);
 }
 
 bool WriteAll(int fd, const char* data, qsizetype size)
@@ -85,23 +176,36 @@ bool AtomicFile::Open(QString* error)
             *error = problem;
         return false;
     }
-    for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-        m_temporary = TemporaryNameBeside(m_encodedTarget);
-        // 0666 less the umask, as for any new file.
-        m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd < 0 && errno != EEXIST)
-            break;
+    {
+        const SignalsHeld held;
+        for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
+            m_temporary = TemporaryNameBeside(m_encodedTarget);
+            // 0666 less the umask, as for any new file.
+            m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (m_fd < 0) {
+            if (error)
+                *error = Failure(qt_error_string(errno));
+            m_temporary.clear();
+            return false;
+        }
+        m_slot = RememberTemporary(m_temporary);
+        if (g_dying.load()) {
+            Discard();
+            if (error)
+                *error = Failure(QStringLiteral("the program is being stopped"));
+            return false;
+        }
     }
-    if (m_fd < 0) {
-        if (error)
-            *error = Failure(qt_error_string(errno));
-        m_temporary.clear();
-        return false;
-    }
-    // A replaced file keeps its permissions.
+    // A replaced regular file keeps its permissions, but never the set-user,
+    // set-group or sticky bits. The target itself is examined, not what it
+    // links to: a link is replaced by a new file, which must not take on
+    // the mode of a file the link happens to point at (6777, say).
     struct stat existing;
-    if (::stat(m_encodedTarget.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ::fchmod(m_fd, existing.st_mode & 07777);
+    if (::lstat(m_encodedTarget.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(m_fd, existing.st_mode & 0777);
     m_errno = 0;
     m_buffer.clear();
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -170,6 +274,8 @@ bool AtomicFile::Commit(QString* error)
         if (error)
             *error = Failure(qt_error_string(savedErrno));
     }
+    ForgetTemporary(m_slot);
+    m_slot = -1;
     m_temporary.clear();
     QIODevice::close();
     return ok;
@@ -185,9 +291,33 @@ void AtomicFile::Discard()
         ::unlink(m_temporary.constData());
         m_temporary.clear();
     }
+    ForgetTemporary(m_slot);
+    m_slot = -1;
     m_buffer.clear();
     if (isOpen())
         QIODevice::close();
+}
+
+void RemoveTemporariesOnSignals()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            // A signal ignored at start (nohup, a shell's background job)
+            // stays ignored.
+            struct sigaction previous {};
+            if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+                continue;
+            struct sigaction action {};
+            action.sa_handler = RemoveTemporariesAndDie;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESETHAND;
+            ::sigaction(signal, &action, nullptr);
+        }
+        // exit() without the objects' destructors (an early exit on an
+        // error path) leaves no temporary file either.
+        std::atexit(RemoveLiveTemporaries);
+    });
 }
 
 bool WriteFileReplacing(const QString& path, const QByteArray& data, QString* error)

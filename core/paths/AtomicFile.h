@@ -20,8 +20,10 @@ QString ProblemWritingTo(const QString& path);
 // Open() creates a hidden temporary file beside the target (".qrl-*.tmp":
 // folder scans skip it). Writes go through a small buffer. Commit() flushes,
 // closes and renames the temporary file over the target; a replaced file
-// keeps its permissions, a new one gets 0666 less the umask. Until then the
-// target is untouched. A file that is discarded, fails or is destroyed
+// keeps its permission bits (not set-user, set-group or sticky), a new one
+// gets 0666 less the umask; a target that is a symbolic link is replaced by
+// a new file, whatever the link points at. Until then the target is
+// untouched. A file that is discarded, fails or is destroyed
 // uncommitted is removed. Not synced to disk: a sync per sheet would cost
 // more than the sheet itself, and the rename already orders a replacement
 // after its data on the usual Linux file systems.
@@ -62,9 +64,18 @@ private:
     QByteArray m_encodedTarget;
     QByteArray m_temporary;
     int m_fd = -1;
+    int m_slot = -1;  // where the temporary name is kept for the signal handler
     int m_errno = 0;  // first write error, 0 when none
     QByteArray m_buffer;
 };
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of every
+// AtomicFile still open in this process (and only those: each was created
+// by this process under a name it chose), then end the process by the
+// signal as usual (exit status 128 + signal in a shell). Normal exit()
+// removes them too. For programs that own their process (the command-line
+// tool); call once at start.
+void RemoveTemporariesOnSignals();
 
 // Writes `data` as the whole new content of `path` through an AtomicFile.
 // On failure returns false and sets `*error` (when given) to a reason naming

@@ -3,11 +3,18 @@
 
 #include "TempTree.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <signal.h>
 
 namespace {
 
@@ -96,6 +103,51 @@ TEST_F(CliProgramTest, OutputThatCannotBeWrittenFailsTheRun)
         EXPECT_EQ(run.status, 1);
         EXPECT_TRUE(run.err.contains("quorlin-cli: cannot write to standard output: No space left on device"))
             << run.err.toStdString();
+    }
+}
+
+// Ctrl+C or a kill during a run removes the run's own temporary files,
+// then ends the process by the signal (status 130 or 143 in a shell); the
+// sheets already written stay, whole. Another process's file of the same
+// pattern is left alone.
+TEST_F(CliProgramTest, InterruptedRunLeavesNoTemporaryFiles)
+{
+    for (int i = 0; i < 300; ++i)
+        Write(QStringLiteral("in/card%1.vcf").arg(i), Card("Ann" + QByteArray::number(i)));
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const QString out = Folder(QStringLiteral("out%1").arg(signal));
+        const QString foreign = Write(QStringLiteral("out%1/.qrl-0123456789abcdef.tmp").arg(signal), "someone else's");
+        QProcess run;
+        run.start(QStringLiteral(QUORLIN_CLI_PATH),
+                  {QStringLiteral("convert"), QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("-o"), out,
+                   Path(QStringLiteral("in"))});
+        ASSERT_TRUE(run.waitForStarted());
+        // Strike while a sheet is being written: a sheet done, one under way.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QStringList now = FilesIn(out);
+            return (now.filter(QRegularExpression(QStringLiteral("[.]bmp$"))).size() > 0
+                    && now.filter(QRegularExpression(QStringLiteral("^[.]qrl-"))).size() > 1)
+                || run.state() == QProcess::NotRunning;
+        }, 60000));
+        ::kill(static_cast<pid_t>(run.processId()), signal);
+        ASSERT_TRUE(run.waitForFinished(60000));
+        // Ended by the signal, as if it had not been caught (a shell shows
+        // 128 + signal).
+        EXPECT_EQ(run.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(run.exitCode(), signal);
+        const QStringList left = FilesIn(out);
+        EXPECT_TRUE(left.contains(QFileInfo(foreign).fileName()));
+        int sheets = 0;
+        for (const QString& name : left) {
+            if (name == QFileInfo(foreign).fileName())
+                continue;
+            EXPECT_TRUE(name.endsWith(QLatin1String(".bmp"))) << name.toStdString();
+            EXPECT_EQ(QImage(QDir(out).filePath(name)).size(), QSize(720, 633)) << name.toStdString();
+            ++sheets;
+        }
+        EXPECT_GE(sheets, 1);
+        EXPECT_LT(sheets, 300) << "stopped before the end";
     }
 }
 

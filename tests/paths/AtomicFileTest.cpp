@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace paths {
 namespace {
@@ -107,6 +108,45 @@ TEST_F(AtomicFileTest, WholeWritesReplaceAndRefuseWithAReason)
     EXPECT_FALSE(WriteFileReplacing(Path(QStringLiteral("missing/a.png")), "x", &error));
     EXPECT_TRUE(error.contains(QLatin1String("does not exist"))) << error.toStdString();
     EXPECT_EQ(FilesIn(m_dir.path()), QStringList{QStringLiteral("a.png")});
+}
+
+// The mode a committed file gets: a new file the umask's, a replaced regular
+// file its own permission bits (never set-user, set-group or sticky), and a
+// symbolic link in the target's place never the mode of what it points at.
+TEST_F(AtomicFileTest, ModeComesFromTheUmaskOrTheReplacedFileNeverFromALinksTarget)
+{
+    const mode_t umaskNow = ::umask(022);
+    const QString linked = Write(QStringLiteral("elsewhere/secret"), "not ours");
+    ASSERT_EQ(::chmod(QFile::encodeName(linked).constData(), 06777), 0);
+    const QString link = Path(QStringLiteral("link.bmp"));
+    ASSERT_TRUE(QFile::link(linked, link));
+    const QString plain = Write(QStringLiteral("plain.bmp"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(plain).constData(), 0640), 0);
+    const QString special = Write(QStringLiteral("special.bmp"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(special).constData(), 04755), 0);
+    const struct {
+        QString target;
+        mode_t mode;
+    } cases[] = {
+        {Path(QStringLiteral("new.bmp")), 0644},
+        {link, 0644},
+        {plain, 0640},
+        {special, 0755},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.target.toStdString());
+        QString error;
+        ASSERT_TRUE(WriteFileReplacing(test.target, "sheet", &error)) << error.toStdString();
+        struct stat written {};
+        ASSERT_EQ(::lstat(QFile::encodeName(test.target).constData(), &written), 0);
+        EXPECT_TRUE(S_ISREG(written.st_mode));
+        EXPECT_EQ(written.st_mode & 07777, test.mode);
+    }
+    ::umask(umaskNow);
+    struct stat untouched {};
+    ASSERT_EQ(::stat(QFile::encodeName(linked).constData(), &untouched), 0);
+    EXPECT_EQ(untouched.st_mode & 07777, mode_t(06777));
+    EXPECT_EQ(ReadAll(linked), QByteArray("not ours"));
 }
 
 }  // namespace
