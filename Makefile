@@ -1,11 +1,12 @@
-# Fresh Debian machine:  make run   (install what is missing, build, start)
-#                        make test  (install what is missing, build, run every test)
+# Fresh Debian machine:  make run      (install what is missing, build, start)
+#                        make test     (install what is missing, build, run every test)
+#                        make package  (a checked .deb in build-package/)
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test install clean bench sanitize
+.PHONY: all deps configure build run test install clean bench sanitize package
 
 all: build
 
@@ -33,6 +34,17 @@ bench: build
 
 install: build
 	cmake --install $(BUILD_DIR)
+
+# A Debian package for /usr (build-package/quorlin_<version>_<arch>.deb),
+# checked after it is made: its files, its dependencies, and both programs
+# run from the unpacked tree.
+PACKAGE_DIR ?= build-package
+package: deps
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	    -DQUORLIN_BUILD_TESTS=OFF -DQUORLIN_BENCHMARKS=OFF
+	cmake --build $(PACKAGE_DIR) -j$(JOBS)
+	cd $(PACKAGE_DIR) && cpack -G DEB
+	./scripts/check-package.sh $(PACKAGE_DIR)/quorlin_$$(sed -n 's/^project(Quorlin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)_*.deb
 
 clean:
 	rm -rf $(BUILD_DIR)

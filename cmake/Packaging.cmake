@@ -1,0 +1,36 @@
+# The Debian package (`make package`, or `cpack` in a build folder): both
+# programs, the samples, the desktop entry and icons, the AppStream
+# metainfo, the man pages, the completion scripts and the translations,
+# everything under the install prefix. Configure with
+# -DCMAKE_INSTALL_PREFIX=/usr for a package: the data folder's place is
+# built into the programs.
+
+# Fonts the cards are drawn with: found at run time, so dpkg-shlibdeps
+# cannot see them.
+set(QUORLIN_FONT_PACKAGES fonts-liberation2 fonts-wine fonts-dejavu-core fonts-dejavu-extra)
+# Other scripts, and Qt's own translations of its dialogs' buttons.
+set(QUORLIN_RECOMMENDED_PACKAGES fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji qt6-translations-l10n)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quorlin)
+set(CPACK_PACKAGE_VENDOR "Brantmoor")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${QUORLIN_SUPPORT_ADDRESS}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Turn vCard files into printable sheets of business cards")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quorlin <${QUORLIN_SUPPORT_ADDRESS}>")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Turn vCard files into printable sheets of business cards\n"
+    "Quorlin lays the name, organisation, address, first phone number, e-mail\n"
+    "address, web address and photo of every contact in vCard files onto a\n"
+    "printable sheet of business cards. It comes as a desktop program\n"
+    "(quorlin) and a command-line tool (quorlin-cli) for scripts and batches.")
+# The libraries the binaries link come from dpkg-shlibdeps (dpkg-dev).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+list(JOIN QUORLIN_FONT_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+list(JOIN QUORLIN_RECOMMENDED_PACKAGES ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
+include(CPack)
