@@ -1,10 +1,12 @@
 #include "MainWindow.h"
 
 #include "BatchRunner.h"
+#include "CardPrinting.h"
 #include "Choosers.h"
 #include "EntryPreviewWindow.h"
 #include "FileListView.h"
 #include "FolderScanner.h"
+#include "OutputChoices.h"
 #include "PlainTextProgressBar.h"
 #include "SheetPreviewWindow.h"
 #include "ShownTexts.h"
@@ -237,6 +239,10 @@ void MainWindow::BuildWindow()
     // Its caption's lower edge runs into the folder frame's top.
     m_toFolderOption->raise();
 
+    m_outputChoices = new OutputChoices(*m_env.store, form);
+    connect(m_outputChoices, &OutputChoices::PrintRequested, this, &MainWindow::PrintContacts);
+    connect(m_outputChoices, &OutputChoices::CalibrationRequested, this, &MainWindow::EditPrintCalibration);
+
     m_startButton = makeButton(form, "PushButton1", QString());
     SetStartCaption(false);
 
@@ -347,6 +353,7 @@ void MainWindow::LayoutControls()
     option(m_besideOption, TwipsRect(240, 1410, 3615, 255));
     m_startButton->setGeometry(fullWidth(below(120, 5490, 7800, 405)));
     m_progressBar->setGeometry(fullWidth(below(120, 6015, 7800, 405)));
+    PlaceOutputChoices(*m_outputChoices, m_saveOptionFrame->geometry());
 }
 
 void MainWindow::RestoreGeometry()
@@ -549,6 +556,7 @@ void MainWindow::StartConverting()
     options.destination = m_besideOption->isChecked() ? card::Destination::BesideSource()
                                                       : card::Destination::IntoFolder(m_folderEdit->text());
     options.jobs = m_env.jobs;
+    ApplyOutputChoices(*m_outputChoices, *m_env.store, options);
     // The batch itself refuses an empty list and a missing folder; a folder
     // that is there but takes no files is refused here, before anything runs.
     const bool beside = options.destination.IsBesideSource();

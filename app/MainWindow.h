@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QGroupBox;
 class QLineEdit;
@@ -26,7 +27,9 @@ class BatchRunner;
 class Choosers;
 class FileListView;
 class FolderScanner;
+class OutputChoices;
 class PlainTextProgressBar;
+class PrintChooser;
 class SheetPreviewWindow;
 
 // Procedure prefixes of the window's error reports.
@@ -69,6 +72,8 @@ struct MainWindowEnvironment {
     QString sampleFolder;
     // Threads that render and write sheets; the machine's core count when 0.
     int jobs = 0;
+    // The print and print calibration dialogs; Qt's own when null.
+    PrintChooser* printChooser = nullptr;
 };
 
 // The program's main window ("Form1"): the file list, the buttons that fill
@@ -110,6 +115,11 @@ public:
     void AddArgumentPaths(const QStringList& paths);
     // Opens "Preview" for a list entry's file.
     void ShowEntryPreview(const QString& path);
+    // "Print...": the listed contacts on the chosen card stock (CardPrinting.h).
+    void PrintContacts();
+    // "Print Calibration...": the test page and the offsets and scale.
+    void EditPrintCalibration();
+    OutputChoices* Output() const { return m_outputChoices; }
 
     // Busy: the wait cursor shows and list entries cannot be removed. Calls
     // nest; each SetBusy(true) needs its SetBusy(false).
@@ -180,6 +190,8 @@ private:
     QRadioButton* m_besideOption = nullptr;    // Option2
     QPushButton* m_startButton = nullptr;      // PushButton1
     PlainTextProgressBar* m_progressBar = nullptr;  // ProgressBar1
+    OutputChoices* m_outputChoices = nullptr;       // format, resolution, stock, "Print..."
+    std::unique_ptr<PrintChooser> m_ownPrintChooser;
 
     SheetPreviewWindow* m_preview = nullptr;
     BatchRunner* m_runner = nullptr;

@@ -43,6 +43,7 @@ app::MainWindow& AppTest::OpenWindow()
     environment.programFolder = m_programFolder;
     environment.sampleFolder = m_sampleFolder;
     environment.jobs = 2;
+    environment.printChooser = m_printChooser;
     m_window = std::make_unique<app::MainWindow>(std::move(environment));
     m_window->show();
     return *m_window;

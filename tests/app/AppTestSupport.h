@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CardPrinting.h"
 #include "Choosers.h"
 #include "FileListView.h"
 #include "MainWindow.h"
@@ -63,6 +64,7 @@ protected:
 
     RecordingMessages m_messages;
     StubChoosers m_choosers;
+    app::PrintChooser* m_printChooser = nullptr;  // the print dialogs; none answer when null
     std::unique_ptr<settings::SettingsStore> m_store;
     std::unique_ptr<app::MainWindow> m_window;
     QList<QUrl> m_opened;

@@ -1,0 +1,279 @@
+#include "CardPrinting.h"
+
+#include "MainWindow.h"
+#include "FileListView.h"
+#include "OutputChoices.h"
+
+#include "batch/BatchConverter.h"
+#include "batch/Placement.h"
+#include "paths/PathHelpers.h"
+#include "report/Messages.h"
+#include "settings/SettingsStore.h"
+#include "vcard/VCardReader.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace app {
+namespace {
+
+constexpr double kRulerMajor = 5;    // mm: tick every 10 mm
+constexpr double kRulerMiddle = 3.5;  // every 5 mm
+constexpr double kRulerMinor = 2;    // every mm
+constexpr double kCrossAt = 20;      // mm from the top and left edges
+constexpr double kMeasuredLength = 100;
+
+}  // namespace
+
+bool QtPrintChooser::ChoosePrinter(QWidget* owner, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, owner);
+    dialog.setWindowTitle(QPrintDialog::tr("Print"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<page::Calibration> QtPrintChooser::ChooseCalibration(
+    QWidget* owner, const page::Calibration& current,
+    const std::function<void(const page::Calibration&)>& printTestPage)
+{
+    QDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("PrintCalibration"));
+    dialog.setWindowTitle(MainWindow::tr("Print Calibration"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* help = new QLabel(MainWindow::tr(
+        "Print the test page on plain paper at 100 % (no \"fit to page\") and measure it:\n"
+        "- the cross should sit 20 mm from the left and 20 mm from the top edge of the paper;\n"
+        "  enter 20 minus what you measure to the right and down (e.g. 18.5 mm measured: 1.5);\n"
+        "- each long line should be 100 mm; enter 100 x 100 / what you measure as the scale.\n"
+        "The values apply to every print and PDF."));
+    help->setWordWrap(false);
+    layout->addWidget(help);
+    auto* form = new QFormLayout;
+    auto spin = [&](const char* name, double low, double high, double value, const QString& suffix) {
+        auto* box = new QDoubleSpinBox(&dialog);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setRange(low, high);
+        box->setDecimals(1);
+        box->setSingleStep(0.1);
+        box->setSuffix(suffix);
+        box->setValue(value);
+        return box;
+    };
+    QDoubleSpinBox* x = spin("OffsetX", -50, 50, current.offsetX, QStringLiteral(" mm"));
+    QDoubleSpinBox* y = spin("OffsetY", -50, 50, current.offsetY, QStringLiteral(" mm"));
+    QDoubleSpinBox* scale = spin("Scale", 50, 200, current.scalePercent, QStringLiteral(" %"));
+    form->addRow(MainWindow::tr("Move the print &right by:"), x);
+    form->addRow(MainWindow::tr("Move the print &down by:"), y);
+    form->addRow(MainWindow::tr("&Scale the print to:"), scale);
+    layout->addLayout(form);
+    auto values = [&] {
+        page::Calibration c;
+        c.offsetX = x->value();
+        c.offsetY = y->value();
+        c.scalePercent = scale->value();
+        return c;
+    };
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QPushButton* test = buttons->addButton(MainWindow::tr("Print &Test Page..."), QDialogButtonBox::ActionRole);
+    QObject::connect(test, &QPushButton::clicked, &dialog, [&] { printTestPage(values()); });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return values();
+}
+
+void PreparePrinter(QPrinter& printer, const page::Stock& stock)
+{
+    printer.setPageSize(stock.PageSize());
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setFullPage(true);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer.setDocName(QStringLiteral("Quorlin business cards"));
+    printer.setCreator(QStringLiteral("Quorlin %1").arg(QStringLiteral(QUORLIN_VERSION)));
+}
+
+PrintResult PrintCards(QPrinter& printer, const QStringList& files, const page::Stock& stock,
+                       const page::PageStyle& style)
+{
+    PrintResult result;
+    // The whole paper is the page, whatever the dialog left set.
+    printer.setFullPage(true);
+    QPainter painter;
+    page::PageComposer composer(stock, style);
+    const QSize logoBox = batch::LogoBoxPixels(page::kVectorRenderDpi);
+    bool open = false;
+    for (const QString& file : files) {
+        const QString name = paths::GetFileName(file);
+        const std::optional<report::Error> fileError = vcard::ReadVCardFile(
+            file, [&](vcard::ContactReading&& read, qsizetype, qsizetype) {
+                card::SheetContent content = batch::PlaceContact(read.contact);
+                QString photoError;
+                content.photo = batch::DecodePhoto(read.contact.Photo(), read.contact.PhotoExtension(), logoBox,
+                                                   &photoError, content.name);
+                if (!photoError.isEmpty())
+                    result.problems << QStringLiteral("%1: %2").arg(name, photoError);
+                if (!open) {
+                    if (!painter.begin(&printer)) {
+                        result.started = false;
+                        return false;
+                    }
+                    open = true;
+                } else {
+                    printer.newPage();
+                }
+                const std::vector<const card::SheetContent*> cards(size_t(stock.CardCount()), &content);
+                composer.PaintPage(painter, cards);
+                ++result.pages;
+                return true;
+            });
+        if (!result.started)
+            break;
+        if (fileError)
+            result.problems << QStringLiteral("%1: %2").arg(name, fileError->Description());
+    }
+    if (open)
+        painter.end();
+    return result;
+}
+
+void PaintCalibrationPage(QPainter& painter, const page::Stock& stock, const page::Calibration& calibration)
+{
+    page::PageStyle style;
+    style.calibration = calibration;
+    const page::PageComposer composer(stock, style);
+    const QPaintDevice* device = painter.device();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(composer.PageTransform(device->logicalDpiX(), device->logicalDpiY()), true);
+    const double width = stock.pageWidth;
+    const double height = stock.pageHeight;
+
+    // The stock's cards, dashed, to hold the page against a sheet of stock.
+    QPen dashed(QColor(150, 150, 150), 0.2, Qt::DashLine);
+    painter.setPen(dashed);
+    painter.setBrush(Qt::NoBrush);
+    for (int i = 0; i < stock.CardCount(); ++i)
+        painter.drawRect(stock.CardRect(i));
+
+    QPen pen(Qt::black, 0.15);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(3);  // millimetres
+    painter.setFont(font);
+    // Rulers: a tick every millimetre from the paper's edges.
+    for (int mm = 0; mm <= int(width); ++mm) {
+        const double length = mm % 10 == 0 ? kRulerMajor : mm % 5 == 0 ? kRulerMiddle : kRulerMinor;
+        painter.drawLine(QPointF(mm, 0), QPointF(mm, length));
+        if (mm % 10 == 0 && mm > 0)
+            painter.drawText(QPointF(mm + 0.5, kRulerMajor + 2.5), QString::number(mm));
+    }
+    for (int mm = 0; mm <= int(height); ++mm) {
+        const double length = mm % 10 == 0 ? kRulerMajor : mm % 5 == 0 ? kRulerMiddle : kRulerMinor;
+        painter.drawLine(QPointF(0, mm), QPointF(length, mm));
+        if (mm % 10 == 0 && mm > 0)
+            painter.drawText(QPointF(kRulerMajor + 0.8, mm + 1.1), QString::number(mm));
+    }
+    // The cross, and a 100 mm line each way from it.
+    painter.drawLine(QPointF(kCrossAt - 4, kCrossAt), QPointF(kCrossAt + 4, kCrossAt));
+    painter.drawLine(QPointF(kCrossAt, kCrossAt - 4), QPointF(kCrossAt, kCrossAt + 4));
+    QPen line(Qt::black, 0.3);
+    line.setCapStyle(Qt::FlatCap);
+    painter.setPen(line);
+    painter.drawLine(QPointF(kCrossAt, kCrossAt + 10), QPointF(kCrossAt + kMeasuredLength, kCrossAt + 10));
+    painter.drawLine(QPointF(kCrossAt + 10, kCrossAt), QPointF(kCrossAt + 10, kCrossAt + kMeasuredLength));
+    font.setPixelSize(4);
+    painter.setFont(font);
+    const QRectF text(kCrossAt + 16, kCrossAt + 16, std::max(60.0, width - kCrossAt - 30), 60);
+    painter.drawText(text, Qt::TextWordWrap,
+                     MainWindow::tr("Quorlin print calibration (%1)\n"
+                                    "The cross should be 20 mm from the left and 20 mm from the top edge.\n"
+                                    "The two long lines should each be 100 mm long.\n"
+                                    "Now: right %2 mm, down %3 mm, scale %4 %.")
+                         .arg(QString::fromLatin1(stock.name))
+                         .arg(calibration.offsetX)
+                         .arg(calibration.offsetY)
+                         .arg(calibration.scalePercent));
+    painter.restore();
+}
+
+bool PrintCalibrationPage(QPrinter& printer, const page::Stock& stock, const page::Calibration& calibration)
+{
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    PaintCalibrationPage(painter, stock, calibration);
+    return painter.end();
+}
+
+// --- MainWindow's print actions ---------------------------------------------
+
+void MainWindow::PrintContacts()
+{
+    if (IsConverting())
+        return;
+    const QStringList files = m_list->Entries();
+    if (files.isEmpty()) {
+        report::ShowPlainMessage(QString::fromLatin1(batch::kNoFilesText));
+        return;
+    }
+    PrintChooser* chooser = m_env.printChooser;
+    if (!chooser) {
+        if (!m_ownPrintChooser)
+            m_ownPrintChooser = std::make_unique<QtPrintChooser>();
+        chooser = m_ownPrintChooser.get();
+    }
+    const page::Stock& stock = m_outputChoices->ChosenStock();
+    QPrinter printer(QPrinter::HighResolution);
+    PreparePrinter(printer, stock);
+    if (!chooser->ChoosePrinter(this, printer))
+        return;
+    page::PageStyle style;
+    style.calibration = ReadCalibration(*m_env.store);
+    SetBusy(true);
+    const PrintResult result = PrintCards(printer, files, stock, style);
+    SetBusy(false);
+    if (!result.started) {
+        report::ShowPlainMessage(tr("The printer could not be opened."));
+    } else if (!result.problems.isEmpty()) {
+        report::ShowPlainMessage(tr("Printed %n page(s). Not everything could be printed as it is:\n%1", nullptr,
+                                    result.pages)
+                                     .arg(result.problems.join(QLatin1Char('\n'))));
+    }
+}
+
+void MainWindow::EditPrintCalibration()
+{
+    PrintChooser* chooser = m_env.printChooser;
+    if (!chooser) {
+        if (!m_ownPrintChooser)
+            m_ownPrintChooser = std::make_unique<QtPrintChooser>();
+        chooser = m_ownPrintChooser.get();
+    }
+    const page::Stock& stock = m_outputChoices->ChosenStock();
+    const auto printTestPage = [&](const page::Calibration& calibration) {
+        QPrinter printer(QPrinter::HighResolution);
+        PreparePrinter(printer, stock);
+        if (chooser->ChoosePrinter(this, printer) && !PrintCalibrationPage(printer, stock, calibration))
+            report::ShowPlainMessage(tr("The printer could not be opened."));
+    };
+    const std::optional<page::Calibration> chosen =
+        chooser->ChooseCalibration(this, ReadCalibration(*m_env.store), printTestPage);
+    if (chosen)
+        WriteCalibration(*m_env.store, *chosen);
+}
+
+}  // namespace app

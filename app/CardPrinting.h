@@ -1,0 +1,74 @@
+#pragma once
+
+#include "page/PageComposer.h"
+#include "page/Stock.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+// Printing cards from the desktop program: the listed contacts on the
+// chosen card stock at their true size (never "fit to page"), with the print
+// calibration from the settings applied, and a calibration test page with
+// rulers. MainWindow's "Print..." and "Print Calibration..." actions are
+// defined here too, beside the printing they drive.
+namespace app {
+
+// The print dialogs. The program uses QtPrintChooser; tests put in answers
+// of their own (for instance a PDF file as the printer), so nothing ever
+// waits on a real dialog.
+class PrintChooser {
+public:
+    virtual ~PrintChooser() = default;
+    // The print dialog for `printer`, prepared for the stock; false when
+    // cancelled.
+    virtual bool ChoosePrinter(QWidget* owner, QPrinter& printer) = 0;
+    // The calibration dialog, starting at `current`. `printTestPage` prints
+    // the test page with the values being edited. Returns the values to
+    // keep, or nothing when cancelled.
+    virtual std::optional<page::Calibration> ChooseCalibration(
+        QWidget* owner, const page::Calibration& current,
+        const std::function<void(const page::Calibration&)>& printTestPage) = 0;
+};
+
+// QPrintDialog and a small dialog of spin boxes.
+class QtPrintChooser final : public PrintChooser {
+public:
+    bool ChoosePrinter(QWidget* owner, QPrinter& printer) override;
+    std::optional<page::Calibration> ChooseCalibration(
+        QWidget* owner, const page::Calibration& current,
+        const std::function<void(const page::Calibration&)>& printTestPage) override;
+};
+
+// Sets `printer` to the stock's paper, portrait, the whole sheet as the
+// page (no margins), so painter units map to the paper at 100 %.
+void PreparePrinter(QPrinter& printer, const page::Stock& stock);
+
+struct PrintResult {
+    int pages = 0;
+    // "<file>: <reason>" for each file or contact not printed as it is.
+    QStringList problems;
+    bool started = true;  // false when the printer could not be opened
+};
+
+// Prints every contact of `files`, one page each, the contact on every card
+// of the stock (as a converted sheet shows it), with `style` (outline, crop
+// marks, calibration). A file that cannot be read, or a photo that cannot
+// be decoded, is listed in the result; everything else is printed.
+PrintResult PrintCards(QPrinter& printer, const QStringList& files, const page::Stock& stock,
+                       const page::PageStyle& style);
+
+// The calibration test page for `stock`: millimetre rulers along the top and
+// left edges, a cross 20 mm from both edges, a 100 mm line each way, and the
+// stock's card outlines, all through `calibration`, with what to measure.
+// The painter's origin is the paper's top-left corner, its units device
+// pixels.
+void PaintCalibrationPage(QPainter& painter, const page::Stock& stock, const page::Calibration& calibration);
+bool PrintCalibrationPage(QPrinter& printer, const page::Stock& stock, const page::Calibration& calibration);
+
+}  // namespace app

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "batch/BatchConverter.h"
+#include "card/SheetFormat.h"
+#include "page/PageComposer.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QToolButton;
+
+namespace settings {
+class SettingsStore;
+}
+
+namespace page {
+struct Stock;
+}
+
+namespace app {
+
+// Settings keys of the output choices and the print calibration (text).
+inline constexpr const char* kOutputFormatKey = "OutputFormat";    // "bmp", "png", "pdf"
+inline constexpr const char* kOutputDpiKey = "OutputDpi";          // "96", "150", "300", "600"
+inline constexpr const char* kCardStockKey = "CardStock";          // a stock's name: "sheet", ...
+inline constexpr const char* kPrintOffsetXKey = "PrintOffsetX";    // millimetres, "0"
+inline constexpr const char* kPrintOffsetYKey = "PrintOffsetY";    // millimetres, "0"
+inline constexpr const char* kPrintScaleKey = "PrintScale";        // percent, "100"
+
+// The resolutions offered for pictures; the first is the default.
+inline constexpr int kOfferedDpis[] = {96, 150, 300, 600};
+
+// The print calibration kept in the settings; values out of their range
+// (offsets beyond +-50 mm, a scale outside 50 to 200 %) read as the default.
+page::Calibration ReadCalibration(const settings::SettingsStore& store);
+void WriteCalibration(settings::SettingsStore& store, const page::Calibration& calibration);
+
+// The output choices beside the "Save Option" caption: the file format, the
+// resolution of pictures, the card stock, and a "Print..." button whose menu
+// also holds "Print Calibration...". Each choice is kept in the settings as
+// soon as it changes; unknown stored values read as the defaults (BMP,
+// 96 dpi, the six-card sheet), so the described output stays the default.
+class OutputChoices final : public QWidget {
+    Q_OBJECT
+public:
+    OutputChoices(settings::SettingsStore& store, QWidget* parent);
+
+    card::SheetFormat Format() const;
+    int Dpi() const;
+    // The chosen stock; nullptr for the six-card sheet.
+    const page::Stock* Stock() const;
+    // The chosen stock, the six-card sheet included.
+    const page::Stock& ChosenStock() const;
+
+    // The width the row needs at its height.
+    int PreferredWidth() const;
+
+signals:
+    void PrintRequested();
+    void CalibrationRequested();
+
+private:
+    void Store();
+
+    settings::SettingsStore& m_store;
+    QComboBox* m_format = nullptr;
+    QComboBox* m_dpi = nullptr;
+    QComboBox* m_stock = nullptr;
+    QToolButton* m_print = nullptr;
+};
+
+// Places the row in the caption line of the save options frame at `frame`
+// (its geometry in the row's parent), flush with the frame's right edge.
+void PlaceOutputChoices(OutputChoices& choices, const QRect& frame);
+
+// The chosen format, resolution and stock, and the stored print
+// calibration (for PDF and stock pages), into a batch's options.
+void ApplyOutputChoices(const OutputChoices& choices, const settings::SettingsStore& store,
+                        batch::BatchOptions& options);
+
+}  // namespace app

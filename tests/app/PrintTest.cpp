@@ -1,0 +1,295 @@
+#include "AppTestSupport.h"
+
+#include "CardPrinting.h"
+#include "OutputChoices.h"
+
+#include "card/CardTemplate.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+
+#include <optional>
+
+namespace {
+
+QString Sample(const char* name)
+{
+    return QStringLiteral(QUORLIN_SOURCE_DIR "/Samples/") + QString::fromUtf8(name);
+}
+
+// Sends every print to a PDF file, as a user would choose "Print to File";
+// answers the calibration dialog with set values, printing the test page
+// first when asked to.
+class PdfPrintChooser final : public app::PrintChooser {
+public:
+    bool ChoosePrinter(QWidget*, QPrinter& printer) override
+    {
+        ++printerCalls;
+        if (pdfPath.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfPath);
+        return true;
+    }
+    std::optional<page::Calibration> ChooseCalibration(
+        QWidget*, const page::Calibration& current,
+        const std::function<void(const page::Calibration&)>& printTestPage) override
+    {
+        shownCalibration = current;
+        if (printTestFirst)
+            printTestPage(calibrationAnswer.value_or(current));
+        return calibrationAnswer;
+    }
+
+    QString pdfPath;  // empty: the dialog is cancelled
+    int printerCalls = 0;
+    bool printTestFirst = false;
+    std::optional<page::Calibration> calibrationAnswer;
+    page::Calibration shownCalibration;
+};
+
+std::optional<QString> RunTool(const char* tool, const QStringList& arguments)
+{
+    const QString program = QStandardPaths::findExecutable(QString::fromLatin1(tool));
+    if (program.isEmpty())
+        return std::nullopt;
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Page 1 of `pdf` as a grey image at `dpi`, its top `height` pixels.
+QImage RenderTop(const QString& pdf, int dpi, int height, const QString& folder)
+{
+    const QString base = folder + QStringLiteral("/page");
+    if (!RunTool("pdftoppm", {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                          QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-y"),
+                          QStringLiteral("0"), QStringLiteral("-H"), QString::number(height),
+                          QStringLiteral("-singlefile"), pdf, base}))
+        return QImage();
+    return QImage(base + QStringLiteral(".pgm"));
+}
+
+// The first x from `from` on row `y` that is not white.
+int FirstInkX(const QImage& image, int y, int from)
+{
+    for (int x = from; x < image.width(); ++x) {
+        if (qGray(image.pixel(x, y)) < 250)
+            return x;
+    }
+    return -1;
+}
+
+int FirstInkY(const QImage& image, int x)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        if (qGray(image.pixel(x, y)) < 250)
+            return y;
+    }
+    return -1;
+}
+
+class PrintTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        m_printChooser = &m_chooser;
+    }
+
+    app::OutputChoices& Choices() { return *m_window->Output(); }
+
+    PdfPrintChooser m_chooser;
+};
+
+TEST_F(PrintTest, TheChoicesSitInTheSaveOptionsCaptionLineAndLeaveTheDesignedControlsAlone)
+{
+    app::MainWindow& window = OpenWindow();
+    ASSERT_EQ(window.centralWidget()->size(), app::MainWindow::DesignSize());
+    const QRect row = Choices().geometry();
+    EXPECT_TRUE(window.centralWidget()->rect().contains(row));
+    const QRect frame = Find<QGroupBox>("Frame3")->geometry();
+    EXPECT_LE(row.bottom(), frame.top() + 20) << "within the frame's caption line";
+    // The frame's own controls, in window coordinates.
+    auto inForm = [&](QWidget* w) { return QRect(w->mapTo(window.centralWidget(), QPoint(0, 0)), w->size()); };
+    for (const char* name : {"PushButton4", "PushButton7", "PushButton8", "PushButton6", "PushButton1", "PushButton2"})
+        EXPECT_FALSE(row.intersects(inForm(Find<QPushButton>(name)))) << name;
+    for (const char* name : {"Option1", "Option2"})
+        EXPECT_FALSE(row.intersects(inForm(Find<QRadioButton>(name)))) << name;
+    EXPECT_FALSE(row.intersects(inForm(Find<QGroupBox>("Frame4"))));
+    EXPECT_FALSE(row.intersects(inForm(Find<QLineEdit>("Text1"))));
+    // Room for the frame's caption on the left.
+    EXPECT_GT(row.left() - frame.left(), 90);
+    // Everything in it shows whole.
+    for (QWidget* child : Choices().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(Choices().rect().contains(child->geometry())) << child->objectName().toStdString();
+}
+
+TEST_F(PrintTest, ChoicesAreKeptAndStartConvertingUsesThem)
+{
+    OpenWindow();
+    EXPECT_EQ(Choices().Format(), card::SheetFormat::Bmp) << "the described output stays the default";
+    EXPECT_EQ(Choices().Dpi(), 96);
+    EXPECT_EQ(Choices().Stock(), nullptr);
+    Find<QComboBox>("FormatChoice")->setCurrentIndex(1);      // PNG
+    Find<QComboBox>("ResolutionChoice")->setCurrentIndex(2);  // 300 dpi
+    EXPECT_EQ(Store().Read(QString::fromLatin1(app::kOutputFormatKey), QString()), QStringLiteral("png"));
+    EXPECT_EQ(Store().Read(QString::fromLatin1(app::kOutputDpiKey), QString()), QStringLiteral("300"));
+
+    OpenWindow();  // as at the next start
+    EXPECT_EQ(Choices().Format(), card::SheetFormat::Png);
+    EXPECT_EQ(Choices().Dpi(), 300);
+    const QString out = Folder(QStringLiteral("out"));
+    Find<QLineEdit>("Text1")->setText(out);
+    SetEntries({Sample("John Smith.vcf")});
+    QSignalSpy finished(m_window.get(), &app::MainWindow::BatchFinished);
+    QTest::mouseClick(Find<QPushButton>("PushButton1"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return finished.count() > 0; }));
+    const QImage sheet(out + QStringLiteral("/John Smith.png"));
+    EXPECT_EQ(sheet.size(), QSize(2250, 1978));
+    EXPECT_EQ(sheet.dotsPerMeterX(), 11811);
+
+    // Values from elsewhere (a hand-edited file, an older version) fall back.
+    Store().Write(QString::fromLatin1(app::kOutputFormatKey), QStringLiteral("tiff"));
+    Store().Write(QString::fromLatin1(app::kOutputDpiKey), QStringLiteral("1200"));
+    Store().Write(QString::fromLatin1(app::kCardStockKey), QStringLiteral("napkin"));
+    Store().Write(QString::fromLatin1(app::kPrintScaleKey), QStringLiteral("5000"));
+    OpenWindow();
+    EXPECT_EQ(Choices().Format(), card::SheetFormat::Bmp);
+    EXPECT_EQ(Choices().Dpi(), 96);
+    EXPECT_EQ(Choices().Stock(), nullptr);
+    EXPECT_EQ(app::ReadCalibration(Store()).scalePercent, 100);
+}
+
+// Printing goes through QPrinter's own PDF output: page size, page count and
+// where the cards land are measured on the printed file. On the six-card
+// sheet every card's edge lies at a known place: card 1 at 5520 twips
+// (97.37 mm) from the left edge, all cards of the top row at the top edge.
+TEST_F(PrintTest, PrintsEachContactAtTrueSizeWithTheCalibrationApplied)
+{
+    OpenWindow();
+    SetEntries({Sample("John Smith.vcf"), Sample("Zhang Wei.vcf")});
+    struct Case {
+        const char* name;
+        page::Calibration calibration;
+    };
+    page::Calibration shifted;
+    shifted.offsetX = 2;
+    shifted.offsetY = 1.5;
+    const Case cases[] = {{"no calibration", {}}, {"moved right 2 mm and down 1.5 mm", shifted}};
+    constexpr int kDpi = 600;
+    const double pixelsPerMm = kDpi / 25.4;
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app::WriteCalibration(Store(), c.calibration);
+        m_chooser.pdfPath = Path(QStringLiteral("print%1.pdf").arg(++run));
+        m_window->PrintContacts();
+        ASSERT_TRUE(QFile::exists(m_chooser.pdfPath));
+        const std::optional<QString> info = RunTool("pdfinfo", {m_chooser.pdfPath});
+        if (!info)
+            GTEST_SKIP() << "poppler-utils are not installed";
+        EXPECT_TRUE(info->contains(QLatin1String("Pages:           2"))) << info->toStdString();
+        EXPECT_TRUE(info->contains(QLatin1String("Page size:       540 x 475 pts"))) << info->toStdString();
+        const QImage page = RenderTop(m_chooser.pdfPath, kDpi, 900, m_dir.path());
+        ASSERT_FALSE(page.isNull());
+        const double left0 = c.calibration.offsetX * pixelsPerMm;
+        const double left1 = (5520 / 1440.0 * 25.4 + c.calibration.offsetX) * pixelsPerMm;
+        const double top = c.calibration.offsetY * pixelsPerMm;
+        const double tolerance = 0.1 * pixelsPerMm;
+        const int y = 600;  // inside the top row of cards
+        EXPECT_NEAR(FirstInkX(page, y, 0), left0, tolerance);
+        EXPECT_NEAR(FirstInkX(page, y, int(left1) - 40), left1, tolerance);
+        EXPECT_NEAR(FirstInkY(page, 1000), top, tolerance);
+        EXPECT_NEAR(FirstInkY(page, int(left1) + 400), top, tolerance);
+    }
+    const std::optional<QString> text = RunTool("pdftotext", {m_chooser.pdfPath, QStringLiteral("-")});
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->contains(QLatin1String("John Smith")));
+    EXPECT_TRUE(text->contains(QLatin1String("john.smith@northwind.example")));
+}
+
+TEST_F(PrintTest, PrintsOnTheChosenStocksPaperAndRefusesAnEmptyList)
+{
+    OpenWindow();
+    m_chooser.pdfPath = Path(QStringLiteral("letter.pdf"));
+    m_window->PrintContacts();
+    EXPECT_EQ(m_chooser.printerCalls, 0) << "nothing to print: no dialog";
+    ASSERT_EQ(m_messages.Boxes().size(), 1);
+    EXPECT_EQ(m_messages.Boxes()[0].text, QStringLiteral("No files added."));
+
+    Find<QComboBox>("StockChoice")->setCurrentIndex(1);  // letter-10
+    ASSERT_NE(Choices().Stock(), nullptr);
+    EXPECT_EQ(QString::fromLatin1(Choices().Stock()->name), QStringLiteral("letter-10"));
+    SetEntries({Sample("John Smith.vcf"), Path(QStringLiteral("missing.vcf"))});
+    m_window->PrintContacts();
+    const std::optional<QString> info = RunTool("pdfinfo", {m_chooser.pdfPath});
+    if (!info)
+        GTEST_SKIP() << "poppler-utils are not installed";
+    EXPECT_TRUE(info->contains(QLatin1String("Pages:           1"))) << info->toStdString();
+    EXPECT_TRUE(info->contains(QLatin1String("Page size:       612 x 792 pts"))) << info->toStdString();
+    const std::optional<QString> text = RunTool("pdftotext", {m_chooser.pdfPath, QStringLiteral("-")});
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->count(QStringLiteral("John Smith")), 10) << "the contact on every card of the sheet";
+    ASSERT_EQ(m_messages.Boxes().size(), 2);
+    EXPECT_TRUE(m_messages.Boxes()[1].text.contains(QLatin1String("missing.vcf"))) << m_messages.Boxes()[1].text.toStdString();
+
+    // A cancelled print dialog prints nothing and says nothing.
+    m_chooser.pdfPath.clear();
+    m_window->PrintContacts();
+    EXPECT_EQ(m_messages.Boxes().size(), 2);
+}
+
+TEST_F(PrintTest, CalibrationIsKeptAndItsTestPagePrintsWithTheValuesBeingEdited)
+{
+    OpenWindow();
+    page::Calibration answer;
+    answer.offsetX = -1.5;
+    answer.offsetY = 0.5;
+    answer.scalePercent = 98.5;
+    m_chooser.calibrationAnswer = answer;
+    m_chooser.printTestFirst = true;
+    m_chooser.pdfPath = Path(QStringLiteral("calibration.pdf"));
+    m_window->EditPrintCalibration();
+    EXPECT_EQ(m_chooser.shownCalibration.scalePercent, 100) << "the stored values are shown";
+    const page::Calibration kept = app::ReadCalibration(Store());
+    EXPECT_EQ(kept.offsetX, -1.5);
+    EXPECT_EQ(kept.offsetY, 0.5);
+    EXPECT_EQ(kept.scalePercent, 98.5);
+
+    const std::optional<QString> text = RunTool("pdftotext", {m_chooser.pdfPath, QStringLiteral("-")});
+    if (!text)
+        GTEST_SKIP() << "poppler-utils are not installed";
+    EXPECT_TRUE(text->contains(QLatin1String("print calibration"))) << text->toStdString();
+    EXPECT_TRUE(text->contains(QLatin1String("right -1.5 mm, down 0.5 mm, scale 98.5 %"))) << text->toStdString();
+    // The cross 20 mm from the top-left corner, moved and scaled.
+    const QImage page = RenderTop(m_chooser.pdfPath, 600, 1200, m_dir.path());
+    ASSERT_FALSE(page.isNull());
+    const double pixelsPerMm = 600 / 25.4;
+    const double crossY = (0.5 + 20 * 0.985) * pixelsPerMm;
+    const double crossX = (-1.5 + 20 * 0.985) * pixelsPerMm;
+    // The cross's vertical bar, found on a row just above its centre and
+    // clear of the rulers.
+    EXPECT_NEAR(FirstInkX(page, int(crossY - 2 * pixelsPerMm), int(12 * pixelsPerMm)), crossX,
+                0.15 * pixelsPerMm);
+
+    // Cancelling keeps what was stored.
+    m_chooser.calibrationAnswer.reset();
+    m_chooser.printTestFirst = false;
+    m_window->EditPrintCalibration();
+    EXPECT_EQ(app::ReadCalibration(Store()).scalePercent, 98.5);
+}
+
+}  // namespace
