@@ -327,6 +327,11 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
     target.destination = options.destination;
     target.output.format = options.format;
     target.output.dpi = options.dpi > 0 ? options.dpi : 96;
+    // A print calibration corrects PDF pages, which are printed; pictures
+    // are left as they are.
+    target.output.offsetXMm = options.pageStyle.calibration.offsetX;
+    target.output.offsetYMm = options.pageStyle.calibration.offsetY;
+    target.output.scalePercent = options.pageStyle.calibration.scalePercent;
     // Photos far larger than the logo box are decoded at a reduced size.
     const int photoDpi = options.format == card::SheetFormat::Pdf ? std::max(target.output.dpi, kPdfPhotoDpi)
                                                                   : target.output.dpi;

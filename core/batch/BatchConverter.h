@@ -52,7 +52,7 @@ struct BatchOptions {
     int jobs = 1;       // threads rendering and writing sheets (1 to kMaxJobs)
     // Card stock; nullptr is the six-card sheet.
     const page::Stock* stock = nullptr;
-    page::PageStyle pageStyle;  // outline, crop marks, calibration on stock
+    page::PageStyle pageStyle;  // outline, crop marks on stock; calibration on stock pages and every PDF
     Fill fill = Fill::Same;
     // Card position (1-based) the first page starts at; the positions
     // before it stay empty (a part-used sheet of stock).

@@ -41,7 +41,9 @@ bool WritePdf(PageSource& pages, const QString& path, const OutputSettings& sett
                 writer.newPage();
             }
             painter.save();
-            painter.scale(scale, scale);
+            painter.translate(settings.offsetXMm / 25.4 * kPdfResolution, settings.offsetYMm / 25.4 * kPdfResolution);
+            const qreal correction = settings.scalePercent > 0 ? settings.scalePercent / 100.0 : 1.0;
+            painter.scale(scale * correction, scale * correction);
             pages.PaintPage(i, painter);
             painter.restore();
         }

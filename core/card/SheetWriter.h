@@ -35,6 +35,12 @@ struct OutputSettings {
     SheetFormat format = SheetFormat::Bmp;
     int dpi = 96;    // resolution of BMP and PNG pictures
     QString title;   // PDF: the document's title
+    // PDF: a printer's correction, applied to the whole page about its
+    // top-left corner: an offset in millimetres (positive moves right and
+    // down), then a scale in percent.
+    double offsetXMm = 0;
+    double offsetYMm = 0;
+    double scalePercent = 100;
 };
 
 // Writes `pages` to `path` in `settings.format`: BMP and PNG write page 0

@@ -309,6 +309,51 @@ TEST_F(SheetWriterTest, PdfHoldsTheCardsTextOnAPageOfTheSheetsSize)
         EXPECT_EQ(text->count(QString::fromUtf8(expected)), 6) << expected << " once on each card";
 }
 
+TEST_F(SheetWriterTest, PdfPagesTakeAPrintersCorrection)
+{
+    SheetRenderer renderer(96);
+    SheetPage page(renderer);
+    const SheetContent content = Contact();
+    page.SetContent(content);
+    const struct {
+        double x, y, scale;
+    } cases[] = {{0, 0, 100}, {2, 1.5, 100}, {-1, 0, 98}};
+    constexpr double kPixelsPerMm = 600 / 25.4;
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.x).arg(c.y).arg(c.scale).toStdString());
+        OutputSettings settings;
+        settings.format = SheetFormat::Pdf;
+        settings.offsetXMm = c.x;
+        settings.offsetYMm = c.y;
+        settings.scalePercent = c.scale;
+        const QString path = Path(QStringLiteral("c%1.pdf").arg(++run));
+        ASSERT_TRUE(WritePages(page, path, settings, nullptr));
+        const QString base = Path(QStringLiteral("c%1").arg(run));
+        if (!Poppler("pdftoppm", {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("600"),
+                                  QStringLiteral("-y"), QStringLiteral("0"), QStringLiteral("-H"),
+                                  QStringLiteral("700"), QStringLiteral("-singlefile"), path, base}))
+            GTEST_SKIP() << "poppler-utils are not installed";
+        const QImage image(base + QStringLiteral(".pgm"));
+        ASSERT_FALSE(image.isNull());
+        // The left edge of card 1 (5520 twips from the sheet's left edge) on
+        // a row through the top cards, and the top edge of card 0.
+        const double expectedLeft = (c.x + 5520 / 1440.0 * 25.4 * c.scale / 100) * kPixelsPerMm;
+        int left = -1;
+        for (int x = int(expectedLeft) - 40; x < image.width() && left < 0; ++x) {
+            if (qGray(image.pixel(x, 600)) < 250)
+                left = x;
+        }
+        EXPECT_NEAR(left, expectedLeft, 0.1 * kPixelsPerMm);
+        int top = -1;
+        for (int y = 0; y < image.height() && top < 0; ++y) {
+            if (qGray(image.pixel(int(60 * kPixelsPerMm), y)) < 250)
+                top = y;
+        }
+        EXPECT_NEAR(top, std::max(0.0, c.y) * kPixelsPerMm, 0.1 * kPixelsPerMm);
+    }
+}
+
 TEST_F(SheetWriterTest, EveryFormatRefusesABadPathWithItsReasonAndLeavesNothing)
 {
     SheetRenderer renderer(96);
