@@ -68,7 +68,7 @@ EntryPreviewWindow::EntryPreviewWindow(const QString& path, QWidget* owner)
     }
 
     // Room for the whole sheet where the screen allows.
-    QSize wanted = card::SheetPixelSize(kDpi) + QSize(48, 96);
+    QSize wanted = card::SheetPixelSize(kDpi) + QSize(64, 112);
     if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
         wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
     resize(wanted);

@@ -1,5 +1,7 @@
 #include "MessageBoxSink.h"
 
+#include "ShownTexts.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QEventLoop>
@@ -60,8 +62,8 @@ bool MessageBoxSink::ShowBox(const QString& text, const QString& caption, report
     }
 
     QMessageBox box(m_parent.data());
-    box.setWindowTitle(caption.isEmpty() ? report::ApplicationTitle() : caption);
-    box.setText(text);
+    box.setWindowTitle(caption.isEmpty() ? report::ApplicationTitle() : ShownText(caption));
+    box.setText(ShownText(text));
     box.setTextFormat(Qt::PlainText);
     box.setIcon(icon == report::MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
     if (question) {
@@ -92,8 +94,8 @@ report::DetailedAnswer MessageBoxSink::ShowDetailed(const report::DetailedMessag
         return {};
 
     QMessageBox box(m_parent.data());
-    box.setWindowTitle(message.caption.isEmpty() ? report::ApplicationTitle() : message.caption);
-    box.setText(message.text);
+    box.setWindowTitle(message.caption.isEmpty() ? report::ApplicationTitle() : ShownText(message.caption));
+    box.setText(ShownText(message.text));
     box.setTextFormat(Qt::PlainText);
     box.setIcon(message.icon == report::MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
     if (!message.informativeText.isEmpty())

@@ -22,6 +22,9 @@ namespace app {
 // window is closing, such callers are released at once (a question answers
 // No), so the window can wait for its workers without a deadlock.
 //
+// The engine's texts are shown in the user's language (ShownText); the
+// window's own texts come translated already.
+//
 // Detailed boxes (error reports during a batch, the batch's summary) do not
 // block the main window: a window blocked by a modal box never gets the
 // window manager's close request, so the user could not close the program

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev zlib1g-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-wine fonts-dejavu-core fonts-dejavu-extra
-  xvfb xauth time hyperfine poppler-utils
+  xvfb xauth xdotool time hyperfine poppler-utils
   clang libclang-rt-14-dev ccache
   dpkg-dev desktop-file-utils appstream
 )

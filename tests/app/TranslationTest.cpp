@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "MessageBoxSink.h"
 #include "ShownTexts.h"
 #include "Translations.h"
 
@@ -8,11 +9,13 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
 
 namespace {
@@ -102,5 +105,33 @@ TEST_F(GermanWindowTest, CaptionsAreGermanUnderLanguageDe)
     EXPECT_EQ(m_messages.Boxes().last().detailed.informativeText.split(QLatin1Char('\n')).first(),
               QStringLiteral("Geschriebene Bögen: 1"));
     CloseWindow();
+
+    // The real boxes show the engine's texts in German.
+    app::MessageBoxSink sink;
+    report::SetMessageSink(&sink);
+    QStringList seen;
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                seen << box->windowTitle() + QStringLiteral(" | ") + box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        }
+    });
+    answerer.start();
+    report::ShowPlainMessage(QStringLiteral("No files added."));
+    report::DetailedMessage done;
+    done.text = QStringLiteral("Done.");
+    report::Messages().ShowDetailed(done);
+    report::ShowErrorReport(QStringLiteral("Bad"), QStringLiteral("in X "), 124);
+    answerer.stop();
+    report::SetMessageSink(&m_messages);
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], QStringLiteral("Quorlin | Keine Dateien hinzugefügt."));
+    EXPECT_EQ(seen[1], QStringLiteral("Quorlin | Fertig."));
+    EXPECT_TRUE(seen[2].startsWith(QStringLiteral("Anwendungsfehler | Bad\nin X in Zeile 124\n\nBitte senden Sie")))
+        << qPrintable(seen[2]);
     RemoveTranslations();
 }
