@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>QPrintDialog</name>
+    <message>
+        <source>Print</source>
+        <translation>Drucken</translation>
+    </message>
+</context>
+<context>
     <name>ShownText</name>
     <message>
         <source>No files added.</source>
@@ -179,6 +186,115 @@
     <message>
         <source>Folder cannot be written to. Please select another folder.</source>
         <translation>In den Ordner kann nicht geschrieben werden. Bitte wählen Sie einen anderen Ordner.</translation>
+    </message>
+    <message>
+        <source>Print Calibration</source>
+        <translation>Druckkalibrierung</translation>
+    </message>
+    <message>
+        <source>Print the test page on plain paper at 100 % (no &quot;fit to page&quot;) and measure it:
+- the cross should sit 20 mm from the left and 20 mm from the top edge of the paper;
+  enter 20 minus what you measure to the right and down (e.g. 18.5 mm measured: 1.5);
+- each long line should be 100 mm; enter 100 x 100 / what you measure as the scale.
+The values apply to every print and PDF.</source>
+        <translation>Drucken Sie die Testseite auf Normalpapier mit 100 % (nicht „an Seite anpassen“) und messen Sie nach:
+- das Kreuz sollte 20 mm vom linken und 20 mm vom oberen Papierrand entfernt sein;
+  geben Sie für rechts und unten 20 minus den gemessenen Wert ein (z. B. 18,5 mm gemessen: 1,5);
+- jede lange Linie sollte 100 mm lang sein; geben Sie als Skalierung 100 x 100 / gemessene Länge ein.
+Die Werte gelten für jeden Druck und jedes PDF.</translation>
+    </message>
+    <message>
+        <source>Move the print &amp;right by:</source>
+        <translation>Druck nach &amp;rechts verschieben um:</translation>
+    </message>
+    <message>
+        <source>Move the print &amp;down by:</source>
+        <translation>Druck nach &amp;unten verschieben um:</translation>
+    </message>
+    <message>
+        <source>&amp;Scale the print to:</source>
+        <translation>Druck &amp;skalieren auf:</translation>
+    </message>
+    <message>
+        <source>Print &amp;Test Page...</source>
+        <translation>&amp;Testseite drucken...</translation>
+    </message>
+    <message>
+        <source>Quorlin print calibration (%1)
+The cross should be 20 mm from the left and 20 mm from the top edge.
+The two long lines should each be 100 mm long.
+Now: right %2 mm, down %3 mm, scale %4 %.</source>
+        <translation>Quorlin-Druckkalibrierung (%1)
+Das Kreuz sollte 20 mm vom linken und 20 mm vom oberen Rand entfernt sein.
+Die beiden langen Linien sollten je 100 mm lang sein.
+Jetzt: rechts %2 mm, unten %3 mm, Skalierung %4 %.</translation>
+    </message>
+    <message>
+        <source>The printer could not be opened.</source>
+        <translation>Der Drucker konnte nicht geöffnet werden.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Printed %n page(s). Not everything could be printed as it is:
+%1</source>
+        <translation>
+            <numerusform>%n Seite gedruckt. Nicht alles konnte unverändert gedruckt werden:
+%1</numerusform>
+            <numerusform>%n Seiten gedruckt. Nicht alles konnte unverändert gedruckt werden:
+%1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>app::OutputChoices</name>
+    <message>
+        <source>6-card sheet</source>
+        <translation>Bogen mit 6 Karten</translation>
+    </message>
+    <message>
+        <source>%1, %2 cards</source>
+        <translation>%1, %2 Karten</translation>
+    </message>
+    <message>
+        <source>File format of the results</source>
+        <translation>Dateiformat der Ergebnisse</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Resolution of BMP and PNG pictures (PDF is always sharp)</source>
+        <translation>Auflösung der BMP- und PNG-Bilder (PDF ist immer scharf)</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Auflösung</translation>
+    </message>
+    <message>
+        <source>%1 dpi</source>
+        <translation>%1 dpi</translation>
+    </message>
+    <message>
+        <source>Card stock</source>
+        <translation>Kartenbogen</translation>
+    </message>
+    <message>
+        <source>Card stock the cards are placed on:
+%1</source>
+        <translation>Kartenbogen, auf den die Karten gesetzt werden:
+%1</translation>
+    </message>
+    <message>
+        <source>&amp;Print...</source>
+        <translation>Druc&amp;ken...</translation>
+    </message>
+    <message>
+        <source>Print the listed contacts on the chosen card stock, at their true size</source>
+        <translation>Die Kontakte der Liste auf dem gewählten Kartenbogen in Originalgröße drucken</translation>
+    </message>
+    <message>
+        <source>Print &amp;Calibration...</source>
+        <translation>Druck&amp;kalibrierung...</translation>
     </message>
 </context>
 <context>

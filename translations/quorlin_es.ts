@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES">
 <context>
+    <name>QPrintDialog</name>
+    <message>
+        <source>Print</source>
+        <translation>Imprimir</translation>
+    </message>
+</context>
+<context>
     <name>ShownText</name>
     <message>
         <source>No files added.</source>
@@ -179,6 +186,115 @@
     <message>
         <source>Folder cannot be written to. Please select another folder.</source>
         <translation>No se puede escribir en la carpeta. Seleccione otra carpeta.</translation>
+    </message>
+    <message>
+        <source>Print Calibration</source>
+        <translation>Calibración de la impresión</translation>
+    </message>
+    <message>
+        <source>Print the test page on plain paper at 100 % (no &quot;fit to page&quot;) and measure it:
+- the cross should sit 20 mm from the left and 20 mm from the top edge of the paper;
+  enter 20 minus what you measure to the right and down (e.g. 18.5 mm measured: 1.5);
+- each long line should be 100 mm; enter 100 x 100 / what you measure as the scale.
+The values apply to every print and PDF.</source>
+        <translation>Imprima la página de prueba en papel normal al 100 % (sin «ajustar a la página») y mídala:
+- la cruz debe quedar a 20 mm del borde izquierdo y a 20 mm del borde superior del papel;
+  introduzca para derecha y abajo 20 menos lo medido (p. ej., 18,5 mm medidos: 1,5);
+- cada línea larga debe medir 100 mm; introduzca como escala 100 x 100 / lo medido.
+Los valores se aplican a cada impresión y a cada PDF.</translation>
+    </message>
+    <message>
+        <source>Move the print &amp;right by:</source>
+        <translation>Desplazar la impresión a la &amp;derecha:</translation>
+    </message>
+    <message>
+        <source>Move the print &amp;down by:</source>
+        <translation>Desplazar la impresión hacia a&amp;bajo:</translation>
+    </message>
+    <message>
+        <source>&amp;Scale the print to:</source>
+        <translation>&amp;Escalar la impresión al:</translation>
+    </message>
+    <message>
+        <source>Print &amp;Test Page...</source>
+        <translation>Imprimir página de &amp;prueba...</translation>
+    </message>
+    <message>
+        <source>Quorlin print calibration (%1)
+The cross should be 20 mm from the left and 20 mm from the top edge.
+The two long lines should each be 100 mm long.
+Now: right %2 mm, down %3 mm, scale %4 %.</source>
+        <translation>Calibración de impresión de Quorlin (%1)
+La cruz debe estar a 20 mm del borde izquierdo y a 20 mm del borde superior.
+Las dos líneas largas deben medir 100 mm cada una.
+Ahora: derecha %2 mm, abajo %3 mm, escala %4 %.</translation>
+    </message>
+    <message>
+        <source>The printer could not be opened.</source>
+        <translation>No se pudo abrir la impresora.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Printed %n page(s). Not everything could be printed as it is:
+%1</source>
+        <translation>
+            <numerusform>%n página impresa. No todo se pudo imprimir tal cual:
+%1</numerusform>
+            <numerusform>%n páginas impresas. No todo se pudo imprimir tal cual:
+%1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>app::OutputChoices</name>
+    <message>
+        <source>6-card sheet</source>
+        <translation>Hoja de 6 tarjetas</translation>
+    </message>
+    <message>
+        <source>%1, %2 cards</source>
+        <translation>%1, %2 tarjetas</translation>
+    </message>
+    <message>
+        <source>File format of the results</source>
+        <translation>Formato de archivo de los resultados</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Formato</translation>
+    </message>
+    <message>
+        <source>Resolution of BMP and PNG pictures (PDF is always sharp)</source>
+        <translation>Resolución de las imágenes BMP y PNG (el PDF siempre es nítido)</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Resolución</translation>
+    </message>
+    <message>
+        <source>%1 dpi</source>
+        <translation>%1 ppp</translation>
+    </message>
+    <message>
+        <source>Card stock</source>
+        <translation>Papel de tarjetas</translation>
+    </message>
+    <message>
+        <source>Card stock the cards are placed on:
+%1</source>
+        <translation>Papel en el que se colocan las tarjetas:
+%1</translation>
+    </message>
+    <message>
+        <source>&amp;Print...</source>
+        <translation>Im&amp;primir...</translation>
+    </message>
+    <message>
+        <source>Print the listed contacts on the chosen card stock, at their true size</source>
+        <translation>Imprimir los contactos de la lista en el papel elegido, a su tamaño real</translation>
+    </message>
+    <message>
+        <source>Print &amp;Calibration...</source>
+        <translation>&amp;Calibración de la impresión...</translation>
     </message>
 </context>
 <context>

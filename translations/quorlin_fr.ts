@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>QPrintDialog</name>
+    <message>
+        <source>Print</source>
+        <translation>Imprimer</translation>
+    </message>
+</context>
+<context>
     <name>ShownText</name>
     <message>
         <source>No files added.</source>
@@ -179,6 +186,115 @@
     <message>
         <source>Folder cannot be written to. Please select another folder.</source>
         <translation>Impossible d&apos;écrire dans ce dossier. Veuillez choisir un autre dossier.</translation>
+    </message>
+    <message>
+        <source>Print Calibration</source>
+        <translation>Calibrage de l&apos;impression</translation>
+    </message>
+    <message>
+        <source>Print the test page on plain paper at 100 % (no &quot;fit to page&quot;) and measure it:
+- the cross should sit 20 mm from the left and 20 mm from the top edge of the paper;
+  enter 20 minus what you measure to the right and down (e.g. 18.5 mm measured: 1.5);
+- each long line should be 100 mm; enter 100 x 100 / what you measure as the scale.
+The values apply to every print and PDF.</source>
+        <translation>Imprimez la page de test sur du papier ordinaire à 100 % (sans « ajuster à la page ») et mesurez-la :
+- la croix doit se trouver à 20 mm du bord gauche et à 20 mm du bord supérieur du papier ;
+  indiquez pour la droite et le bas 20 moins la mesure (p. ex. 18,5 mm mesurés : 1,5) ;
+- chaque longue ligne doit mesurer 100 mm ; indiquez comme échelle 100 x 100 / la mesure.
+Ces valeurs s&apos;appliquent à chaque impression et à chaque PDF.</translation>
+    </message>
+    <message>
+        <source>Move the print &amp;right by:</source>
+        <translation>Décaler l&apos;impression vers la &amp;droite de :</translation>
+    </message>
+    <message>
+        <source>Move the print &amp;down by:</source>
+        <translation>Décaler l&apos;impression vers le &amp;bas de :</translation>
+    </message>
+    <message>
+        <source>&amp;Scale the print to:</source>
+        <translation>&amp;Mettre l&apos;impression à l&apos;échelle :</translation>
+    </message>
+    <message>
+        <source>Print &amp;Test Page...</source>
+        <translation>Imprimer une page de &amp;test...</translation>
+    </message>
+    <message>
+        <source>Quorlin print calibration (%1)
+The cross should be 20 mm from the left and 20 mm from the top edge.
+The two long lines should each be 100 mm long.
+Now: right %2 mm, down %3 mm, scale %4 %.</source>
+        <translation>Calibrage de l&apos;impression Quorlin (%1)
+La croix doit être à 20 mm du bord gauche et à 20 mm du bord supérieur.
+Les deux longues lignes doivent mesurer chacune 100 mm.
+Actuellement : droite %2 mm, bas %3 mm, échelle %4 %.</translation>
+    </message>
+    <message>
+        <source>The printer could not be opened.</source>
+        <translation>L&apos;imprimante n&apos;a pas pu être ouverte.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Printed %n page(s). Not everything could be printed as it is:
+%1</source>
+        <translation>
+            <numerusform>%n page imprimée. Tout n&apos;a pas pu être imprimé tel quel :
+%1</numerusform>
+            <numerusform>%n pages imprimées. Tout n&apos;a pas pu être imprimé tel quel :
+%1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>app::OutputChoices</name>
+    <message>
+        <source>6-card sheet</source>
+        <translation>Planche de 6 cartes</translation>
+    </message>
+    <message>
+        <source>%1, %2 cards</source>
+        <translation>%1, %2 cartes</translation>
+    </message>
+    <message>
+        <source>File format of the results</source>
+        <translation>Format de fichier des résultats</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Resolution of BMP and PNG pictures (PDF is always sharp)</source>
+        <translation>Résolution des images BMP et PNG (le PDF est toujours net)</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Résolution</translation>
+    </message>
+    <message>
+        <source>%1 dpi</source>
+        <translation>%1 dpi</translation>
+    </message>
+    <message>
+        <source>Card stock</source>
+        <translation>Support de cartes</translation>
+    </message>
+    <message>
+        <source>Card stock the cards are placed on:
+%1</source>
+        <translation>Support sur lequel les cartes sont placées :
+%1</translation>
+    </message>
+    <message>
+        <source>&amp;Print...</source>
+        <translation>&amp;Imprimer...</translation>
+    </message>
+    <message>
+        <source>Print the listed contacts on the chosen card stock, at their true size</source>
+        <translation>Imprimer les contacts de la liste sur le support choisi, à leur taille réelle</translation>
+    </message>
+    <message>
+        <source>Print &amp;Calibration...</source>
+        <translation>&amp;Calibrage de l&apos;impression...</translation>
     </message>
 </context>
 <context>
