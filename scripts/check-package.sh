@@ -20,15 +20,18 @@ for file in bin/quorlin bin/quorlin-cli \
     share/quorlin/translations/quorlin_es.qm "share/quorlin/Samples/John Smith.vcf"; do
   holds "/$file" || fail "missing $file"
 done
-# The command-line tool's manual page and completion, once they are part of
-# the tree.
+# The command-line tool's manual page and completion scripts, once the
+# source tree has them.
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-if grep -rqs "quorlin-cli.1" "$source_dir/cli/CMakeLists.txt"; then
+in_tree() { find "$source_dir" -path "$source_dir/build*" -prune -o -path "$source_dir/.git" -prune -o -name "$1" -print -quit; }
+if [[ -n "$(in_tree 'quorlin-cli.1*')" ]]; then
   holds "/share/man/man1/quorlin-cli.1" || fail "missing the manual page quorlin-cli(1)"
 fi
-if grep -rqsi "completion" "$source_dir/cli/CMakeLists.txt"; then
-  holds "completions/quorlin-cli" || fail "missing the bash completion of quorlin-cli"
-  holds "_quorlin-cli" || fail "missing the zsh completion of quorlin-cli"
+if [[ -n "$(in_tree '_quorlin-cli')" ]]; then
+  holds "/_quorlin-cli" || fail "missing the zsh completion of quorlin-cli"
+fi
+if [[ -n "$(in_tree 'quorlin-cli.bash')$(find "$source_dir" -path "$source_dir/build*" -prune -o -path '*completion*' -name 'quorlin-cli' -print -quit)" ]]; then
+  holds "/share/bash-completion/completions/quorlin-cli" || fail "missing the bash completion of quorlin-cli"
 fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
