@@ -136,6 +136,15 @@ private:
     std::array<std::optional<QFont>, kElementCount> m_fonts;
     std::array<std::optional<QFontMetrics>, kElementCount> m_metrics;
     std::array<std::optional<gradient::GradientStrip>, kElementCount> m_strips;
+public:
+    // While set, cards are painted for print: gradient strips are drawn from
+    // pictures painted once per renderer, so that on PDF pages and printers
+    // every card shares one picture of each strip instead of embedding its
+    // own.
+    bool m_printing = false;
+private:
+    const QImage& StripImage(int element, QSize size) const;
+    mutable std::array<QImage, kElementCount> m_stripImages;
 
     std::array<Placed, kElementCount> m_placed;
     QImage m_photo;          // the content's photo (shared, not copied)
@@ -360,7 +369,10 @@ void SheetRenderer::Impl::PaintElement(QPainter& p, const Element& e, const Plac
         PaintLabel(p, e, placed);
         break;
     case ElementKind::GradientLine:
-        m_strips[static_cast<int>(e.id)]->Paint(p, r);
+        if (m_printing)
+            p.drawImage(r.topLeft(), StripImage(static_cast<int>(e.id), r.size()));
+        else
+            m_strips[static_cast<int>(e.id)]->Paint(p, r);
         break;
     case ElementKind::PictureBox:
         p.fillRect(r, ColourOf(e.backColour.value_or(0xFFFFFF)));
@@ -390,6 +402,18 @@ void SheetRenderer::Impl::PaintElement(QPainter& p, const Element& e, const Plac
         }
         break;
     }
+}
+
+const QImage& SheetRenderer::Impl::StripImage(int element, QSize size) const
+{
+    QImage& image = m_stripImages[element];
+    if (image.size() != size) {
+        image = QImage(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        m_strips[element]->Paint(painter, QRect(QPoint(0, 0), size));
+    }
+    return image;
 }
 
 void SheetRenderer::Impl::PaintCard(QPainter& p, int copy, bool edge, bool outline) const
@@ -511,7 +535,9 @@ void SheetRenderer::RenderCard(QPainter& painter, const SheetContent& content, c
     painter.save();
     const QSize size = how.sunkenEdge ? m_impl->CardSize() : m_impl->FaceSize();
     painter.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
+    m_impl->m_printing = true;
     m_impl->PaintCard(painter, std::clamp(how.copy, 0, kCardCount - 1), how.sunkenEdge, how.outline);
+    m_impl->m_printing = false;
     painter.restore();
 }
 

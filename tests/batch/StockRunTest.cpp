@@ -138,6 +138,11 @@ TEST_F(StockRunTest, TwentyThreeContactsFillThreePagesOfOnePdfInOrder)
     ASSERT_TRUE(QFileInfo::exists(pdf));
     EXPECT_EQ(FilesIn(Path(QStringLiteral("out"))), QStringList{QStringLiteral("team.pdf")});
     EXPECT_EQ(PdfPages(pdf), 3);
+    // Every card shares one picture of each gradient strip, so the document
+    // grows by the cards' text alone.
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count("/Subtype /Image"), 2);
     EXPECT_EQ(summary.sheets, 3);
     EXPECT_EQ(summary.entries, 2);
     EXPECT_EQ(summary.converted, 2);
