@@ -39,6 +39,7 @@ struct ConvertArguments {
     batch::Fill fill = batch::Fill::Same;
     int start = 1;
     QString name;
+    batch::BackSide back = batch::BackSide::None;
     QStringList paths;
 };
 
@@ -66,6 +67,8 @@ void DeclareOptions(CommandLine& line)
                   QStringLiteral("first card position used on the first page (default 1)"));
     line.AddValue({QStringLiteral("name")}, QStringLiteral("BASE"),
                   QStringLiteral("--fill mixed: output name (default: the first file's)"));
+    line.AddValue({QStringLiteral("back")}, QStringLiteral("qr"),
+                  QStringLiteral("stock: a back page after each page, a QR code of each card's contact"));
     line.AddFlag({QStringLiteral("q"), QStringLiteral("quiet")},
                  QStringLiteral("print errors only: no progress line, no summary"), QStringLiteral("--quiet"));
     line.AddFlag({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this help"),
@@ -142,6 +145,18 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
             return std::nullopt;
         }
     }
+    if (line.IsSet(QStringLiteral("back"))) {
+        const QString back = line.Value(QStringLiteral("back"));
+        if (back != QLatin1String("qr")) {
+            error = QStringLiteral("unknown back '%1' (use qr)").arg(back);
+            return std::nullopt;
+        }
+        if (stock.screenSheet && parsed.fill != batch::Fill::Mixed) {
+            error = QStringLiteral("--back qr needs card stock (--stock) or --fill mixed");
+            return std::nullopt;
+        }
+        parsed.back = batch::BackSide::QrCode;
+    }
     const std::optional<int> dpi = line.Number(QStringLiteral("dpi"), kMinDpi, kMaxDpi, parsed.dpi);
     const std::optional<int> jobs = dpi ? line.Number(QStringLiteral("jobs"), 1, batch::kMaxJobs, 0) : std::nullopt;
     if (!dpi || !jobs) {
@@ -171,7 +186,7 @@ QString ConvertHelp(const CommandLine& line)
     return QStringLiteral(
                "Usage: quorlin-cli convert [-o DIR | --beside] [--format FORMAT] [--dpi N] [--jobs N]\n"
                "                          [--stock NAME] [--fill same|mixed] [--start N] [--name BASE]\n"
-               "                          [--outline] [--crop-marks] [--quiet] PATH...\n"
+               "                          [--outline] [--crop-marks] [--back qr] [--quiet] PATH...\n"
                "\n"
                "Turns every contact of the vCard files into a sheet of six business cards,\n"
                "written as a 24-bit BMP named after its source (card.vcf gives card.bmp; a\n"
@@ -191,6 +206,8 @@ QString ConvertHelp(const CommandLine& line)
                "with --format pdf one document for the whole run (named after the first file,\n"
                "or --name), else one numbered picture per page (BASE-0001.png, ...). --start N\n"
                "leaves the first N-1 cards of the first page empty, for a part-used sheet.\n"
+               "--back qr follows each page with its back: on the back of every card a QR\n"
+               "code of its contact, placed for printing on both sides (long-edge flip).\n"
                "\n"
                "Options:\n")
         + line.OptionList()
@@ -323,6 +340,7 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     options.fill = parsed->fill;
     options.startPosition = parsed->start;
     options.outputName = parsed->name;
+    options.back = parsed->back;
     if (!options.destination.IsBesideSource() && !paths::IsFolder(options.destination.folder)) {
         io.err << "quorlin-cli convert: output folder "
                << (paths::FileExists(options.destination.folder) ? "is not a folder: " : "does not exist: ")

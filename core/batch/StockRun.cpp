@@ -1,5 +1,6 @@
 #include "batch/StockRun.h"
 
+#include "batch/CardVCard.h"
 #include "batch/OutputNames.h"
 #include "batch/Placement.h"
 #include "card/OutputPath.h"
@@ -40,6 +41,7 @@ struct PendingEntry {
 // One card position of the page being filled.
 struct Slot {
     std::shared_ptr<const card::SheetContent> content;
+    QByteArray backCode;  // the QR code's text on the card's back
     PendingEntry* owner = nullptr;
 };
 
@@ -125,6 +127,7 @@ public:
           m_stock(run.options.stock ? *run.options.stock : page::DefaultStock()),
           m_pdf(run.options.format == card::SheetFormat::Pdf),
           m_mixed(run.options.fill == Fill::Mixed),
+          m_backs(run.options.back == BackSide::QrCode),
           m_dpi(std::max(1, run.options.dpi)),
           m_renderDpi(m_pdf ? std::max(page::kVectorRenderDpi, m_dpi) : m_dpi),
           m_composer(m_stock, run.options.pageStyle, m_renderDpi),
@@ -222,11 +225,13 @@ private:
             Raise(entry, contact, kBatchPrefix, report::DescribeCurrentException(), PhotoLine(extension));
         }
         m_run.observer.SheetStarted(entry.result.source, *content);
+        const QByteArray code = m_backs ? CardVCard(read.contact) : QByteArray();
         m_lastEntry = &entry;
         m_lastContact = contact;
         if (m_mixed) {
             Slot& slot = m_slots[m_position];
             slot.content = std::move(content);
+            slot.backCode = code;
             slot.owner = &entry;
             ++entry.cardsUnwritten;
             if (++m_position == m_stock.CardCount())
@@ -235,6 +240,7 @@ private:
         }
         for (int i = m_position; i < m_stock.CardCount(); ++i) {
             m_slots[i].content = content;
+            m_slots[i].backCode = code;
             m_slots[i].owner = &entry;
             ++entry.cardsUnwritten;
         }
@@ -246,8 +252,13 @@ private:
     void EmitPage(PendingEntry* reportTo, int contact, const QString& output)
     {
         std::vector<const card::SheetContent*> cards(m_slots.size(), nullptr);
-        for (size_t i = 0; i < m_slots.size(); ++i)
+        std::vector<const QByteArray*> codes(m_slots.size(), nullptr);
+        for (size_t i = 0; i < m_slots.size(); ++i) {
             cards[i] = m_slots[i].content.get();
+            if (m_backs && m_slots[i].owner)
+                codes[i] = &m_slots[i].backCode;
+        }
+        int codesFailed = 0;
 
         QString written;
         QString error;
@@ -260,6 +271,8 @@ private:
                 if (m_document.IsOpen()) {
                     if (QPainter* painter = m_document.NextPage()) {
                         m_composer.PaintPage(*painter, cards);
+                        if (m_backs)
+                            codesFailed = m_composer.PaintBackPage(*m_document.NextPage(), codes);
                         written = DocumentPath();
                     } else if (!m_documentFailed) {
                         m_documentFailed = true;
@@ -278,9 +291,11 @@ private:
                 }
                 if (painter) {
                     m_composer.PaintPage(*painter, cards);
+                    if (m_backs)
+                        codesFailed = m_composer.PaintBackPage(*document.NextPage(), codes);
                     if (document.Commit(&error)) {
                         written = output;
-                        ++m_summary.sheets;
+                        m_summary.sheets += document.Pages();
                     }
                 }
             } else {
@@ -289,12 +304,23 @@ private:
                     written = path;
                     ++m_summary.sheets;
                 }
+                if (m_backs && !written.isEmpty()) {
+                    const QString backPath = m_mixed ? RasterPath(++m_pageNumber) : BackPath(output);
+                    if (card::WriteImage(m_composer.RenderBackPage(codes, m_dpi, &codesFailed), backPath,
+                                         m_options.format, &error))
+                        ++m_summary.sheets;
+                }
             }
         } catch (...) {
             error = report::DescribeCurrentException();
         }
-        if (written.isEmpty() && !error.isEmpty() && reportTo)
+        if (!error.isEmpty() && reportTo)
             Raise(*reportTo, contact, kWritePrefix, error, m_writeLine);
+        if (codesFailed > 0 && reportTo)
+            Raise(*reportTo, contact, kWritePrefix,
+                  QStringLiteral("%1 card back(s) left without a QR code: the contact is too long for one.")
+                      .arg(codesFailed),
+                  m_writeLine);
 
         for (Slot& slot : m_slots) {
             if (!slot.owner)
@@ -315,6 +341,12 @@ private:
                                       .arg(m_base)
                                       .arg(page, kPageNumberDigits, 10, QLatin1Char('0'))
                                       .arg(m_suffix));
+    }
+
+    // The back page of a raster page of its own: "<name>-back<suffix>".
+    QString BackPath(const QString& front) const
+    {
+        return front.chopped(m_suffix.size()) + QStringLiteral("-back") + m_suffix;
     }
 
     QString DocumentPath() const { return InFolder(m_folder, m_base + m_suffix); }
@@ -363,6 +395,7 @@ private:
     const page::Stock& m_stock;
     const bool m_pdf;
     const bool m_mixed;
+    const bool m_backs;  // each front page followed by its back page
     const int m_dpi;
     const int m_renderDpi;
     page::PageComposer m_composer;

@@ -1,5 +1,7 @@
 #include "page/PageComposer.h"
 
+#include "page/QrCode.h"
+
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -231,7 +233,53 @@ void PageComposer::PaintPageAt(QPainter& painter, std::span<const card::SheetCon
     painter.restore();
 }
 
-QImage PageComposer::RenderPage(std::span<const card::SheetContent* const> cards, int dpi)
+QRectF PageComposer::BackCardRect(int index) const
+{
+    const QRectF front = m_stock.CardRect(index);
+    return QRectF(m_stock.pageWidth - front.right(), front.top(), front.width(), front.height());
+}
+
+int PageComposer::PaintBackPage(QPainter& painter, std::span<const QByteArray* const> codes)
+{
+    const QPaintDevice* device = painter.device();
+    return PaintBackPageAt(painter, codes, device ? device->logicalDpiX() : display::kDefaultDpi,
+                           device ? device->logicalDpiY() : display::kDefaultDpi);
+}
+
+int PageComposer::PaintBackPageAt(QPainter& painter, std::span<const QByteArray* const> codes, double dpiX,
+                                  double dpiY)
+{
+    int failed = 0;
+    painter.save();
+    painter.setTransform(PageTransform(dpiX, dpiY), true);
+    const int count = std::min(static_cast<int>(codes.size()), m_stock.CardCount());
+    for (int i = 0; i < count; ++i) {
+        if (!codes[i] || codes[i]->isEmpty())
+            continue;
+        const std::optional<QrSymbol> symbol = EncodeQr(*codes[i]);
+        if (!symbol) {
+            ++failed;
+            continue;
+        }
+        PaintQr(painter, *symbol, QrSquare(BackCardRect(i), symbol->size));
+    }
+    painter.restore();
+    return failed;
+}
+
+QImage PageComposer::RenderBackPage(std::span<const QByteArray* const> codes, int dpi, int* failed)
+{
+    QImage image = BlankPage(dpi);
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    const int notEncoded = PaintBackPage(painter, codes);
+    if (failed)
+        *failed = notEncoded;
+    return image;
+}
+
+QImage PageComposer::BlankPage(int dpi) const
 {
     QImage image(PagePixels(dpi), QImage::Format_RGB32);
     if (image.isNull())
@@ -240,6 +288,14 @@ QImage PageComposer::RenderPage(std::span<const card::SheetContent* const> cards
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     image.fill(Qt::white);
+    return image;
+}
+
+QImage PageComposer::RenderPage(std::span<const card::SheetContent* const> cards, int dpi)
+{
+    QImage image = BlankPage(dpi);
+    if (image.isNull())
+        return image;
     QPainter painter(&image);
     PaintPage(painter, cards);
     return image;

@@ -94,10 +94,25 @@ public:
     // its dots per metre set to `dpi`. The same as PaintPage.
     QImage RenderPage(std::span<const card::SheetContent* const> cards, int dpi);
 
+    // Where the back of card position `index` lies on the back page: the
+    // card mirrored across the page's vertical centre line, as long-edge
+    // duplex printing turns the paper.
+    QRectF BackCardRect(int index) const;
+
+    // Paints one back page: on the back of card position i, a QR code of
+    // `codes[i]` (bytes, as a reader should hand them on), as large as fits
+    // with its quiet zone, centred. nullptr or empty leaves the back blank.
+    // Returns how many codes could not be encoded (too long for a QR code).
+    int PaintBackPage(QPainter& painter, std::span<const QByteArray* const> codes);
+    int PaintBackPageAt(QPainter& painter, std::span<const QByteArray* const> codes, double dpiX, double dpiY);
+    // The back page as an image at `dpi`, as RenderPage.
+    QImage RenderBackPage(std::span<const QByteArray* const> codes, int dpi, int* failed = nullptr);
+
     // Pixel size of the page at `dpi`.
     QSize PagePixels(int dpi) const;
 
 private:
+    QImage BlankPage(int dpi) const;
     void PaintCard(QPainter& painter, int index, const card::SheetContent& content);
     void PaintCropMarks(QPainter& painter) const;
 

@@ -1,9 +1,12 @@
 #include "batch/BatchConverter.h"
+#include "batch/CardVCard.h"
 #include "batch/StockRun.h"
+#include "vcard/VCardReader.h"
 
 #include "card/BmpWriter.h"
 #include "page/Stock.h"
 
+#include "QrDecode.h"
 #include "TempTree.h"
 
 #include <QDir>
@@ -55,8 +58,10 @@ class StockRunTest : public TempTreeTest {
 protected:
     // Runs the mixed fill over `files` into "out".
     batch::BatchSummary Run(const QStringList& files, const char* stock, bool pdf, int start = 1,
-                            const QString& name = {}, batch::Fill fill = batch::Fill::Mixed)
+                            const QString& name = {}, batch::Fill fill = batch::Fill::Mixed,
+                            batch::BackSide back = batch::BackSide::None)
     {
+        m_options.back = back;
         m_options.files = files;
         m_options.destination = card::Destination::IntoFolder(Folder(QStringLiteral("out")));
         m_options.format = pdf ? card::SheetFormat::Pdf : card::SheetFormat::Bmp;
@@ -64,7 +69,7 @@ protected:
         m_options.fill = fill;
         m_options.startPosition = start;
         m_options.outputName = name;
-        m_options.dpi = kDpi;
+        m_options.dpi = m_dpi;
         batch::BatchSummary summary;
         const batch::StockRun run{
             .options = m_options,
@@ -125,6 +130,7 @@ protected:
     }
 
     static constexpr int kDpi = 40;
+    int m_dpi = kDpi;
     batch::BatchOptions m_options;
     Observer m_observer;
 };
@@ -253,6 +259,47 @@ TEST_F(StockRunTest, TheBatchRunsMixedFillAndStockThroughTheStockRun)
     EXPECT_EQ(summary.sheets, 2);
     EXPECT_EQ(PdfPages(Path(QStringLiteral("out/all cards.pdf"))), 2);
     EXPECT_EQ(converter.CurrentInputFile(), a);
+}
+
+TEST(CardVCard, HoldsTheFieldsOnTheCardEscaped)
+{
+    const QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;John;;;\r\nFN:John Smith\r\n"
+                            "ORG:Smith\\, Jones & Co\r\nTITLE:Boss\r\nNOTE:not on the card\r\n"
+                            "ADR;TYPE=WORK:;;1 Main St;Springfield;IL;62701;USA\r\n"
+                            "ADR;TYPE=HOME:;;9 Elm St;Shelbyville;IL;62565;USA\r\n"
+                            "TEL;TYPE=WORK:+1 555 0100\r\nTEL;TYPE=CELL:+1 555 0199\r\n"
+                            "EMAIL:john@example.org\r\nEMAIL:second@example.org\r\nURL:https://example.org/a;b\r\n"
+                            "END:VCARD\r\n";
+    const vcard::FileReading reading = vcard::ReadVCardBytes(card, QStringLiteral("john.vcf"));
+    ASSERT_EQ(reading.contacts.size(), 1);
+    EXPECT_EQ(QString::fromUtf8(batch::CardVCard(reading.contacts[0].contact)).toStdString(),
+              QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;John;;;\r\nFN:John Smith\r\n"
+                         "ORG:Smith\\, Jones & Co\r\nADR;TYPE=WORK:;;1 Main St;Springfield;IL;62701;USA\r\n"
+                         "TEL;TYPE=WORK,VOICE:+1 555 0100\r\nEMAIL;TYPE=INTERNET:john@example.org\r\n"
+                         "URL:https://example.org/a\\;b\r\nEND:VCARD\r\n").toStdString());
+}
+
+TEST_F(StockRunTest, QrBacksFollowTheirFrontsAndDecodeToTheCardsContacts)
+{
+    const QString a = Write(QStringLiteral("in/a.vcf"), People(1, 12));
+    batch::BatchSummary summary = Run({a}, "letter-10", true, 1, QStringLiteral("pdf"), batch::Fill::Mixed,
+                                      batch::BackSide::QrCode);
+    EXPECT_EQ(summary.sheets, 4);  // front, back, front, back
+    EXPECT_EQ(PdfPages(Path(QStringLiteral("out/pdf.pdf"))), 4);
+
+    m_options = {};
+    m_dpi = 150;
+    summary = Run({a}, "letter-10", false, 1, QStringLiteral("png"), batch::Fill::Mixed, batch::BackSide::QrCode);
+    EXPECT_EQ(summary.sheets, 4);
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("out/png-0004.bmp"))));
+    // The back of the second page: contacts 11 and 12 in the first row,
+    // mirrored, so contact 11's code is on the right.
+    const QImage back(Path(QStringLiteral("out/png-0004.bmp")));
+    // At 150 dpi the first row's right card is x 637 to 1162, y 75 to 375.
+    const QList<QByteArray> codes = DecodeQrCodes(back.copy(637, 75, 525, 300));
+    ASSERT_EQ(codes.size(), 1);
+    EXPECT_TRUE(codes[0].contains("FN:Person 11\r\n")) << codes[0].toStdString();
+    EXPECT_TRUE(codes[0].contains("EMAIL;TYPE=INTERNET:person11@example.org\r\n"));
 }
 
 }  // namespace

@@ -135,7 +135,8 @@ TEST_F(ConvertCommandTest, HelpDocumentsEveryOption)
 {
     const Outcome outcome = Convert({QStringLiteral("--help")});
     for (const char* option : {"-o DIR", "--beside", "--dpi N", "--jobs N", "--quiet", "--stock NAME", "--outline",
-                               "--crop-marks", "--fill same|mixed", "--start N", "--name BASE", "Exit status"})
+                               "--crop-marks", "--fill same|mixed", "--start N", "--name BASE", "--back qr",
+                               "Exit status"})
         EXPECT_TRUE(outcome.out.contains(QLatin1String(option))) << option;
 }
 
