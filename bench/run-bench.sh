@@ -70,6 +70,19 @@ measure "floor: write 1,000 files of $sheet_bytes B" 1000 "$gen" floor "$work/ou
 measure "convert 1,000, --jobs 1" 1000 "$cli" convert --quiet --jobs 1 -o "$work/out" "$work/in1k"
 measure "convert 1,000, --jobs 2" 1000 "$cli" convert --quiet --jobs 2 -o "$work/out" "$work/in1k"
 runs=1 measure "convert 10,000, --jobs 2" 10000 "$cli" convert --quiet --jobs 2 -o "$work/out" "$work/in10k"
+echo
+echo "Print formats (1,000 files, --jobs 2; size per file of the last run):"
+# measure_format NAME OPTIONS...: measure, then the mean size of what was written.
+measure_format() {
+  local name=$1
+  shift
+  measure "$name" 1000 "$cli" convert --quiet --jobs 2 "$@" -o "$work/out" "$work/in1k"
+  du -sb "$work/out" | awk '{ printf "  %.0f KB per file\n", $1 / 1000 / 1024 }'
+}
+measure_format "BMP 96 dpi (the standard sheet)"
+measure_format "PNG 300 dpi" --format png --dpi 300
+measure_format "BMP 300 dpi" --format bmp --dpi 300
+measure_format "PDF, one file per contact" --format pdf
 rm -rf "$work/out"
 echo
 

@@ -1,0 +1,107 @@
+// Micro benchmarks of the print outputs: a sheet at 300 dpi (painted once
+// per card row and copied), its PNG encoding, a whole PDF sheet written to
+// memory's page cache, and the 96-dpi standard path for comparison.
+#include "card/BmpWriter.h"
+#include "card/PngEncoder.h"
+#include "card/SheetPage.h"
+#include "card/SheetRenderer.h"
+#include "card/SheetWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+namespace {
+
+card::SheetContent FormatContent()
+{
+    card::SheetContent c;
+    c.name = QStringLiteral("Ann Example");
+    c.organisation = QStringLiteral("Example Trading Ltd");
+    c.address1 = QStringLiteral("1 High Street");
+    c.address3 = QStringLiteral("Springfield, IL");
+    c.address4 = QStringLiteral("United States");
+    c.email = QStringLiteral("ann@example.com");
+    c.phone = QStringLiteral("+1 555 0100");
+    c.web = QStringLiteral("www.example.com");
+    c.photoVisible = true;
+    c.logoPlaceholderVisible = false;
+    c.logoFrameVisible = false;
+    // A photo of a few kilobytes' worth of detail, decoded at the size a
+    // 300-dpi logo box asks for.
+    QImage photo(340, 330, QImage::Format_RGB32);
+    QPainter p(&photo);
+    QLinearGradient background(0, 0, 0, 330);
+    background.setColorAt(0, QColor(170, 210, 230));
+    background.setColorAt(1, QColor(60, 100, 140));
+    p.fillRect(photo.rect(), background);
+    p.setBrush(QColor(240, 190, 120));
+    p.drawEllipse(QPointF(170, 120), 60, 75);
+    p.end();
+    c.photo = photo;
+    return c;
+}
+
+void BM_SheetImage300(benchmark::State& state)
+{
+    card::SheetRenderer renderer(96);
+    card::SheetPage page(renderer);
+    const card::SheetContent content = FormatContent();
+    page.SetContent(content);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(page.PageImage(0, 300).constBits());
+}
+BENCHMARK(BM_SheetImage300);
+
+void BM_EncodePng300(benchmark::State& state)
+{
+    card::SheetRenderer renderer(96);
+    card::SheetPage page(renderer);
+    const card::SheetContent content = FormatContent();
+    page.SetContent(content);
+    const QImage image = page.PageImage(0, 300);
+    QByteArray png;
+    for (auto _ : state) {
+        card::EncodePng(image, png);
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["bytes"] = double(png.size());
+}
+BENCHMARK(BM_EncodePng300);
+
+void BM_EncodeBmp300(benchmark::State& state)
+{
+    card::SheetRenderer renderer(96);
+    card::SheetPage page(renderer);
+    const card::SheetContent content = FormatContent();
+    page.SetContent(content);
+    const QImage image = page.PageImage(0, 300);
+    QByteArray bmp;
+    for (auto _ : state) {
+        card::EncodeBmp(image, bmp);
+        benchmark::DoNotOptimize(bmp.data());
+    }
+}
+BENCHMARK(BM_EncodeBmp300);
+
+void BM_WritePdfSheet(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    card::SheetRenderer renderer(96);
+    card::SheetPage page(renderer);
+    const card::SheetContent content = FormatContent();
+    page.SetContent(content);
+    card::OutputSettings settings;
+    settings.format = card::SheetFormat::Pdf;
+    settings.title = content.name;
+    const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
+    for (auto _ : state) {
+        QString error;
+        if (!card::WritePages(page, path, settings, &error))
+            state.SkipWithError(qPrintable(error));
+    }
+}
+BENCHMARK(BM_WritePdfSheet);
+
+}  // namespace
