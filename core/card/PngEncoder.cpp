@@ -503,11 +503,12 @@ void EncodePng(const QImage& image, QByteArray& out)
     thread_local std::vector<Token> tokens;
     tokens.clear();
     tokens.reserve(kBlockTokens + 4096);
-    // Pixel positions of three-pixel keys seen before (index y * w + x,
-    // plus one so that 0 means none).
+    // Positions of three-pixel keys seen before.
     thread_local std::vector<quint32> table;
     table.assign(size_t(1) << kHashBits, 0);
 
+    // The key table holds positions as 16-bit row and column.
+    const bool useTable = w < 0xFFFF && h <= 0xFFFF;
     quint32 adler = 1;
     quint32 rowAdler = 1;
     const quint32* above = nullptr;
@@ -576,17 +577,18 @@ void EncodePng(const QImage& image, QByteArray& out)
                     }
                 }
                 // A stretch seen before, found through its three-pixel key.
-                if (x > 0 && x + 1 < w) {
+                if (useTable && x > 0 && x + 1 < w) {
                     const quint32 next = row[x + 1] & kRgbMask;
                     const quint32 key = (left * 0x9E3779B1u) ^ (px * 0x85EBCA77u) ^ (next * 0xC2B2AE3Du);
                     quint32& slot = table[key >> (32 - kHashBits)];
-                    const quint32 here = static_cast<quint32>(y) * static_cast<quint32>(w) + static_cast<quint32>(x) + 1;
+                    // Row in the high half, column + 1 in the low half: 0 is
+                    // an empty slot.
+                    const quint32 here = (static_cast<quint32>(y) << 16) | static_cast<quint32>(x + 1);
                     const quint32 then = slot;
                     slot = here;
                     if (then != 0) {
-                        const qint64 thenIndex = then - 1;
-                        const int ty = static_cast<int>(thenIndex / w);
-                        const int tx = static_cast<int>(thenIndex % w);
+                        const int ty = static_cast<int>(then >> 16);
+                        const int tx = static_cast<int>(then & 0xFFFF) - 1;
                         const qint64 distance = (qint64(y) - ty) * rowLen + 3 * (qint64(x) - tx);
                         if (tx > 0 && distance > 0 && distance <= kWindow) {
                             const quint32* thenRow = reinterpret_cast<const quint32*>(source->constScanLine(ty));
