@@ -68,7 +68,7 @@ void DeclareOptions(CommandLine& line)
     line.AddValue({QStringLiteral("name")}, QStringLiteral("BASE"),
                   QStringLiteral("--fill mixed: output name (default: the first file's)"));
     line.AddValue({QStringLiteral("back")}, QStringLiteral("qr"),
-                  QStringLiteral("stock: a back page after each page, a QR code of each card's contact"));
+                  QStringLiteral("a back page after each page: a QR code of each card's contact"));
     line.AddFlag({QStringLiteral("q"), QStringLiteral("quiet")},
                  QStringLiteral("print errors only: no progress line, no summary"), QStringLiteral("--quiet"));
     line.AddFlag({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this help"),
@@ -149,10 +149,6 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         const QString back = line.Value(QStringLiteral("back"));
         if (back != QLatin1String("qr")) {
             error = QStringLiteral("unknown back '%1' (use qr)").arg(back);
-            return std::nullopt;
-        }
-        if (stock.screenSheet && parsed.fill != batch::Fill::Mixed) {
-            error = QStringLiteral("--back qr needs card stock (--stock) or --fill mixed");
             return std::nullopt;
         }
         parsed.back = batch::BackSide::QrCode;

@@ -384,7 +384,7 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
     };
 
     // Pages on card stock have a run of their own (StockRun.h).
-    if (options.fill == Fill::Mixed || (options.stock && !options.stock->screenSheet)) {
+    if (UsesStockRun(options)) {
         const StockRun run{
             .options = options,
             .observer = observer,

@@ -419,6 +419,12 @@ private:
 
 }  // namespace
 
+bool UsesStockRun(const BatchOptions& options)
+{
+    return options.fill == Fill::Mixed || (options.stock && !options.stock->screenSheet)
+        || options.startPosition > 1 || options.pageStyle.cropMarks || options.back != BackSide::None;
+}
+
 QString MixedBaseName(const QString& name, const QString& firstSource)
 {
     if (!name.isEmpty())

@@ -18,9 +18,13 @@ struct StockRun {
     std::function<void(const QString&)> enterFile;
 };
 
+// True when `options` need pages composed on stock rather than the
+// one-sheet-per-contact run: mixed fill, stock other than the six-card
+// sheet, a start position past the first card, crop marks or card backs.
+bool UsesStockRun(const BatchOptions& options);
+
 // Pages of cards on a stock (BatchOptions::stock), the run beside the
-// one-sheet-per-contact run; used for Fill::Mixed on any stock and for
-// Fill::Same on stock other than the six-card sheet. Contacts are read one
+// one-sheet-per-contact run (see UsesStockRun). Contacts are read one
 // at a time and pages written as they fill, so memory does not grow with the
 // number of contacts or pages.
 //

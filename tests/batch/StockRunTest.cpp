@@ -261,6 +261,29 @@ TEST_F(StockRunTest, TheBatchRunsMixedFillAndStockThroughTheStockRun)
     EXPECT_EQ(converter.CurrentInputFile(), a);
 }
 
+// The six-card sheet with part of it used (or with crop marks or backs) is
+// composed like stock; without any of these it stays with the sheet run.
+TEST_F(StockRunTest, ThePartUsedSixCardSheetIsComposedAtTheSheetsSize)
+{
+    const QString a = Write(QStringLiteral("in/a.vcf"), People(1, 1));
+    batch::BatchOptions options;
+    options.files = {a};
+    options.destination = card::Destination::IntoFolder(Folder(QStringLiteral("out")));
+    options.startPosition = 3;
+    EXPECT_TRUE(batch::UsesStockRun(options));
+    batch::BatchConverter converter;
+    EXPECT_EQ(converter.Run(options, m_observer).sheets, 1);
+    const QImage sheet(Path(QStringLiteral("out/a.bmp")));
+    ASSERT_EQ(sheet.size(), QSize(720, 633));
+    const page::Stock& stock = page::DefaultStock();
+    EXPECT_EQ(FilledPositions(sheet, stock), Filled(2, 4, 6));
+
+    options.startPosition = 1;
+    EXPECT_FALSE(batch::UsesStockRun(options));
+    options.pageStyle.cropMarks = true;
+    EXPECT_TRUE(batch::UsesStockRun(options));
+}
+
 TEST(CardVCard, HoldsTheFieldsOnTheCardEscaped)
 {
     const QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;John;;;\r\nFN:John Smith\r\n"

@@ -68,7 +68,6 @@ TEST_F(StockOptionsTest, MisusedStockOptionsAreUsageErrorsThatSayWhy)
         {"unknown fill", {QStringLiteral("--fill=random"), file}, "unknown fill 'random'"},
         {"a name without mixed fill", {QStringLiteral("--name=x"), QStringLiteral("-o"), out, file}, "--name"},
         {"an unknown back", {QStringLiteral("--stock=a4-10"), QStringLiteral("--back=photo"), file}, "'photo'"},
-        {"a back on the six-card sheet", {QStringLiteral("--back=qr"), file}, "--back qr needs"},
         {"a name with a folder", {QStringLiteral("--fill=mixed"), QStringLiteral("--name=../x"), file}, "--name"},
     };
     for (const auto& c : cases) {
