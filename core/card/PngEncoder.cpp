@@ -392,13 +392,19 @@ public:
             n %= kAdlerBase;
         m_b = (m_b + n * m_a) % kAdlerBase;
     }
-    // The filtered bytes of pixels [from, to) of `row`.
-    void Pixels(const quint32* row, int from, int to)
+    // Adds the filtered bytes of the pixels of `row` from `from` on for as
+    // long as they equal those of `other` `shift` pixels further (and stay
+    // before `limit`), which the caller has checked for the first pixel;
+    // returns how many pixels that is.
+    int PixelsMatching(const quint32* row, int from, int limit, const quint32* other, int shift)
     {
         quint32 previous = from > 0 ? row[from - 1] & kRgbMask : 0;
         int run = 0;
-        for (int x = from; x < to; ++x) {
+        int x = from;
+        for (; x < limit; ++x) {
             const quint32 p = row[x] & kRgbMask;
+            if (p != (other[x + shift] & kRgbMask))
+                break;
             if (p == previous) {
                 ++run;
                 continue;
@@ -416,6 +422,7 @@ public:
         }
         if (run)
             Zeros(3 * quint64(run));
+        return x - from;
     }
     quint32 Value()
     {
@@ -565,12 +572,9 @@ void EncodePng(const QImage& image, QByteArray& out)
                 // neighbour): the same filtered bytes.
                 if (aboveReachable && (above[x] & kRgbMask) == px
                     && (x == 0 || (above[x - 1] & kRgbMask) == left)) {
-                    int k = 1;
-                    while (x + k < w && ((row[x + k] ^ above[x + k]) & kRgbMask) == 0)
-                        ++k;
-                    if (k >= 2) {
+                    if (x + 1 < w && ((row[x + 1] ^ above[x + 1]) & kRgbMask) == 0) {
+                        const int k = rowSum.PixelsMatching(row, x, w, above, 0);
                         AppendCopy(tokens, 3 * qint64(k), static_cast<int>(rowLen));
-                        rowSum.Pixels(row, x, x + k);
                         lastWasZero = LastByteIsZero(row, x + k);
                         x += k;
                         continue;
@@ -593,12 +597,11 @@ void EncodePng(const QImage& image, QByteArray& out)
                         if (tx > 0 && distance > 0 && distance <= kWindow) {
                             const quint32* thenRow = reinterpret_cast<const quint32*>(source->constScanLine(ty));
                             if ((thenRow[tx - 1] & kRgbMask) == left) {
-                                int k = 0;
-                                while (x + k < w && tx + k < w && ((row[x + k] ^ thenRow[tx + k]) & kRgbMask) == 0)
-                                    ++k;
-                                if (k >= 2) {
+                                const int limit = std::min(w, w - (tx - x));
+                                if (x + 1 < limit && ((row[x] ^ thenRow[tx]) & kRgbMask) == 0
+                                    && ((row[x + 1] ^ thenRow[tx + 1]) & kRgbMask) == 0) {
+                                    const int k = rowSum.PixelsMatching(row, x, limit, thenRow, tx - x);
                                     AppendCopy(tokens, 3 * qint64(k), static_cast<int>(distance));
-                                    rowSum.Pixels(row, x, x + k);
                                     lastWasZero = LastByteIsZero(row, x + k);
                                     x += k;
                                     continue;
