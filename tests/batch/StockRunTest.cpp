@@ -284,6 +284,43 @@ TEST_F(StockRunTest, ThePartUsedSixCardSheetIsComposedAtTheSheetsSize)
     EXPECT_TRUE(batch::UsesStockRun(options));
 }
 
+TEST_F(StockRunTest, APageThatCannotBeWrittenIsReportedAndTheNextPagesAreWritten)
+{
+    Folder(QStringLiteral("out/a-0002.bmp"));  // a folder in the second page's place
+    const QString a = Write(QStringLiteral("in/a.vcf"), People(1, 25));
+    const batch::BatchSummary summary = Run({a}, "letter-10", false);
+    EXPECT_EQ(summary.sheets, 2);
+    ASSERT_EQ(m_observer.errors.size(), 1);
+    // Reported under the contact that completed the page.
+    EXPECT_TRUE(m_observer.errors[0].startsWith(QStringLiteral("a.vcf#20: ")) && m_observer.errors[0].contains(QStringLiteral("a-0002.bmp")))
+        << m_observer.errors[0].toStdString();
+    EXPECT_TRUE(QFileInfo(Path(QStringLiteral("out/a-0001.bmp"))).isFile());
+    EXPECT_TRUE(QFileInfo(Path(QStringLiteral("out/a-0003.bmp"))).isFile());
+    EXPECT_EQ(m_observer.finished, QStringList{QStringLiteral("a.vcf [a-0001.bmp a-0003.bmp]")});
+}
+
+TEST_F(StockRunTest, AStoppedRunKeepsTheCompletePagesOfItsDocument)
+{
+    const QString a = Write(QStringLiteral("in/a.vcf"), People(1, 30));
+    m_options.files = {a};
+    m_options.destination = card::Destination::IntoFolder(Folder(QStringLiteral("out")));
+    m_options.format = card::SheetFormat::Pdf;
+    m_options.stock = page::FindStock(QStringLiteral("a4-10"));
+    m_options.fill = batch::Fill::Mixed;
+    batch::BatchSummary summary;
+    const batch::StockRun run{
+        .options = m_options,
+        .observer = m_observer,
+        .stopping = [this] { return m_observer.cards.size() >= 12; },
+        .enterFile = [](const QString&) {},
+    };
+    batch::RunStockPages(run, summary);
+    EXPECT_TRUE(summary.cancelled);
+    EXPECT_EQ(m_observer.cards.size(), 12);
+    EXPECT_EQ(PdfPages(Path(QStringLiteral("out/a.pdf"))), 2);
+    EXPECT_EQ(FilesIn(Path(QStringLiteral("out"))), QStringList{QStringLiteral("a.pdf")});
+}
+
 TEST(CardVCard, HoldsTheFieldsOnTheCardEscaped)
 {
     const QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;John;;;\r\nFN:John Smith\r\n"
