@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QStringList>
 #include <QTextStream>
 
@@ -10,7 +11,15 @@ struct CliStreams {
     QTextStream& out;
     QTextStream& err;
     bool errIsTerminal = false;
+    // Arguments whose bytes are not valid UTF-8: their text (U+FFFD in place
+    // of the bad bytes) cannot open what they name. Maps that text to the
+    // name as given, bad bytes shown as "\xE9".
+    QHash<QString, QString> undecodableArguments = {};
 };
+
+// Why a file or folder with such a name is left out.
+inline constexpr const char* kUnopenableName =
+    "its name is not valid UTF-8, so it cannot be opened (rename it to include it)";
 
 // Exit statuses of every command.
 inline constexpr int kExitOk = 0;

@@ -127,8 +127,7 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         const int start = text.toInt(&ok);
         if (!ok || start < 1 || start > stock.CardCount()) {
             error = QStringLiteral("--start %1 is not a card position of %2, which has %3 cards a page (1 to %3)")
-                        .arg(text, QString::fromLatin1(stock.name))
-                        .arg(stock.CardCount());
+                        .arg(text, QString::fromLatin1(stock.name), QString::number(stock.CardCount()));
             return std::nullopt;
         }
         parsed.start = start;
@@ -345,14 +344,26 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
         return kExitUsage;
     }
     paths::ScanOptions scan;
+    int unopenable = 0;
+    const auto leaveOut = [&](const QString& shown) {
+        ++unopenable;
+        io.err << "quorlin-cli: left out \"" << shown << "\": " << kUnopenableName << "\n";
+        io.err.flush();
+    };
     for (const QString& path : parsed->paths) {
         scan.reporter = [&io, &path](const QString& prefix, const QString& description, int line) {
             PrintErrorReport(io.err, description, path, prefix, line);
         };
-        if (paths::IsFolder(path))
-            options.files.append(paths::VcfFilesInTree(path, scan).files);
-        else
+        if (io.undecodableArguments.contains(path)) {
+            leaveOut(io.undecodableArguments.value(path));
+        } else if (paths::IsFolder(path)) {
+            paths::TreeFiles tree = paths::VcfFilesInTree(path, scan);
+            for (const QString& name : tree.unreadableNames)
+                leaveOut(name);
+            options.files.append(tree.files);
+        } else {
             options.files.append(path);
+        }
     }
 
     batch::BatchConverter converter;
@@ -362,6 +373,8 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     observer.Finish();
     if (summary.refused)
         return options.files.isEmpty() ? kExitFailure : kExitUsage;
+    if (unopenable > 0 && !parsed->quiet)
+        io.out << unopenable << (unopenable == 1 ? " file" : " files") << " left out: name not valid UTF-8.\n";
     if (!parsed->quiet) {
         io.out << "Converted " << summary.converted << " of " << summary.entries << " files ("
                << summary.sheets << " sheets), " << summary.failed << " failed, in "
@@ -371,7 +384,7 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
         io.out << ".\n";
         io.out.flush();
     }
-    return summary.failed == 0 && !summary.cancelled ? kExitOk : kExitFailure;
+    return summary.failed == 0 && unopenable == 0 && !summary.cancelled ? kExitOk : kExitFailure;
 }
 
 }  // namespace cli

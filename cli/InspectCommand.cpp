@@ -213,6 +213,14 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
     };
     io.out << "[";
     for (const QString& path : files) {
+        if (io.undecodableArguments.contains(path)) {
+            const QString shown = io.undecodableArguments.value(path);
+            write(vcard::Contact(), shown, 0,
+                  {report::Error(report::kPathFileAccessError, QString::fromLatin1(vcard::kReaderSource),
+                                 QStringLiteral("Cannot open %1: %2.").arg(shown, QLatin1String(kUnopenableName)))});
+            anyError = true;
+            continue;
+        }
         bool anyContact = false;
         const std::optional<report::Error> fileError = vcard::ReadVCardFile(
             path, [&](vcard::ContactReading&& reading, qsizetype index, qsizetype) {

@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 
 #include "paths/AtomicFile.h"
+#include "paths/PathHelpers.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -102,6 +103,12 @@ int main(int argc, char** argv)
     QTextStream out(&outFile);
     QTextStream err(&errFile);
     cli::CliStreams io{out, err, isatty(STDERR_FILENO) == 1};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        const QString text = QFile::decodeName(raw);
+        if (QFile::encodeName(text) != raw)
+            io.undecodableArguments.insert(text, paths::EscapedFileName(raw));
+    }
     const int status = cli::RunCli(QCoreApplication::arguments().mid(1), io);
     out.flush();
     err.flush();

@@ -337,10 +337,10 @@ private:
 
     QString RasterPath(int page) const
     {
-        return InFolder(m_folder, QStringLiteral("%1-%2%3")
-                                      .arg(m_base)
-                                      .arg(page, kPageNumberDigits, 10, QLatin1Char('0'))
-                                      .arg(m_suffix));
+        // Joined, not filled in: a "%1" in the base name stays as written.
+        return InFolder(m_folder, m_base + QLatin1Char('-')
+                                      + QStringLiteral("%1").arg(page, kPageNumberDigits, 10, QLatin1Char('0'))
+                                      + m_suffix);
     }
 
     // The back page of a raster page of its own: "<name>-back<suffix>".

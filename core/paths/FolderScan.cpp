@@ -129,6 +129,7 @@ struct SubFolder {
 struct FolderContents {
     std::vector<SubFolder> subFolders;  // unfiltered by the visited set, sorted
     QStringList files;                  // matching present files, sorted
+    QStringList unreadable;             // entries whose names cannot be a path text, shown escaped
     ListOutcome outcome = ListOutcome::Listed;
     int error = 0;
 };
@@ -184,8 +185,14 @@ FolderContents ReadFolder(const QByteArray& encodedFolder, bool wantSubFolders, 
         // A name whose bytes do not survive decoding cannot be opened through
         // a path text; the old search returned such names with "?" in them,
         // which then matched nothing. Plain ASCII always survives.
-        if (!IsAscii(rawBytes) && QFile::encodeName(name) != rawBytes)
+        if (!IsAscii(rawBytes) && QFile::encodeName(name) != rawBytes) {
+            // Never dropped silently: a folder, or a file the pattern would
+            // take, is named so the caller can say it was left out.
+            const bool wanted = type == DT_DIR ? wantSubFolders : (pattern && pattern->Matches(name));
+            if (wanted || type == DT_UNKNOWN || type == DT_LNK)
+                contents.unreadable.append(EscapedFileName(rawBytes));
             continue;
+        }
 
         // A regular file's name is matched before any stat call.
         if (type == DT_REG && !pattern->Matches(name))
@@ -218,6 +225,7 @@ FolderContents ReadFolder(const QByteArray& encodedFolder, bool wantSubFolders, 
     std::sort(contents.subFolders.begin(), contents.subFolders.end(),
               [](const SubFolder& a, const SubFolder& b) { return NameLess(a.name, b.name); });
     std::sort(contents.files.begin(), contents.files.end(), NameLess);
+    std::sort(contents.unreadable.begin(), contents.unreadable.end());
     return contents;
 }
 
@@ -253,6 +261,7 @@ public:
     report::Trap& Trap() { return m_trap; }
     std::vector<QueuedFolder>& Queue() { return m_queue; }
     QStringList& Files() { return m_files; }
+    QStringList& Unreadable() { return m_unreadable; }
 
     // Queues a folder the caller named. Its identity is remembered so that no
     // link leads back into it; an entry that is no folder, or a second entry
@@ -305,6 +314,8 @@ private:
                     continue;  // reached before: a link back or a second link
                 m_queue.push_back({base + sub.name + QLatin1Char(kSeparator), std::move(childEncoded), true, false});
             }
+            for (const QString& name : contents.unreadable)
+                m_unreadable.append(base + name);
             for (QString& name : contents.files) {
                 // "~" marks lock and backup files of editors and office programs.
                 if (name.startsWith(QLatin1Char('~')))
@@ -328,6 +339,7 @@ private:
     report::Trap m_trap;
     std::vector<QueuedFolder> m_queue;
     QStringList m_files;
+    QStringList m_unreadable;
     VisitedFolders m_visited;
     ScanProgress m_progress;
     qsizetype m_next = 0;
@@ -421,6 +433,7 @@ TreeFiles FilesInTree(const QString& folder, const QString& pattern, const ScanO
         result.droppedFolders = walker.DroppedCount();
         result.folders = qsizetype(walker.Queue().size()) - result.droppedFolders;
         result.files = std::move(walker.Files());
+        result.unreadableNames = std::move(walker.Unreadable());
     });
     return result;
 }

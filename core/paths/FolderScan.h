@@ -102,6 +102,11 @@ struct TreeFiles {
     QStringList files;            // full paths, in queue order
     qsizetype folders = 0;        // folders in the queue (the root included)
     qsizetype droppedFolders = 0; // folders left out because they could not be listed
+    // Entries left out because their names are not valid in the file-name
+    // encoding (UTF-8), so no path text can open them: matching files and
+    // folders (whose contents stay unscanned), as "<folder>/<name>" with each
+    // invalid byte shown as "\xE9" (EscapedFileName).
+    QStringList unreadableNames;
     bool cancelled = false;       // the progress callback stopped the scan
 };
 

@@ -113,4 +113,32 @@ void SetApplicationTitle()
     report::SetApplicationTitleText(ApplicationTitleFor(QString::fromLatin1(kProductName)));
 }
 
+QString EscapedFileName(const QByteArray& bytes)
+{
+    QString text;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        // The longest run from i that is valid UTF-8, then one invalid byte.
+        qsizetype end = i;
+        while (end < bytes.size()) {
+            const auto lead = static_cast<unsigned char>(bytes[end]);
+            const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+            if (length == 0 || end + length > bytes.size())
+                break;
+            const QByteArray piece = bytes.mid(end, length);
+            if (length > 1 && QString::fromUtf8(piece).toUtf8() != piece)
+                break;
+            end += length;
+        }
+        text += QString::fromUtf8(bytes.mid(i, end - i));
+        if (end < bytes.size()) {
+            text += QStringLiteral("\\x")
+                + QString::number(static_cast<unsigned char>(bytes[end]), 16).toUpper().rightJustified(2, u'0');
+            ++end;
+        }
+        i = end;
+    }
+    return text;
+}
+
 }  // namespace paths

@@ -40,6 +40,11 @@ QString WithTrailingSlash(QString folder);
 // should join their parts without doubling instead.
 QString CollapseSlashes(const QString& path);
 
+// A file name's bytes as text for messages: valid UTF-8 as it is, every
+// other byte as "\xE9" ("lat\xE9.vcf"). For names that QFile::decodeName
+// cannot turn into a path text that opens them.
+QString EscapedFileName(const QByteArray& bytes);
+
 // True when the path names anything that exists (file or folder; a symbolic
 // link counts when its target exists). Never throws; false for "" and for any
 // path that cannot be examined.

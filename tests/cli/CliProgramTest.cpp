@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <signal.h>
 
 namespace {
@@ -149,6 +151,40 @@ TEST_F(CliProgramTest, InterruptedRunLeavesNoTemporaryFiles)
         EXPECT_GE(sheets, 1);
         EXPECT_LT(sheets, 300) << "stopped before the end";
     }
+}
+
+// A file whose name is not UTF-8 is never dropped silently: in a folder or
+// given by name, it is named as left out and the run fails.
+TEST_F(CliProgramTest, NamesThatAreNotUtf8AreLeftOutAloud)
+{
+    Write(QStringLiteral("in/ok.vcf"), Card("Ann"));
+    const QByteArray odd = QFile::encodeName(Path(QStringLiteral("in"))) + "/lat\xE9.vcf";
+    {
+        const QByteArray card = Card("Bo");
+        const int fd = ::open(odd.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, card.constData(), size_t(card.size())), ssize_t(card.size()));
+        ::close(fd);
+    }
+    const QString out = Folder(QStringLiteral("out"));
+    const QByteArray shown = QFile::encodeName(Path(QStringLiteral("in"))) + "/lat\\xE9.vcf";
+    ProgramRun run = RunCli({QStringLiteral("convert"), QStringLiteral("-o"), out, Path(QStringLiteral("in"))});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("left out \"" + shown + "\": its name is not valid UTF-8")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("1 file left out")) << run.out.toStdString();
+    EXPECT_EQ(FilesIn(out), QStringList{QStringLiteral("ok.bmp")});
+
+    // By name; QProcess passes arguments as UTF-8, so through a shell.
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("exec \"$0\" inspect \"$(printf '%1/lat\\351.vcf')\"").arg(Path(QStringLiteral("in"))),
+                 QStringLiteral(QUORLIN_CLI_PATH)});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.exitCode(), 1);
+    const QByteArray json = shell.readAllStandardOutput();
+    EXPECT_TRUE(json.contains("\"Filename\": \"" + QByteArray(shown).replace("\\", "\\\\") + "\"")) << json.constData();
+    EXPECT_TRUE(json.contains("its name is not valid UTF-8")) << json.constData();
 }
 
 }  // namespace

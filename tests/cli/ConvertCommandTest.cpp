@@ -131,6 +131,24 @@ TEST_F(ConvertCommandTest, DashAndDoubleDashArePaths)
     Q_UNUSED(odd);
 }
 
+// A "%1" typed into a name or a value stays as typed in what is written
+// and said (each text is filled in once, never refilled).
+TEST_F(ConvertCommandTest, PercentSignsInNamesAndValuesStayAsTyped)
+{
+    const QString good = Write(QStringLiteral("good.vcf"), Card("Ann"));
+    const QString out = Folder(QStringLiteral("out"));
+    Outcome outcome = Convert({QStringLiteral("--fill"), QStringLiteral("mixed"), QStringLiteral("--format"),
+                               QStringLiteral("png"), QStringLiteral("--name"), QStringLiteral("x%1y"),
+                               QStringLiteral("-o"), out, good});
+    EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
+    EXPECT_EQ(FilesIn(out), QStringList{QStringLiteral("x%1y-0001.png")});
+    outcome = Convert({QStringLiteral("--start"), QStringLiteral("%3"), QStringLiteral("--fill"), QStringLiteral("mixed"),
+                       QStringLiteral("-o"), out, good});
+    EXPECT_EQ(outcome.status, cli::kExitUsage);
+    EXPECT_TRUE(outcome.err.contains(QLatin1String("--start %3 is not a card position of sheet, which has 6 cards a page (1 to 6)")))
+        << outcome.err.toStdString();
+}
+
 TEST_F(ConvertCommandTest, HelpDocumentsEveryOption)
 {
     const Outcome outcome = Convert({QStringLiteral("--help")});

@@ -8,6 +8,7 @@
 
 #include <ostream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -301,6 +302,30 @@ TEST(FolderScan, HiddenArchiveOnlyMeansHiddenAndWritable)
     EXPECT_FALSE(paths::IsHiddenArchiveOnly(tree.Path(".readonly.vcf")));
     EXPECT_FALSE(paths::IsHiddenArchiveOnly(tree.Path("plain.vcf")));
     EXPECT_FALSE(paths::IsHiddenArchiveOnly(tree.Path(".missing.vcf")));
+}
+
+// Names whose bytes are not UTF-8 cannot be opened through a path text; they
+// are named in the result instead of vanishing ("Converted 1 of 1" for a
+// folder of two vCards).
+TEST(FolderScan, NamesThatAreNotUtf8AreReportedNotDropped)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray root = QFile::encodeName(dir.path());
+    const auto create = [&](const QByteArray& relative) {
+        const int fd = ::open((root + '/' + relative).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << relative.constData();
+        ::close(fd);
+    };
+    create("ok.vcf");
+    create("lat\xE9.vcf");
+    create("lat\xE9.txt");  // the pattern would not take it anyway
+    ASSERT_EQ(::mkdir((root + "/d\xFF").constData(), 0755), 0);
+    create("d\xFF/inside.vcf");
+    const paths::TreeFiles found = paths::VcfFilesInTree(dir.path());
+    EXPECT_EQ(found.files, QStringList{dir.filePath(QStringLiteral("ok.vcf"))});
+    EXPECT_EQ(found.unreadableNames, (QStringList{dir.filePath(QStringLiteral("d\\xFF")),
+                                                  dir.filePath(QStringLiteral("lat\\xE9.vcf"))}));
 }
 
 // The tree of the "Add All" and folder-drop scans.

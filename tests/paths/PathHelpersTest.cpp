@@ -116,6 +116,25 @@ TEST(PathHelpers, FileExistsAndIsFolderNeverFailOnOddPaths)
     }
 }
 
+TEST(PathHelpers, EscapedFileNameShowsBytesThatAreNotUtf8)
+{
+    const struct {
+        QByteArray bytes;
+        const char* expected;
+    } cases[] = {
+        {"plain.vcf", "plain.vcf"},
+        {"caf\xC3\xA9.vcf", "caf\xC3\xA9.vcf"},     // valid UTF-8 stays as it is
+        {"lat\xE9.vcf", "lat\\xE9.vcf"},            // Latin-1 e acute
+        {"\xFF\xFE", "\\xFF\\xFE"},
+        {"a\xC3", "a\\xC3"},                        // cut-off sequence at the end
+        {"\xED\xA0\x80x", "\\xED\\xA0\\x80x"},      // an encoded surrogate is not UTF-8
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.bytes.toHex().constData());
+        EXPECT_EQ(paths::EscapedFileName(test.bytes), QString::fromUtf8(test.expected));
+    }
+}
+
 TEST(PathHelpers, ListContainsTextIsExactAndCaseSensitive)
 {
     const QStringList list{QStringLiteral("/a/One.vcf"), QStringLiteral("/a/two.vcf"), QStringLiteral("/a/two.vcf")};
