@@ -16,6 +16,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace paths {
@@ -78,6 +79,10 @@ void RemoveLiveTemporaries()
 // Set once a signal ends the process: no temporary file may outlive it,
 // including one another thread creates while the handler runs.
 std::atomic<bool> g_dying{false};
+// Threads between deciding to create a temporary file and having it
+// recorded; the handler waits for them (their signals are held) before it
+// removes what is recorded.
+std::atomic<int> g_creating{0};
 
 // Holds back the signals that remove temporary files while a thread creates
 // and records one: delivered to this thread in between, the handler would
@@ -103,9 +108,14 @@ private:
 void RemoveTemporariesAndDie(int signal)
 {
     const int savedErrno = errno;
-    // First the flag, then the scan; a creating thread records its file,
-    // then reads the flag: one of the two always sees the other.
+    // A thread that counted itself in before the flag was set records its
+    // file before it counts itself out; one that comes after sees the flag
+    // and creates nothing. Wait (a bounded while) for the first kind.
     g_dying.store(true);
+    for (int waited = 0; g_creating.load() > 0 && waited < 2000; ++waited) {
+        const timespec pause{0, 1'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
     RemoveLiveTemporaries();
     // Die of the signal, as if it had not been caught: the shell sees
     // 128 + signal (130 for SIGINT, 143 for SIGTERM) and knows why.
@@ -178,6 +188,16 @@ bool AtomicFile::Open(QString* error)
     }
     {
         const SignalsHeld held;
+        // Counted out however this block is left.
+        struct Creating {
+            Creating() { g_creating.fetch_add(1); }
+            ~Creating() { g_creating.fetch_sub(1); }
+        } creating;
+        if (g_dying.load()) {
+            if (error)
+                *error = Failure(QStringLiteral("the program is being stopped"));
+            return false;
+        }
         for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
             m_temporary = TemporaryNameBeside(m_encodedTarget);
             // 0666 less the umask, as for any new file.
@@ -192,12 +212,6 @@ bool AtomicFile::Open(QString* error)
             return false;
         }
         m_slot = RememberTemporary(m_temporary);
-        if (g_dying.load()) {
-            Discard();
-            if (error)
-                *error = Failure(QStringLiteral("the program is being stopped"));
-            return false;
-        }
     }
     // A replaced regular file keeps its permissions, but never the set-user,
     // set-group or sticky bits. The target itself is examined, not what it

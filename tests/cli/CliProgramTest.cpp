@@ -121,6 +121,9 @@ TEST_F(CliProgramTest, InterruptedRunLeavesNoTemporaryFiles)
         const QString out = Folder(QStringLiteral("out%1").arg(signal));
         const QString foreign = Write(QStringLiteral("out%1/.qrl-0123456789abcdef.tmp").arg(signal), "someone else's");
         QProcess run;
+        // As a foreground command gets it, even when these tests run as a
+        // shell's background job (which starts with SIGINT ignored).
+        run.setChildProcessModifier([] { ::signal(SIGINT, SIG_DFL); });
         run.start(QStringLiteral(QUORLIN_CLI_PATH),
                   {QStringLiteral("convert"), QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("-o"), out,
                    Path(QStringLiteral("in"))});
