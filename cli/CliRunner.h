@@ -26,6 +26,10 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
+// The resolutions a sheet can be made at.
+inline constexpr int kMinDpi = 24;
+inline constexpr int kMaxDpi = 600;
+
 // "quorlin-cli <version>", what --version prints.
 QString VersionText();
 

@@ -15,8 +15,6 @@
 namespace cli {
 namespace {
 
-constexpr int kMinDpi = 24;
-constexpr int kMaxDpi = 600;
 // The live progress line is redrawn at most this often.
 constexpr qint64 kProgressIntervalMs = 100;
 

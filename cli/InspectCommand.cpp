@@ -1,6 +1,9 @@
 #include "CliRunner.h"
 #include "CommandLine.h"
 
+#include "batch/Preflight.h"
+#include "card/SheetRenderer.h"
+#include "display/Units.h"
 #include "vcard/VCardReader.h"
 
 #include <QByteArray>
@@ -15,13 +18,17 @@ void DeclareOptions(CommandLine& line)
 {
     line.AddFlag({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this help"),
                  QStringLiteral("-h, --help"));
+    line.AddFlag({QStringLiteral("card")}, QStringLiteral("add to each contact the \"Card\" it gives (see above)"));
+    line.AddValue({QStringLiteral("dpi")}, QStringLiteral("N"),
+                  QStringLiteral("with --card: the resolution the sheets are meant for, %1 to %2 (default 96)")
+                      .arg(QString::number(kMinDpi), QString::number(kMaxDpi)));
     line.AddHelpLine(QStringLiteral("--"), QStringLiteral("treat every later argument as a file name"));
 }
 
 QString InspectHelpText(const CommandLine& line)
 {
     return QStringLiteral(
-               "Usage: quorlin-cli inspect [--] FILE...\n"
+               "Usage: quorlin-cli inspect [--card [--dpi N]] [--] FILE...\n"
                "\n"
                "Reads each vCard file and prints one JSON array to standard output: for\n"
                "each file in argument order, one object per contact in file order.\n"
@@ -38,6 +45,15 @@ QString InspectHelpText(const CommandLine& line)
                "BEGIN:VCARD line) gives one object with \"Contact\" 0, empty members and\n"
                "its error; so does a file whose reading failed part-way, after the objects\n"
                "of the contacts read before.\n"
+               "\n"
+               "With --card each contact object ends with \"Card\": the texts exactly as\n"
+               "they go on the card, {\"Name\", \"Organization\", \"Address\" (the five\n"
+               "address lines, \"\" where a line is empty), \"Phone\", \"Email\", \"Web\",\n"
+               "\"Warnings\"}, where Warnings lists in plain words what to check before\n"
+               "printing: a line drawn smaller or cut to fit, a character no installed\n"
+               "font can draw, a photo that cannot be read or is smaller than the logo\n"
+               "box at the resolution of --dpi, no name. Warnings do not change the exit\n"
+               "status.\n"
                "\n"
                "Exit status: 0 when every file was read without error, 1 when any file\n"
                "or contact had an error, 2 for a usage error.\n"
@@ -107,9 +123,31 @@ QString PhotoFormat(const QByteArray& photo)
     return QStringLiteral("unknown");
 }
 
-// Writes one contact as a JSON object, keys in the record's member order.
+// The "Card" member: the card's texts and what to check.
+void AppendCard(QString& out, const batch::CardPreflight& card)
+{
+    const auto text = [&out](const char* name, const QString& value, bool first = false) {
+        out += first ? QStringLiteral("{\n      \"") : QStringLiteral(",\n      \"");
+        out += QLatin1String(name);
+        out += QStringLiteral("\": ");
+        AppendJsonString(out, value);
+    };
+    text("Name", card.name, true);
+    text("Organization", card.organisation);
+    out += QStringLiteral(",\n      \"Address\": ");
+    AppendJsonList(out, QStringList(card.address.begin(), card.address.end()));
+    text("Phone", card.phone);
+    text("Email", card.email);
+    text("Web", card.web);
+    out += QStringLiteral(",\n      \"Warnings\": ");
+    AppendJsonList(out, card.warnings);
+    out += QStringLiteral("\n    }");
+}
+
+// Writes one contact as a JSON object, keys in the record's member order,
+// then its card when `card` is given.
 void AppendContact(QString& out, const vcard::Contact& c, const QString& filename, int position,
-                   const QList<report::Error>& errors)
+                   const QList<report::Error>& errors, const batch::CardPreflight* card = nullptr)
 {
     const auto key = [&out](const char* name) {
         out += QStringLiteral(",\n    \"");
@@ -173,7 +211,12 @@ void AppendContact(QString& out, const vcard::Contact& c, const QString& filenam
         AppendJsonString(out, error.Description());
         out += u'}';
     }
-    out += errors.isEmpty() ? QStringLiteral("]\n  }") : QStringLiteral("\n    ]\n  }");
+    out += errors.isEmpty() ? QStringLiteral("]") : QStringLiteral("\n    ]");
+    if (card) {
+        key("Card");
+        AppendCard(out, *card);
+    }
+    out += QStringLiteral("\n  }");
 }
 
 }  // namespace
@@ -192,6 +235,23 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
         io.out.flush();
         return kExitOk;
     }
+    const std::optional<int> dpi = line.Number(QStringLiteral("dpi"), kMinDpi, kMaxDpi, display::kDefaultDpi);
+    if (!dpi) {
+        io.err << "quorlin-cli inspect: " << line.Error() << "\n\n" << InspectHelpText(line);
+        io.err.flush();
+        return kExitUsage;
+    }
+    const bool withCard = line.IsSet(QStringLiteral("card"));
+    if (line.IsSet(QStringLiteral("dpi")) && !withCard) {
+        io.err << "quorlin-cli inspect: --dpi needs --card\n\n" << InspectHelpText(line);
+        io.err.flush();
+        return kExitUsage;
+    }
+    // Sheets are laid out at 96 dpi and scaled for other resolutions; so is
+    // the preflight.
+    std::optional<card::SheetRenderer> renderer;
+    if (withCard)
+        renderer.emplace(display::kDefaultDpi);
     const QStringList files = line.Paths();
     if (files.isEmpty()) {
         io.err << "quorlin-cli inspect: no file given\n\n" << InspectHelpText(line);
@@ -206,7 +266,10 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
     const auto write = [&](const vcard::Contact& contact, const QString& filename, int position,
                            const QList<report::Error>& errors) {
         QString object = first ? QStringLiteral("\n") : QStringLiteral(",\n");
-        AppendContact(object, contact, filename, position, errors);
+        std::optional<batch::CardPreflight> card;
+        if (renderer && position > 0)  // a file's own error object is no card
+            card = batch::Preflight(contact, *renderer, *dpi);
+        AppendContact(object, contact, filename, position, errors, card ? &*card : nullptr);
         io.out << object;
         first = false;
         anyError = anyError || !errors.isEmpty();

@@ -26,6 +26,10 @@ void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
 {
     if (g_startingGui && type != QtFatalMsg && message.startsWith(QLatin1String("QStandardPaths:")))
         return;
+    // Said once per font tried for a script (Devanagari, ...) on the way to
+    // the fallback font that has it; the text is drawn all the same.
+    if (type == QtWarningMsg && message.contains(QLatin1String("OpenType support missing for")))
+        return;
     g_defaultHandler(type, context, message);
 }
 
@@ -85,8 +89,14 @@ int main(int argc, char** argv)
     // Ctrl+C or a kill in the middle of a run leaves no half-written
     // temporary files in the output folders.
     paths::RemoveTemporariesOnSignals();
-    // Only `convert` draws; help, version and inspect need no GUI at all.
-    const bool drawing = argc > 1 && std::strcmp(argv[1], "convert") == 0;
+    // Only `convert` and `inspect --card` lay out text; help, version and
+    // plain inspect need no GUI at all.
+    bool drawing = argc > 1 && std::strcmp(argv[1], "convert") == 0;
+    for (int i = 2; !drawing && argc > 1 && std::strcmp(argv[1], "inspect") == 0 && i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            break;
+        drawing = std::strcmp(argv[i], "--card") == 0;
+    }
     const std::unique_ptr<QCoreApplication> app =
         drawing ? StartGuiApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Brantmoor"));

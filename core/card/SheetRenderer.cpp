@@ -10,11 +10,14 @@
 #include <QPainter>
 #include <QPen>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <vector>
 #include <optional>
 
 namespace card {
@@ -30,6 +33,10 @@ QColor ColourOf(qint32 colour)
 {
     return display::ToQColor(colour);
 }
+
+// A label too long for the card is shrunk down to this share of its design
+// size before it is cut.
+constexpr double kSmallestShare = 0.7;
 
 // A dotted border is three pixels on, three off, like a one-pixel GDI dot pen.
 constexpr qreal kDotLength = 3;
@@ -93,6 +100,7 @@ public:
     explicit Impl(int dpi);
 
     void Layout(const SheetContent& content);
+    CardCheck Check(const SheetContent& content) const;
     // Paints one card with its top-left outer corner at the painter's
     // origin; without `edge`, only its face, with the face's corner there.
     void PaintCard(QPainter& p, int copy, bool edge = true, bool outline = true) const;
@@ -109,16 +117,26 @@ public:
     QPoint CardOrigin(int copy) const { return m_cardOrigins[copy]; }
 
 private:
+    // A label's font at one pixel size, with its metrics.
+    struct SizedFont {
+        QFont font;
+        QFontMetrics metrics;
+    };
+
     struct Placed {
         bool visible = false;
         QRect rect;             // pixels, card inner area coordinates
-        QString text;           // labels
-        QStringList lines;      // labels whose text holds line breaks
-        int singleWidth = 0;    // for `text` on one line
-        QList<int> lineWidths;  // for `lines`
+        QString text;           // labels: the text asked for
+        QStringList lines;      // labels: the lines drawn, cut to fit when `clipped`
+        QList<int> lineWidths;  // advance of each line
+        const SizedFont* font = nullptr;  // labels: the size drawn in
+        bool shrunk = false;    // drawn smaller than designed, to fit the card
+        bool clipped = false;   // cut at a character boundary even at the smallest size
     };
 
-    void LayoutLabel(const Element& e, const QString& text, Placed& out) const;
+    const SizedFont& FontAt(int element, int pixelSize);
+    void LayoutLabel(const Element& e, const QString& text, Placed& out);
+    void FitLabel(const Element& e, Placed& out);
     void PaintElement(QPainter& p, const Element& e, const Placed& placed, bool outline) const;
     void PaintLabel(QPainter& p, const Element& e, const Placed& placed) const;
     void PaintCardImage(QImage& image, int copy) const;
@@ -133,8 +151,12 @@ private:
     QRect m_innerRect;  // in card coordinates
     std::array<QPoint, kCardCount> m_cardOrigins;
     std::array<QRect, kElementCount> m_designRects;
-    std::array<std::optional<QFont>, kElementCount> m_fonts;
-    std::array<std::optional<QFontMetrics>, kElementCount> m_metrics;
+    std::array<int, kElementCount> m_designPixels{};
+    std::array<int, kElementCount> m_designAscent{};
+    std::array<int, kElementCount> m_lineHeight{};
+    // Labels' fonts by pixel size; map nodes stay put, so Placed can point
+    // into them.
+    std::array<std::map<int, SizedFont>, kElementCount> m_fonts;
     std::array<std::optional<gradient::GradientStrip>, kElementCount> m_strips;
 public:
     // While set, cards are painted for print: gradient strips are drawn from
@@ -148,7 +170,7 @@ private:
 
     std::array<Placed, kElementCount> m_placed;
     QImage m_photo;          // the content's photo (shared, not copied)
-    QImage m_scaledPhoto;    // the photo stretched over the logo box
+    QImage m_scaledPhoto;    // the photo filling the logo box, centred, overflow cut off
     qint64 m_scaledKey = 0;
     mutable QImage m_devicePhoto;  // the same for a scaled painter
     mutable qint64 m_deviceKey = 0;
@@ -170,8 +192,10 @@ SheetRenderer::Impl::Impl(int dpi) : m_dpi(dpi)
         const int i = static_cast<int>(e.id);
         m_designRects[i] = PixelRect(e, dpi);
         if (e.kind == ElementKind::Label) {
-            m_fonts[i] = CardFont(e.font, dpi);
-            m_metrics[i].emplace(*m_fonts[i]);
+            m_designPixels[i] = display::CentipointsToPixels(e.font.centipoints, dpi);
+            m_designAscent[i] = DesignAscent(e.font, dpi);
+            m_lineHeight[i] = DesignLineHeight(e.font, dpi);
+            FontAt(i, m_designPixels[i]);
         }
         if (e.kind == ElementKind::GradientLine) {
             gradient::GradientStrip& strip = m_strips[i].emplace();
@@ -185,40 +209,146 @@ SheetRenderer::Impl::Impl(int dpi) : m_dpi(dpi)
     }
 }
 
-void SheetRenderer::Impl::LayoutLabel(const Element& e, const QString& text, Placed& out) const
+const SheetRenderer::Impl::SizedFont& SheetRenderer::Impl::FontAt(int element, int pixelSize)
+{
+    auto& sizes = m_fonts[element];
+    auto it = sizes.find(pixelSize);
+    if (it == sizes.end()) {
+        const QFont font = CardFontAtPixels(Elements()[element].font, pixelSize);
+        it = sizes.emplace(pixelSize, SizedFont{font, QFontMetrics(font)}).first;
+    }
+    return it->second;
+}
+
+namespace {
+
+// How far a line reaches towards the edge it grows to: its advance plus
+// whatever its outermost glyph's ink sticks out beyond it.
+int InkExtent(const QString& line, const QFontMetrics& fm, TextAlign align)
+{
+    if (line.isEmpty())
+        return 0;
+    int extent = fm.horizontalAdvance(line);
+    if (align == TextAlign::Right) {
+        const QChar first = line.front();
+        if (!first.isSurrogate())
+            extent += std::max(0, -fm.leftBearing(first));
+    } else {
+        const QChar last = line.back();
+        if (!last.isSurrogate())
+            extent += std::max(0, -fm.rightBearing(last));
+    }
+    return extent;
+}
+
+int WidestInk(const QStringList& lines, const QFontMetrics& fm, TextAlign align)
+{
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, InkExtent(line, fm, align));
+    return widest;
+}
+
+// The longest part of `line` that ends (left-aligned) or starts
+// (right-aligned) at a character boundary and fits into `room` pixels.
+QString CutToFit(const QString& line, const QFontMetrics& fm, TextAlign align, int room)
+{
+    std::vector<qsizetype> bounds;  // grapheme boundaries, 0 and size() included
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
+    for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary())
+        bounds.push_back(at);
+    const bool keepStart = align != TextAlign::Right;
+    const auto piece = [&](size_t k) {
+        // k graphemes kept
+        return keepStart ? line.first(bounds[k]) : line.sliced(bounds[bounds.size() - 1 - k]);
+    };
+    size_t low = 0;                  // fits
+    size_t high = bounds.size() - 1;  // the whole line, known not to fit
+    while (high - low > 1) {
+        const size_t mid = low + (high - low) / 2;
+        if (InkExtent(piece(mid), fm, align) <= room)
+            low = mid;
+        else
+            high = mid;
+    }
+    return piece(low);
+}
+
+}  // namespace
+
+// A label that would run off the card (past its right edge, or for a
+// right-aligned one past its left edge) is drawn in the largest smaller size
+// of its font that fits, down to kSmallestShare of the design size; beyond
+// that its lines are cut at a character boundary. A label that fits is left
+// exactly as designed.
+void SheetRenderer::Impl::FitLabel(const Element& e, Placed& out)
 {
     const int i = static_cast<int>(e.id);
-    const QFontMetrics& fm = *m_metrics[i];
+    const QRect& design = m_designRects[i];
+    const int room = e.align == TextAlign::Right ? TwipsToPixels(e.left + e.width, m_dpi)
+                                                 : m_innerRect.width() - design.left();
+    const int designPixels = m_designPixels[i];
+    const int widest = WidestInk(out.lines, out.font->metrics, e.align);
+    if (widest <= room || room <= 0)
+        return;
+    const int smallest = std::min(designPixels, static_cast<int>(std::ceil(designPixels * kSmallestShare)));
+    const auto fits = [&](int size) { return WidestInk(out.lines, FontAt(i, size).metrics, e.align) <= room; };
+    // The advance shrinks about in proportion to the size: start there.
+    int size = std::clamp(static_cast<int>(std::floor(double(designPixels) * room / widest)), smallest,
+                          designPixels - 1);
+    while (size > smallest && !fits(size))
+        --size;
+    while (size + 1 < designPixels && fits(size + 1))
+        ++size;
+    out.font = &FontAt(i, size);
+    out.shrunk = size < designPixels;
+    if (fits(size))
+        return;
+    for (QString& line : out.lines) {
+        if (InkExtent(line, out.font->metrics, e.align) > room) {
+            line = CutToFit(line, out.font->metrics, e.align, room);
+            out.clipped = true;
+        }
+    }
+}
+
+void SheetRenderer::Impl::LayoutLabel(const Element& e, const QString& text, Placed& out)
+{
+    const int i = static_cast<int>(e.id);
     out.text = text;
+    out.font = &FontAt(i, m_designPixels[i]);
+    out.shrunk = false;
+    out.clipped = false;
     out.lines.clear();
     out.lineWidths.clear();
-    int width = 0;
-    int lineCount = 1;
     if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
         // A caption with line breaks shows one line per part, as a label does.
         QString normalised = text;
         normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         out.lines = normalised.split(QLatin1Char('\n'));
-        for (const QString& line : std::as_const(out.lines)) {
-            const int w = fm.horizontalAdvance(line);
-            out.lineWidths.append(w);
-            width = std::max(width, w);
-        }
-        lineCount = static_cast<int>(out.lines.size());
     } else {
-        width = text.isEmpty() ? 0 : fm.horizontalAdvance(text);
-        out.singleWidth = width;
+        out.lines.append(text);
     }
 
     const QRect& design = m_designRects[i];
     if (!e.autoSize) {
         out.rect = design;
-        return;
+    } else if (!text.isEmpty()) {
+        FitLabel(e, out);
     }
+    int width = 0;
+    for (const QString& line : std::as_const(out.lines)) {
+        const int w = line.isEmpty() ? 0 : out.font->metrics.horizontalAdvance(line);
+        out.lineWidths.append(w);
+        width = std::max(width, w);
+    }
+    if (!e.autoSize)
+        return;
     // An auto-sized label takes the size of its text. A right-aligned one
     // keeps its right edge where the design puts it and grows to the left.
-    const int height = lineCount * fm.height();
+    // Lines are as tall as the design font's, whatever face draws them.
+    const int height = static_cast<int>(out.lines.size()) * m_lineHeight[i];
     const int left = e.align == TextAlign::Right
                          ? TwipsToPixels(e.left + e.width, m_dpi) - width
                          : design.left();
@@ -241,13 +371,42 @@ void SheetRenderer::Impl::Layout(const SheetContent& content)
         ScalePhoto(m_photo, logo.size());
 }
 
+CardCheck SheetRenderer::Impl::Check(const SheetContent& content) const
+{
+    CardCheck check;
+    for (const Element& e : Elements()) {
+        const int i = static_cast<int>(e.id);
+        const Placed& placed = m_placed[i];
+        if (e.kind != ElementKind::Label || !e.text || !placed.visible)
+            continue;
+        LabelCheck label;
+        label.id = e.id;
+        label.text = content.*e.text;
+        label.shown = placed.clipped ? placed.lines.join(QLatin1Char('\n')) : label.text;
+        label.designPixels = m_designPixels[i];
+        label.pixels = placed.font->font.pixelSize();
+        label.shrunk = placed.shrunk;
+        label.clipped = placed.clipped;
+        label.missing = MissingCharacters(e.font, label.text);
+        check.labels.append(label);
+    }
+    if (!content.photo.isNull() && content.photoVisible)
+        check.photoSize = content.photo.size();
+    check.logoBox = m_designRects[static_cast<int>(ElementId::LogoPhoto)].size();
+    return check;
+}
+
 void SheetRenderer::Impl::ScalePhoto(const QImage& photo, QSize size)
 {
     if (m_scaledKey == photo.cacheKey() && m_scaledPhoto.size() == size)
         return;
-    // Scaling once here, with area averaging, looks better than letting the
-    // painter sample a large photo down, and serves all six copies.
-    m_scaledPhoto = photo.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The photo keeps its proportions: scaled to cover the whole box and
+    // centred, what reaches past the box cut off. Scaling once here, with
+    // area averaging, looks better than letting the painter sample a large
+    // photo down, and serves all six copies.
+    const QImage covering = photo.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    m_scaledPhoto = covering.copy((covering.width() - size.width()) / 2, (covering.height() - size.height()) / 2,
+                                  size.width(), size.height());
     m_scaledKey = photo.cacheKey();
 }
 
@@ -325,10 +484,8 @@ void SheetRenderer::Impl::PaintLabel(QPainter& p, const Element& e, const Placed
 {
     if (placed.text.isEmpty())
         return;
-    const int i = static_cast<int>(e.id);
-    const QFontMetrics& fm = *m_metrics[i];
     const QRect& r = placed.rect;
-    p.setFont(*m_fonts[i]);
+    p.setFont(placed.font->font);
     p.setPen(ColourOf(e.foreColour));
     const bool clip = !e.autoSize;
     if (clip) {
@@ -343,13 +500,13 @@ void SheetRenderer::Impl::PaintLabel(QPainter& p, const Element& e, const Placed
         }
         return r.left();
     };
-    if (placed.lines.isEmpty()) {
-        p.drawText(QPoint(lineX(placed.singleWidth), r.top() + fm.ascent()), placed.text);
-    } else {
-        for (qsizetype n = 0; n < placed.lines.size(); ++n) {
-            const int baseline = r.top() + static_cast<int>(n) * fm.height() + fm.ascent();
-            p.drawText(QPoint(lineX(placed.lineWidths[n]), baseline), placed.lines[n]);
-        }
+    // Baselines lie where the design font puts them (DesignAscent), also
+    // for a label drawn smaller to fit or by a stand-in face with other
+    // metrics.
+    const int i = static_cast<int>(e.id);
+    for (qsizetype n = 0; n < placed.lines.size(); ++n) {
+        const int baseline = r.top() + static_cast<int>(n) * m_lineHeight[i] + m_designAscent[i];
+        p.drawText(QPoint(lineX(placed.lineWidths[n]), baseline), placed.lines[n]);
     }
     if (clip)
         p.restore();
@@ -520,6 +677,21 @@ void SheetRenderer::Render(QPainter& painter, const SheetContent& content)
         painter.restore();
     }
     painter.restore();
+}
+
+const LabelCheck* CardCheck::Label(ElementId id) const
+{
+    for (const LabelCheck& label : labels) {
+        if (label.id == id)
+            return &label;
+    }
+    return nullptr;
+}
+
+CardCheck SheetRenderer::Check(const SheetContent& content)
+{
+    m_impl->Layout(content);
+    return m_impl->Check(content);
 }
 
 const QImage& SheetRenderer::RenderImage(const SheetContent& content)

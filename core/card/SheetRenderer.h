@@ -25,6 +25,28 @@ QSize SheetPixelSize(int dpi = display::kDefaultDpi);
 // A renderer belongs to one thread at a time; separate renderers may work on
 // separate threads. It keeps its buffers between sheets, so a batch pays for
 // fresh memory once, not per sheet. A QGuiApplication must exist (text).
+// What the layout made of one card line (a label showing a content field).
+struct LabelCheck {
+    ElementId id;
+    QString text;            // the content's text
+    QString shown;           // what is drawn: `text`, or its part that fits when clipped
+    int designPixels = 0;    // the design font size, in pixels
+    int pixels = 0;          // the size drawn
+    bool shrunk = false;     // drawn smaller than designed to fit the card
+    bool clipped = false;    // cut at a character boundary even at the smallest size
+    QList<char32_t> missing; // characters no installed font can draw
+};
+
+// What the layout made of a content: every card line that shows a content
+// field, in element table order, and the photo against the logo box.
+struct CardCheck {
+    QList<LabelCheck> labels;
+    QSize photoSize;         // the content's photo; invalid without one
+    QSize logoBox;           // the logo box, in pixels at the renderer's dpi
+
+    const LabelCheck* Label(ElementId id) const;
+};
+
 class SheetRenderer {
 public:
     explicit SheetRenderer(int dpi = display::kDefaultDpi);
@@ -46,6 +68,10 @@ public:
     // unchanged, until the next call; keeping a copy of the image makes the
     // next call allocate a new buffer.
     const QImage& RenderImage(const SheetContent& content);
+
+    // Lays `content` out exactly as painting does and tells what became of
+    // each line: shrunk to fit, cut, characters that cannot be drawn.
+    CardCheck Check(const SheetContent& content);
 
     // How RenderCard paints one card.
     struct CardPaint {

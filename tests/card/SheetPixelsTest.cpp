@@ -62,11 +62,11 @@ TEST(SheetPixelsTest, TheStandardSheetKeepsItsBytes)
     twoLines.organisation = QStringLiteral("Two\nLines");
 
     const Case cases[] = {
-        {"the design sheet", SheetContent::Design(), "559fb607c41b872f13459e3802ac7cd6137d8857"},
-        {"a placed contact without photo", Placed(), "55f5970b1bf0ddc6e1e32f689b5c413b270301d6"},
-        {"a placed contact with photo", withPhoto, "115acf9945c925a2a54124d1cb7bd0827bf4596d"},
-        {"text under the photo in copy 0", overlapping, "81b8b93b8d48477d4dd26fdc6bde5b84ca4855f3"},
-        {"a caption with a line break", twoLines, "e33cf1a4957ba6e1dbfb8239b6b1d0f2e453ba55"},
+        {"the design sheet", SheetContent::Design(), "63e8fbf97afa60e5ca801436818708e642855929"},
+        {"a placed contact without photo", Placed(), "5c3629f31df9a99c638c72011779ccab471ae70a"},
+        {"a placed contact with photo", withPhoto, "f1ee3eceb7c5afe29d7e96f00d123a0a248bd6df"},
+        {"text under the photo in copy 0", overlapping, "960789cf18cf12552bb235e893bcf76f0318bb4c"},
+        {"a caption with a line break", twoLines, "619a3a742a4d136ca5bb9c14ba314b8e3e4a64fa"},
     };
     SheetRenderer renderer(96);
     QByteArray bmp;

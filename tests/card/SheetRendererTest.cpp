@@ -159,10 +159,10 @@ TEST(SheetRendererTest, TheNameShowsOnEveryCard)
     }
 }
 
-TEST(SheetRendererTest, PhotoIsStretchedOverEveryLogoBox)
+TEST(SheetRendererTest, PhotoFillsEveryLogoBox)
 {
     SheetContent content = Contact();
-    // A wide photo: with the aspect kept it could not fill the box.
+    // A wide photo fills the box all the same: what overflows is cut off.
     content.photo = Solid({300, 40}, Qt::red);
     SheetRenderer renderer(96);
     const QImage& image = renderer.RenderImage(content);
@@ -175,6 +175,44 @@ TEST(SheetRendererTest, PhotoIsStretchedOverEveryLogoBox)
         EXPECT_FALSE(image.pixel(box.left() - 1, box.top()) == qRgb(255, 0, 0));
         EXPECT_FALSE(image.pixel(box.right() + 1, box.bottom()) == qRgb(255, 0, 0));
     }
+}
+
+TEST(SheetRendererTest, PortraitPhotoKeepsItsProportions)
+{
+    // A 3:4 phone portrait with a round face: stretched over the box it
+    // would come out 1.37 times too wide.
+    QImage photo(90, 120, QImage::Format_RGB32);
+    photo.fill(Qt::white);
+    {
+        QPainter p(&photo);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(QPointF(45, 60), 30, 30);
+    }
+    SheetContent content = Contact();
+    content.photo = photo;
+    SheetRenderer renderer(96);
+    const QImage& image = renderer.RenderImage(content);
+    const QRect box = SheetRect(1, ElementId::LogoPhoto);
+    int left = box.right(), right = box.left(), top = box.bottom(), bottom = box.top();
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (IsDark(image.pixel(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    const int width = right - left + 1;
+    const int height = bottom - top + 1;
+    // Scaled by 109 / 90 to cover the box: a disc of about 73 pixels, centred.
+    EXPECT_NEAR(width, 73, 2);
+    EXPECT_NEAR(height, width, 1);
+    EXPECT_NEAR((left + right) / 2.0, box.left() + box.width() / 2.0, 1.5);
+    EXPECT_NEAR((top + bottom) / 2.0, box.top() + box.height() / 2.0, 1.5);
 }
 
 TEST(SheetRendererTest, HiddenPlaceholderLeavesAnEmptyLogoBox)
@@ -223,39 +261,151 @@ TEST(SheetRendererTest, LongTextRunsUnderThePhotoOnlyInCopyZero)
     ExpectCopiesIdentical(image, 1);
 }
 
-TEST(SheetRendererTest, CardClipsLongLabelsAndUrlKeepsItsRightEdge)
+// The columns of `row` where `image` differs from `without`, the same sheet
+// without the text under test, as [first, last]; {-1, -1} when none.
+std::pair<int, int> InkColumns(const QImage& image, const QImage& without, const QRect& row)
 {
-    SheetContent content = Contact();
-    const QString longText = QStringLiteral("W").repeated(120);
-    content.organisation = longText;
-    content.web = longText;
-    SheetRenderer renderer(96);
-    const QImage reference = renderer.RenderImage(Contact()).copy();
-    const QImage& image = renderer.RenderImage(content);
-    for (int k = 0; k < kCardCount; ++k) {
-        SCOPED_TRACE(k);
-        const QRect card = CardRect(k);
-        const QRect inner = card.adjusted(kCardEdgePixels, kCardEdgePixels, -kCardEdgePixels, -kCardEdgePixels);
-        const QRect outline = SheetRect(k, ElementId::CardOutline);
-        const QRect web = SheetRect(k, ElementId::Web);
-        const QRect organisation = SheetRect(k, ElementId::Organisation);
-        // organisation grows to the right up to the card's edge, web to the left.
-        EXPECT_GT(CountPixels(image, QRect(outline.right() - 10, organisation.top(), 10, 13), IsDark), 0);
-        EXPECT_GT(CountPixels(image, QRect(inner.left(), web.top(), 3, 13), IsDark), 0);
-        EXPECT_EQ(CountPixels(image, QRect(web.right() + 1, web.top(), outline.right() - web.right() - 1, 13), IsDark),
-                  0);
-        // The card's edge and everything outside it are untouched.
-        for (const QRect& row : {QRect(card.left(), web.top(), card.width(), 13),
-                                 QRect(card.left(), organisation.top(), card.width(), 13)}) {
-            for (const QRect& edge : {QRect(row.left(), row.top(), kCardEdgePixels, row.height()),
-                                      QRect(inner.right() + 1, row.top(), kCardEdgePixels, row.height())}) {
-                EXPECT_TRUE(image.copy(edge) == reference.copy(edge));
-            }
+    int first = -1;
+    int last = -1;
+    for (int x = row.left(); x <= row.right(); ++x) {
+        const QRect column(x, row.top(), 1, row.height());
+        if (image.copy(column) != without.copy(column)) {
+            if (first < 0)
+                first = x;
+            last = x;
         }
     }
-    // The gaps between the cards stay white.
-    const QRect columnGap(CardRect(0).right() + 1, 0, CardRect(1).left() - CardRect(0).right() - 1, 633);
-    EXPECT_EQ(CountPixels(image, columnGap, IsWhite), columnGap.width() * columnGap.height());
+    return {first, last};
+}
+
+TEST(SheetRendererTest, LongLinesShrinkThenAreCutAtACharacterLeavingNoInkPastTheEdge)
+{
+    SheetRenderer renderer(96);
+    SheetContent blank = Contact();
+    blank.organisation.clear();
+    blank.web.clear();
+    const QImage without = renderer.RenderImage(blank).copy();
+    const struct {
+        const char* name;
+        QString organisation;
+        QString web;
+        bool clipped;
+    } cases[] = {
+        {"a little too long: drawn smaller, whole",
+         QStringLiteral("Northwind Traders International Holdings Group Limited, Seattle Branch"),
+         QStringLiteral("https://www.northwind-traders-international-holdings.example/contact"), false},
+        {"far too long: smallest size, cut", QStringLiteral("W").repeated(120), QStringLiteral("W").repeated(120), true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        SheetContent content = Contact();
+        content.organisation = test.organisation;
+        content.web = test.web;
+        const CardCheck check = renderer.Check(content);
+        for (ElementId id : {ElementId::Organisation, ElementId::Web}) {
+            const LabelCheck* label = check.Label(id);
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(label->shrunk);
+            EXPECT_EQ(label->clipped, test.clipped);
+            EXPECT_EQ(label->designPixels, 11);
+            EXPECT_GE(label->pixels, 8);  // 70 % of 11, rounded up
+            EXPECT_LT(label->pixels, 11);
+            if (test.clipped) {
+                EXPECT_EQ(label->shown, QStringLiteral("W").repeated(label->shown.size()));
+                EXPECT_LT(label->shown.size(), 120);
+            } else {
+                EXPECT_EQ(label->shown, label->text);
+            }
+        }
+        const QImage& image = renderer.RenderImage(content);
+        for (int k = 0; k < kCardCount; ++k) {
+            SCOPED_TRACE(k);
+            const QRect inner = CardRect(k).adjusted(kCardEdgePixels, kCardEdgePixels, -kCardEdgePixels,
+                                                     -kCardEdgePixels);
+            const QRect organisation = SheetRect(k, ElementId::Organisation);
+            const QRect web = SheetRect(k, ElementId::Web);
+            // The organisation reaches close to the right edge, the web
+            // address close to the left edge, and no glyph is cut there.
+            const auto [orgFirst, orgLast] =
+                InkColumns(image, without, QRect(inner.left(), organisation.top(), inner.width(), 13));
+            const auto [webFirst, webLast] = InkColumns(image, without, QRect(inner.left(), web.top(), inner.width(), 13));
+            EXPECT_GE(orgFirst, organisation.left());
+            EXPECT_LT(orgFirst, organisation.left() + 3);
+            if (test.clipped) {  // cut after the last whole letter that fits
+                EXPECT_GT(orgLast, inner.right() - 12);
+                EXPECT_LT(webFirst, inner.left() + 12);
+            }
+            EXPECT_LT(orgLast, inner.right());
+            EXPECT_GT(webFirst, inner.left());
+            EXPECT_LE(webLast, web.right() + 1);
+        }
+    }
+}
+
+TEST(SheetRendererTest, TextsThatFitAreNotTouched)
+{
+    SheetRenderer renderer(96);
+    const CardCheck check = renderer.Check(Contact());
+    EXPECT_EQ(check.labels.size(), 10);
+    for (const LabelCheck& label : check.labels) {
+        SCOPED_TRACE(label.text.toStdString());
+        EXPECT_FALSE(label.shrunk);
+        EXPECT_FALSE(label.clipped);
+        EXPECT_EQ(label.pixels, label.designPixels);
+        EXPECT_EQ(label.shown, label.text);
+        EXPECT_TRUE(label.missing.isEmpty());
+    }
+}
+
+TEST(SheetRendererTest, BaselinesLieWhereTheDesignFontPutsThem)
+{
+    // Tahoma 8.25 pt at 96 dpi: ascent 11 px, so letters without descenders
+    // end on the row just above top + 11, also when a stand-in face with a
+    // smaller ascent draws them.
+    SheetContent content = Contact();
+    content.phone = QStringLiteral("HHHH");
+    content.name = QStringLiteral("HHHH");
+    SheetRenderer renderer(96);
+    const QImage& image = renderer.RenderImage(content);
+    const auto lowestInkRow = [&image](const QRect& area) {
+        int lowest = -1;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (CountPixels(image, QRect(area.left(), y, area.width(), 1), IsDark) > 0)
+                lowest = y;
+        }
+        return lowest;
+    };
+    const QRect phone = SheetRect(1, ElementId::Phone);
+    EXPECT_EQ(lowestInkRow(QRect(phone.left(), phone.top(), 60, 16)), phone.top() + 10);
+    // Impact 14.25 pt: ascent 19 px.
+    const QRect name = SheetRect(1, ElementId::Name);
+    EXPECT_EQ(lowestInkRow(QRect(name.left(), name.top(), 80, 23)), name.top() + 18);
+}
+
+TEST(SheetRendererTest, KoreanThaiAndOtherScriptsDrawLetters)
+{
+    SheetContent content = Contact();
+    content.name = QStringLiteral("김민준");
+    content.organisation = QStringLiteral("สมชาย ใจดี");
+    content.address1 = QStringLiteral("田中由紀 张伟");
+    content.address2 = QStringLiteral("שלום مرحبا नमस्ते");
+    content.address3 = QStringLiteral("😀");
+    content.address4 = QStringLiteral("Ünïcødé\u0301 Ελλάδα Россия");
+    SheetRenderer renderer(96);
+    const CardCheck check = renderer.Check(content);
+    for (const LabelCheck& label : check.labels) {
+        SCOPED_TRACE(label.text.toStdString());
+        EXPECT_TRUE(label.missing.isEmpty()) << "U+" << std::hex << unsigned(label.missing.value(0));
+    }
+    // A character no font has is found: a private-use code point.
+    content.email = QStringLiteral("a\uE000b@x.example");
+    const LabelCheck* email = renderer.Check(content).Label(ElementId::Email);
+    ASSERT_NE(email, nullptr);
+    EXPECT_EQ(email->missing, QList<char32_t>{0xE000});
+    // And the letters show as ink, not as nothing.
+    const QImage& image = renderer.RenderImage(content);
+    EXPECT_GT(CountPixels(image, SheetRect(1, ElementId::Name).adjusted(0, 0, 40, 0), IsDark), 60);
+    EXPECT_GT(CountPixels(image, SheetRect(1, ElementId::Organisation).adjusted(0, 0, 40, 0), IsDark), 40);
 }
 
 TEST(SheetRendererTest, ShortUrlEndsAtTheDesignRightEdge)

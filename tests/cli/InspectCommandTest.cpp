@@ -126,6 +126,37 @@ TEST(InspectCommand, KeepsKeysInRecordOrder)
     EXPECT_EQ(keys, expected);
 }
 
+TEST(InspectCommand, CardAddsTheCardTextsAndLeavesTheRestAsItIs)
+{
+    const QStringList files = {DataPath(u"multi.vcf"_s), DataPath(u"not-a-vcard.vcf"_s)};
+    const Outcome plain = Inspect(files);
+    const Outcome withCard = Inspect(QStringList{u"--card"_s} + files);
+    EXPECT_EQ(withCard.status, plain.status);
+    EXPECT_FALSE(plain.out.contains(u"\"Card\""_s));
+    const QJsonArray before = ParseOutput(plain);
+    const QJsonArray after = ParseOutput(withCard);
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        QJsonObject object = after[i].toObject();
+        const bool isContact = object.value(u"Contact"_s).toInt() > 0;
+        // A file's own error object has no card.
+        EXPECT_EQ(object.contains(u"Card"_s), isContact);
+        if (isContact) {
+            const QJsonObject card = object.value(u"Card"_s).toObject();
+            EXPECT_EQ(card.keys().size(), 7);
+            for (const QString& key : {u"Name"_s, u"Organization"_s, u"Phone"_s, u"Email"_s, u"Web"_s})
+                EXPECT_TRUE(card.value(key).isString()) << key.toStdString();
+            EXPECT_EQ(card.value(u"Address"_s).toArray().size(), 5);
+            EXPECT_TRUE(card.value(u"Warnings"_s).isArray());
+        }
+        object.remove(u"Card"_s);
+        EXPECT_EQ(object, before[i].toObject());
+    }
+    EXPECT_EQ(Inspect({u"--dpi"_s, u"300"_s, DataPath(u"multi.vcf"_s)}).status, cli::kExitUsage);
+    EXPECT_EQ(Inspect({u"--card"_s, u"--dpi"_s, u"9"_s, DataPath(u"multi.vcf"_s)}).status, cli::kExitUsage);
+}
+
 TEST(InspectCommand, ReportsErrorsPerFileAndContact)
 {
     const QString missing = DataPath(u"no-such-file.vcf"_s);

@@ -1,0 +1,125 @@
+#include "batch/Preflight.h"
+
+#include "batch/Placement.h"
+
+namespace batch {
+namespace {
+
+// How a card line is named in a warning.
+QString LineName(card::ElementId id)
+{
+    using E = card::ElementId;
+    switch (id) {
+    case E::Name: return QStringLiteral("name");
+    case E::Organisation: return QStringLiteral("organisation");
+    case E::Address1: return QStringLiteral("address line 1");
+    case E::Address2: return QStringLiteral("address line 2");
+    case E::Address3: return QStringLiteral("address line 3");
+    case E::Address4: return QStringLiteral("address line 4");
+    case E::Address5: return QStringLiteral("address line 5");
+    case E::Phone: return QStringLiteral("phone number");
+    case E::Email: return QStringLiteral("e-mail address");
+    case E::Web: return QStringLiteral("web address");
+    default: return QStringLiteral("text");
+    }
+}
+
+QString Capitalised(const QString& text)
+{
+    return text.isEmpty() ? text : text.front().toUpper() + text.sliced(1);
+}
+
+QString Quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// U+0E01 "ก", ... for the characters.
+QString CharacterList(const QList<char32_t>& characters)
+{
+    QStringList named;
+    for (const char32_t c : characters) {
+        named.append(QStringLiteral("U+") + QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, u'0')
+                     + QLatin1Char(' ') + Quoted(QString::fromUcs4(&c, 1)));
+    }
+    return named.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QStringList MissingCharacterWarnings(const card::CardCheck& check)
+{
+    QStringList warnings;
+    for (const card::LabelCheck& label : check.labels) {
+        if (label.missing.isEmpty())
+            continue;
+        warnings.append(QStringLiteral("The %1 has %2 that no installed font can draw, shown as an empty box: %3.")
+                            .arg(LineName(label.id),
+                                 label.missing.size() == 1 ? QStringLiteral("a character")
+                                                           : QStringLiteral("characters"),
+                                 CharacterList(label.missing)));
+    }
+    return warnings;
+}
+
+CardPreflight Preflight(const vcard::Contact& contact, card::SheetRenderer& renderer, int dpi)
+{
+    CardPreflight preflight;
+    card::SheetContent content = PlaceContact(contact);
+    const QSize box = LogoBoxPixels(dpi);
+    QString photoError;
+    content.photo = DecodePhoto(contact.Photo(), contact.PhotoExtension(), box, &photoError);
+    const card::CardCheck check = renderer.Check(content);
+
+    const auto shown = [&check](card::ElementId id) {
+        const card::LabelCheck* label = check.Label(id);
+        return label ? label->shown : QString();
+    };
+    using E = card::ElementId;
+    preflight.name = shown(E::Name);
+    preflight.organisation = shown(E::Organisation);
+    preflight.address = {shown(E::Address1), shown(E::Address2), shown(E::Address3), shown(E::Address4),
+                         shown(E::Address5)};
+    preflight.phone = shown(E::Phone);
+    preflight.email = shown(E::Email);
+    preflight.web = shown(E::Web);
+
+    QStringList& warnings = preflight.warnings;
+    if (content.name.trimmed().isEmpty())
+        warnings.append(QStringLiteral("The card has no name."));
+    for (const card::LabelCheck& label : check.labels) {
+        const QString line = LineName(label.id);
+        if (label.clipped) {
+            const QString lost = label.id == E::Web
+                ? QStringLiteral("its beginning is left out")
+                : QStringLiteral("its end is left out");
+            warnings.append(QStringLiteral("%1 is too long for the card even drawn at %2 instead of %3 pixels: it is cut to %4 "
+                                           "(%5).")
+                                .arg(Capitalised(QStringLiteral("the ") + line))
+                                .arg(label.pixels)
+                                .arg(label.designPixels)
+                                .arg(Quoted(label.shown), lost));
+        } else if (label.shrunk) {
+            warnings.append(QStringLiteral("%1 is drawn smaller to fit the card: %2 instead of %3 pixels.")
+                                .arg(Capitalised(QStringLiteral("the ") + line))
+                                .arg(label.pixels)
+                                .arg(label.designPixels));
+        }
+    }
+    warnings += MissingCharacterWarnings(check);
+    if (!photoError.isEmpty()) {
+        warnings.append(QStringLiteral("The photo cannot be read (%1); the logo box stays empty.").arg(photoError));
+    } else if (!content.photo.isNull()
+               && (content.photo.width() < box.width() || content.photo.height() < box.height())) {
+        warnings.append(QStringLiteral("The photo (%1 x %2 pixels) is smaller than the logo box (%3 x %4 pixels at "
+                                       "%5 dpi) and is enlarged to fill it.")
+                            .arg(content.photo.width())
+                            .arg(content.photo.height())
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(dpi));
+    }
+    return preflight;
+}
+
+}  // namespace batch

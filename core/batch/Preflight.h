@@ -1,0 +1,38 @@
+#pragma once
+
+#include "card/SheetRenderer.h"
+#include "vcard/Contact.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace batch {
+
+// The card a contact gives, told in words before it is printed: the texts as
+// they go on the card and what a person should check.
+struct CardPreflight {
+    QString name;
+    QString organisation;
+    std::array<QString, 5> address;  // the five address lines, empty where a slot is empty
+    QString phone;
+    QString email;
+    QString web;
+    // Plain sentences, in card order: a line drawn smaller or cut to fit, a
+    // character no font can draw, a photo that cannot be read or is smaller
+    // than the logo box at `dpi`, no name. Empty when there is nothing to
+    // check.
+    QStringList warnings;
+};
+
+// Places `contact` (PlaceContact), decodes its photo and lays the card out
+// with `renderer`, the way a sheet is made; `dpi` is the resolution the
+// sheet is meant for (the logo box is measured at it).
+CardPreflight Preflight(const vcard::Contact& contact, card::SheetRenderer& renderer, int dpi);
+
+// The warnings about characters that cannot be drawn, from a laid-out
+// card: one sentence per card line that has any, naming the characters.
+QStringList MissingCharacterWarnings(const card::CardCheck& check);
+
+}  // namespace batch

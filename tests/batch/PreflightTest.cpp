@@ -1,0 +1,128 @@
+#include "batch/Preflight.h"
+#include "card/SheetRenderer.h"
+#include "vcard/VCardReader.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+// One vCard 3.0 card around `lines`.
+QByteArray Card(const char* lines)
+{
+    return QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\n") + lines + "END:VCARD\r\n";
+}
+
+batch::CardPreflight PreflightOf(const QByteArray& bytes, int dpi = 96)
+{
+    const vcard::FileReading reading = vcard::ReadVCardBytes(bytes, QStringLiteral("test.vcf"));
+    EXPECT_EQ(reading.contacts.size(), 1);
+    static card::SheetRenderer renderer(96);
+    return batch::Preflight(reading.contacts.value(0).contact, renderer, dpi);
+}
+
+QByteArray PhotoLine(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "PHOTO;ENCODING=b;TYPE=PNG:" + bytes.toBase64() + "\r\n";
+}
+
+struct CardCase {
+    const char* name;
+    QByteArray vcard;
+    // name, organisation, five address lines, phone, e-mail, web
+    std::array<const char*, 10> expected;
+    const char* warning;  // a word the only warning holds; nullptr: no warning
+};
+
+const CardCase kCases[] = {
+    {"Organisation units joined, empty units dropped",
+     Card("N:Lee;Ann\r\nORG:IBM;;Accounting;\r\n"),
+     {"Ann Lee", "IBM, Accounting", "", "", "", "", "", "", "", ""}, nullptr},
+    {"A trailing semicolon of ORG is not shown",
+     Card("N:Lee;Ann\r\nORG:Smith Auto Repair;\r\n"),
+     {"Ann Lee", "Smith Auto Repair", "", "", "", "", "", "", "", ""}, nullptr},
+    {"Work address: extended address and post box on the street line, no stray comma",
+     Card("N:Lee;Ann\r\nADR;TYPE=WORK:PO Box 7;Suite 400;1 Main St;Springfield;;62701;USA\r\n"),
+     {"Ann Lee", "", "PO Box 7, Suite 400, 1 Main St", "Springfield", "62701", "", "USA", "", "", ""}, nullptr},
+    {"Home address: a city without region gives no trailing comma",
+     Card("N:Lee;Ann\r\nADR;TYPE=HOME:;;Strandgaten 5;Bergen;;5013;Norge\r\n"),
+     {"Ann Lee", "", "Strandgaten 5", "", "Bergen", "Norge", "5013", "", "", ""}, nullptr},
+    {"Han names: family name first, no space",
+     Card("N:张;伟;;;\r\n"),
+     {"张伟", "", "", "", "", "", "", "", "", ""}, nullptr},
+    {"Japanese formatted name after N is shown alone",
+     Card("N:田中;由紀;;;\r\nFN:田中 由紀\r\n"),
+     {"田中 由紀", "", "", "", "", "", "", "", "", ""}, nullptr},
+    {"Hangul names: family name first",
+     Card("N:김;민준;;;\r\n"),
+     {"김민준", "", "", "", "", "", "", "", "", ""}, nullptr},
+    {"A long e-mail address is drawn smaller, whole",
+     Card("N:Lee;Ann\r\nEMAIL:ann.marie.lee-henderson.accounts-receivable@northwind-traders.example\r\n"),
+     {"Ann Lee", "", "", "", "", "", "", "", "ann.marie.lee-henderson.accounts-receivable@northwind-traders.example", ""},
+     "smaller"},
+    {"No name is a warning",
+     Card("ORG:Acme\r\n"),
+     {" ", "Acme", "", "", "", "", "", "", "", ""}, "no name"},
+    {"A character no font has is named",
+     Card("N:Lee;Ann\r\nTEL;TYPE=CELL:555 \xEE\x80\x80 1\r\n"),
+     {"Ann Lee", "", "", "", "", "", "", "555 \xEE\x80\x80 1", "", ""}, "U+E000"},
+    {"A photo smaller than the logo box is a warning",
+     Card(("N:Lee;Ann\r\n" + PhotoLine(48, 64)).constData()),
+     {"Ann Lee", "", "", "", "", "", "", "", "", ""}, "48 x 64"},
+    {"A photo as large as the logo box is none",
+     Card(("N:Lee;Ann\r\n" + PhotoLine(120, 160)).constData()),
+     {"Ann Lee", "", "", "", "", "", "", "", "", ""}, nullptr},
+};
+
+TEST(Preflight, CardTextsFollowTheCardMends)
+{
+    for (const CardCase& test : kCases) {
+        SCOPED_TRACE(test.name);
+        const batch::CardPreflight card = PreflightOf(test.vcard);
+        const QString actual[] = {card.name,       card.organisation, card.address[0], card.address[1],
+                                  card.address[2], card.address[3],   card.address[4], card.phone,
+                                  card.email,      card.web};
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(actual[i], QString::fromUtf8(test.expected[i])) << "line " << i;
+        if (test.warning) {
+            ASSERT_EQ(card.warnings.size(), 1) << card.warnings.join(u'|').toStdString();
+            EXPECT_TRUE(card.warnings[0].contains(QString::fromUtf8(test.warning), Qt::CaseInsensitive))
+                << card.warnings[0].toStdString();
+        } else {
+            EXPECT_TRUE(card.warnings.isEmpty()) << card.warnings.join(u'|').toStdString();
+        }
+    }
+}
+
+TEST(Preflight, ACutLineShowsWhatIsPrintedAndSaysSo)
+{
+    const QByteArray url = "https://www.example.com/" + QByteArray(200, 'x');
+    const batch::CardPreflight card = PreflightOf(Card(("N:Lee;Ann\r\nURL:" + url + "\r\n").constData()));
+    // The web address grows to the left: its beginning is cut off.
+    EXPECT_TRUE(card.web.endsWith(QStringLiteral("xxxx")));
+    EXPECT_LT(card.web.size(), url.size());
+    EXPECT_TRUE(QString::fromLatin1(url).endsWith(card.web));
+    ASSERT_EQ(card.warnings.size(), 1);
+    EXPECT_TRUE(card.warnings[0].contains(QStringLiteral("cut"))) << card.warnings[0].toStdString();
+}
+
+TEST(Preflight, ThePhotoIsMeasuredAtTheChosenResolution)
+{
+    const QByteArray vcard = Card(("N:Lee;Ann\r\n" + PhotoLine(240, 320)).constData());
+    EXPECT_TRUE(PreflightOf(vcard, 96).warnings.isEmpty());
+    const batch::CardPreflight at300 = PreflightOf(vcard, 300);
+    ASSERT_EQ(at300.warnings.size(), 1);
+    EXPECT_TRUE(at300.warnings[0].contains(QStringLiteral("300 dpi"))) << at300.warnings[0].toStdString();
+}
+
+}  // namespace
