@@ -37,26 +37,36 @@ void AppendChunk(QByteArray& out, const char* type, const uchar* data, quint32 s
     out.append(reinterpret_cast<const char*>(tail), 4);
 }
 
-// Bits are packed from the least significant end, as deflate wants.
+// Bits are packed from the least significant end, as deflate wants. Whole
+// 32-bit words go into `out`, grown in large steps rather than per word.
 class BitWriter {
 public:
-    explicit BitWriter(QByteArray& out) : m_out(out) {}
+    explicit BitWriter(QByteArray& out) : m_out(out), m_size(out.size()) {}
 
     void Put(quint32 bits, int count)
     {
         m_bits |= quint64(bits) << m_count;
         m_count += count;
         if (m_count >= 32) {
+            if (m_size + 4 > m_out.size())
+                m_out.resize(std::max<qsizetype>(2 * m_out.size(), 64 * 1024));
             const quint32 word = static_cast<quint32>(m_bits);
-            char bytes[4] = {char(word), char(word >> 8), char(word >> 16), char(word >> 24)};
-            m_out.append(bytes, 4);
+            uchar* at = reinterpret_cast<uchar*>(m_out.data()) + m_size;
+            at[0] = uchar(word);
+            at[1] = uchar(word >> 8);
+            at[2] = uchar(word >> 16);
+            at[3] = uchar(word >> 24);
+            m_size += 4;
             m_bits >>= 32;
             m_count -= 32;
         }
     }
 
+    // Writes the last partial byte; `out` then ends with the stream. Must be
+    // called once all bits are put.
     void Flush()
     {
+        m_out.resize(m_size);
         while (m_count > 0) {
             m_out.append(char(m_bits & 0xFF));
             m_bits >>= 8;
@@ -64,10 +74,12 @@ public:
         }
         m_count = 0;
         m_bits = 0;
+        m_size = m_out.size();
     }
 
 private:
     QByteArray& m_out;
+    qsizetype m_size;  // bytes of `out` in use
     quint64 m_bits = 0;
     int m_count = 0;
 };
@@ -482,7 +494,7 @@ void EncodePng(const QImage& image, QByteArray& out)
     const int h = source->height();
     const qint64 rowLen = 1 + 3 * qint64(w);
 
-    out.clear();
+    out.resize(0);  // keeps the storage of an earlier picture
     static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
     out.append(kSignature, 8);
     uchar ihdr[13];
