@@ -26,11 +26,27 @@ QPageSize SheetPage::PageSize(int) const
 void SheetPage::PaintPage(int, QPainter& painter)
 {
     static const SheetContent kEmpty;
+    const SheetContent& content = m_content ? *m_content : kEmpty;
+    const int rendererDpi = m_renderer.Dpi();
     painter.save();
     // Painter units are 1/96 inch; the renderer paints in its own pixels.
-    const qreal scale = 96.0 / m_renderer.Dpi();
+    const qreal scale = 96.0 / rendererDpi;
     painter.scale(scale, scale);
-    m_renderer.Render(painter, m_content ? *m_content : kEmpty);
+    // The sheet as Render() paints it, card by card through RenderCard, so
+    // that the six cards share one picture of each gradient strip instead
+    // of drawing every strip line by line into the document.
+    painter.fillRect(QRect(QPoint(0, 0), m_renderer.Size()), Qt::white);
+    SheetRenderer::CardPaint how;
+    how.sunkenEdge = true;
+    how.outline = true;
+    for (int k = 0; k < kCardCount; ++k) {
+        painter.save();
+        painter.translate(QPoint(display::TwipsToPixels(kCardPlacements[k].left, rendererDpi),
+                                 display::TwipsToPixels(kCardPlacements[k].top, rendererDpi)));
+        how.copy = k;
+        m_renderer.RenderCard(painter, content, how);
+        painter.restore();
+    }
     painter.restore();
 }
 
