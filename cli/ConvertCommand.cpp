@@ -238,6 +238,16 @@ public:
         PrintErrorReport(m_io.err, description, file, prefix, line);
     }
 
+    // Warnings go to standard error but leave the exit status alone: the
+    // sheet was made.
+    void WarningAt(const QString& source, int contact, const QString& text) override
+    {
+        ClearProgressLine();
+        const QString file = contact > 0 ? QStringLiteral("%1, contact %2").arg(source, QString::number(contact)) : source;
+        m_io.err << "quorlin-cli: warning: " << file << ": " << text << "\n";
+        m_io.err.flush();
+    }
+
     void PlainMessage(const QString& text) override
     {
         if (text == QLatin1String(batch::kDoneText))

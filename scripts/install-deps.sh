@@ -9,6 +9,7 @@ packages=(
   libqrencode-dev libzbar-dev zbar-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-wine fonts-dejavu-core fonts-dejavu-extra
+  fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   xvfb xauth xdotool time hyperfine poppler-utils
   clang libclang-rt-14-dev ccache
   dpkg-dev desktop-file-utils appstream

@@ -3,6 +3,7 @@
 #include "batch/OutputNames.h"
 #include "batch/StockRun.h"
 #include "batch/Placement.h"
+#include "batch/Preflight.h"
 #include "card/OutputPath.h"
 #include "card/SheetPage.h"
 #include "card/SheetRenderer.h"
@@ -37,6 +38,8 @@ void BatchObserver::ErrorReportAt(const QString&, int, const QString& prefix, co
 {
     ErrorReport(prefix, description, line);
 }
+
+void BatchObserver::WarningAt(const QString&, int, const QString&) {}
 
 void BatchObserver::PlainMessage(const QString& text)
 {
@@ -88,6 +91,7 @@ struct SheetJob {
     QString photoExtension;
     QString output;  // empty when the sheet is not written
     std::optional<Report> photoError;
+    QStringList warnings;  // things to check on the sheet, see WarningAt
     std::optional<Report> writeError;
     bool written = false;
     bool done = false;     // processed; guarded by the pool's mutex
@@ -162,6 +166,13 @@ void ProcessSheet(SheetJob& sheet, card::SheetPage& page, const Target& target)
     }
     if (sheet.output.isEmpty())
         return;
+    try {
+        const QString name = sheet.content.name.trimmed();
+        for (const QString& warning : MissingCharacterWarnings(sheet.content))
+            sheet.warnings.append(name.isEmpty() ? warning : QStringLiteral("\"%1\": %2").arg(name, warning));
+    } catch (...) {
+        // A warning that cannot be worked out is no reason to lose the sheet.
+    }
     // Whatever Qt says while drawing and writing goes on to the log with
     // the file it concerns; with several jobs it would otherwise be
     // anyone's.
@@ -362,6 +373,8 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
         if (sheet.photoError)
             raise(entry.result, contact, *sheet.photoError);
         observer.SheetStarted(entry.result.source, sheet.content);
+        for (const QString& warning : sheet.warnings)
+            observer.WarningAt(entry.result.source, contact, warning);
         if (sheet.writeError)
             raise(entry.result, contact, *sheet.writeError);
         if (sheet.written) {

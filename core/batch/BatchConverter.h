@@ -102,6 +102,10 @@ public:
     // The batch calls this one; it defaults to ErrorReport.
     virtual void ErrorReportAt(const QString& source, int contact, const QString& prefix, const QString& description,
                                int line);
+    // Something to check on a sheet that was made all the same, for example
+    // a character no installed font can draw (it shows as an empty box).
+    // Not an error: it changes no count. Defaults to nothing.
+    virtual void WarningAt(const QString& source, int contact, const QString& text);
     // "No files added.", "Folder does not exist. ...", "Done.". Defaults to
     // report::ShowPlainMessage.
     virtual void PlainMessage(const QString& text);

@@ -1,6 +1,7 @@
 #include "batch/Preflight.h"
 
 #include "batch/Placement.h"
+#include "card/CardFonts.h"
 
 namespace batch {
 namespace {
@@ -60,6 +61,21 @@ QStringList MissingCharacterWarnings(const card::CardCheck& check)
                                  CharacterList(label.missing)));
     }
     return warnings;
+}
+
+QStringList MissingCharacterWarnings(const card::SheetContent& content)
+{
+    card::CardCheck check;
+    for (const card::Element& e : card::Elements()) {
+        if (!e.text || (e.shown && !(content.*e.shown)))
+            continue;
+        card::LabelCheck label;
+        label.id = e.id;
+        label.missing = card::MissingCharacters(e.font, content.*e.text);
+        if (!label.missing.isEmpty())
+            check.labels.append(label);
+    }
+    return MissingCharacterWarnings(check);
 }
 
 CardPreflight Preflight(const vcard::Contact& contact, card::SheetRenderer& renderer, int dpi)

@@ -31,8 +31,11 @@ struct CardPreflight {
 // sheet is meant for (the logo box is measured at it).
 CardPreflight Preflight(const vcard::Contact& contact, card::SheetRenderer& renderer, int dpi);
 
-// The warnings about characters that cannot be drawn, from a laid-out
-// card: one sentence per card line that has any, naming the characters.
+// The warnings about characters that cannot be drawn: one sentence per card
+// line that has any, naming the line and the characters. The first form
+// takes a laid-out card; the second finds the same for a content without
+// laying it out.
 QStringList MissingCharacterWarnings(const card::CardCheck& check);
+QStringList MissingCharacterWarnings(const card::SheetContent& content);
 
 }  // namespace batch

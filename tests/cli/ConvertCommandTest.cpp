@@ -117,6 +117,24 @@ TEST_F(ConvertCommandTest, UsageErrorsNameTheArgumentAsTyped)
     }
 }
 
+// A character no installed font can draw (here a private-use one) is said
+// on standard error, naming the file, the contact and the character; the
+// sheet is written and the run counts as a success.
+TEST_F(ConvertCommandTest, ACharacterNoFontCanDrawIsAWarningNotAnError)
+{
+    const QString odd = Write(QStringLiteral("odd.vcf"), Card("An\xEE\x80\x80n"));
+    const QString out = Folder(QStringLiteral("out"));
+    const Outcome outcome = Convert({QStringLiteral("-o"), out, odd});
+    EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
+    EXPECT_EQ(FilesIn(out), QStringList{QStringLiteral("odd.bmp")});
+    EXPECT_TRUE(outcome.err.contains(QStringLiteral("warning: ") + odd + QStringLiteral(", contact 1: ")))
+        << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.contains(QStringLiteral("U+E000"))) << outcome.err.toStdString();
+    // Letters every font has give no warning.
+    const Outcome plain = Convert({QStringLiteral("-o"), out, Write(QStringLiteral("plain.vcf"), Card("Ann"))});
+    EXPECT_FALSE(plain.err.contains(QStringLiteral("warning"))) << plain.err.toStdString();
+}
+
 TEST_F(ConvertCommandTest, DashAndDoubleDashArePaths)
 {
     // "--" ends the options: a file may be called "--quiet".
