@@ -126,6 +126,7 @@ private:
     struct Placed {
         bool visible = false;
         QRect rect;             // pixels, card inner area coordinates
+        QRect textBox;          // labels: from the first line's ascent to the last one's descent
         QString text;           // labels: the text asked for
         QStringList lines;      // labels: the lines drawn, cut to fit when `clipped`
         QList<int> lineWidths;  // advance of each line
@@ -170,7 +171,9 @@ private:
 
     std::array<Placed, kElementCount> m_placed;
     QImage m_photo;          // the content's photo (shared, not copied)
-    QImage m_scaledPhoto;    // the photo filling the logo box, centred, overflow cut off
+    QImage m_scaledPhoto;    // the photo scaled to cover the logo box
+    QRect m_photoPart;       // its centred part the size of the box: what shows
+    QSize m_scaledFor;       // the box m_scaledPhoto was made for
     qint64 m_scaledKey = 0;
     mutable QImage m_devicePhoto;  // the same for a scaled painter
     mutable qint64 m_deviceKey = 0;
@@ -288,8 +291,13 @@ void SheetRenderer::Impl::FitLabel(const Element& e, Placed& out)
     const int room = e.align == TextAlign::Right ? TwipsToPixels(e.left + e.width, m_dpi)
                                                  : m_innerRect.width() - design.left();
     const int designPixels = m_designPixels[i];
+    // The advances are known; only a line that comes close to the edge needs
+    // its outermost glyph's ink looked at.
+    const int widestAdvance = out.lineWidths.isEmpty() ? 0 : *std::max_element(out.lineWidths.begin(), out.lineWidths.end());
+    if (widestAdvance + designPixels / 2 <= room || room <= 0)
+        return;
     const int widest = WidestInk(out.lines, out.font->metrics, e.align);
-    if (widest <= room || room <= 0)
+    if (widest <= room)
         return;
     const int smallest = std::min(designPixels, static_cast<int>(std::ceil(designPixels * kSmallestShare)));
     const auto fits = [&](int size) { return WidestInk(out.lines, FontAt(i, size).metrics, e.align) <= room; };
@@ -331,20 +339,38 @@ void SheetRenderer::Impl::LayoutLabel(const Element& e, const QString& text, Pla
         out.lines.append(text);
     }
 
+    int width = 0;
+    const auto measure = [&] {
+        out.lineWidths.clear();
+        width = 0;
+        for (const QString& line : std::as_const(out.lines)) {
+            const int w = line.isEmpty() ? 0 : out.font->metrics.horizontalAdvance(line);
+            out.lineWidths.append(w);
+            width = std::max(width, w);
+        }
+    };
+    measure();
     const QRect& design = m_designRects[i];
     if (!e.autoSize) {
         out.rect = design;
     } else if (!text.isEmpty()) {
         FitLabel(e, out);
+        if (out.shrunk || out.clipped)
+            measure();
     }
-    int width = 0;
-    for (const QString& line : std::as_const(out.lines)) {
-        const int w = line.isEmpty() ? 0 : out.font->metrics.horizontalAdvance(line);
-        out.lineWidths.append(w);
-        width = std::max(width, w);
-    }
-    if (!e.autoSize)
+    // Where the face drawn puts its letters: the line box can be taller (the
+    // design font's), and neighbouring lines' boxes may touch where no ink does.
+    const QFontMetrics& fm = out.font->metrics;
+    const auto textBox = [&](const QRect& box) {
+        const int top = box.top() + m_designAscent[i] - fm.ascent();
+        const int bottom = box.top() + (static_cast<int>(out.lines.size()) - 1) * m_lineHeight[i] + m_designAscent[i]
+                           + fm.descent();
+        return QRect(box.left(), top, box.width(), bottom - top);
+    };
+    if (!e.autoSize) {
+        out.textBox = textBox(out.rect);
         return;
+    }
     // An auto-sized label takes the size of its text. A right-aligned one
     // keeps its right edge where the design puts it and grows to the left.
     // Lines are as tall as the design font's, whatever face draws them.
@@ -353,6 +379,7 @@ void SheetRenderer::Impl::LayoutLabel(const Element& e, const QString& text, Pla
                          ? TwipsToPixels(e.left + e.width, m_dpi) - width
                          : design.left();
     out.rect = QRect(left, design.top(), width, height);
+    out.textBox = textBox(out.rect);
 }
 
 void SheetRenderer::Impl::Layout(const SheetContent& content)
@@ -398,15 +425,16 @@ CardCheck SheetRenderer::Impl::Check(const SheetContent& content) const
 
 void SheetRenderer::Impl::ScalePhoto(const QImage& photo, QSize size)
 {
-    if (m_scaledKey == photo.cacheKey() && m_scaledPhoto.size() == size)
+    if (m_scaledKey == photo.cacheKey() && m_scaledFor == size)
         return;
     // The photo keeps its proportions: scaled to cover the whole box and
     // centred, what reaches past the box cut off. Scaling once here, with
     // area averaging, looks better than letting the painter sample a large
     // photo down, and serves all six copies.
-    const QImage covering = photo.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    m_scaledPhoto = covering.copy((covering.width() - size.width()) / 2, (covering.height() - size.height()) / 2,
-                                  size.width(), size.height());
+    m_scaledPhoto = photo.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    m_photoPart = QRect((m_scaledPhoto.width() - size.width()) / 2, (m_scaledPhoto.height() - size.height()) / 2,
+                        size.width(), size.height());
+    m_scaledFor = size;
     m_scaledKey = photo.cacheKey();
 }
 
@@ -445,7 +473,7 @@ bool SheetRenderer::Impl::CopyZeroDiffers() const
         switch (e.kind) {
         case ElementKind::Label:
             if (!placed.text.isEmpty()) {
-                QRect r = placed.rect.adjusted(-kInkSlack, -kInkSlack, kInkSlack, kInkSlack);
+                QRect r = placed.textBox.adjusted(-kInkSlack, -kInkSlack, kInkSlack, kInkSlack);
                 if (!e.autoSize)
                     r = r.intersected(placed.rect);
                 add(i, r);
@@ -555,7 +583,7 @@ void SheetRenderer::Impl::PaintElement(QPainter& p, const Element& e, const Plac
             p.drawImage(QRectF(r), DevicePhoto(device));
             p.restore();
         } else {
-            p.drawImage(r, m_scaledPhoto);
+            p.drawImage(r, m_scaledPhoto, m_photoPart);
         }
         break;
     }
