@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 
 #include "report/ErrorReport.h"
+#include "vcard/VCardReader.h"
 
 #include <QIODevice>
 
@@ -24,6 +25,20 @@ QString UsageText()
 }
 
 }  // namespace
+
+QByteArray ReadStandardInput(CliStreams& io)
+{
+    QByteArray bytes;
+    if (!io.in)
+        return bytes;
+    while (bytes.size() <= vcard::kMaxVCardFileSize) {
+        const QByteArray part = io.in->read(qMin<qint64>(1 << 20, vcard::kMaxVCardFileSize + 1 - bytes.size()));
+        if (part.isEmpty() && !io.in->waitForReadyRead(-1))
+            break;
+        bytes += part;
+    }
+    return bytes;
+}
 
 QString VersionText()
 {

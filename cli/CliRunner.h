@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QIODevice>
 #include <QStringList>
 #include <QTextStream>
 
@@ -15,7 +16,13 @@ struct CliStreams {
     // of the bad bytes) cannot open what they name. Maps that text to the
     // name as given, bad bytes shown as "\xE9".
     QHash<QString, QString> undecodableArguments = {};
+    // Standard input, for a PATH given as "-"; none: "-" reads nothing.
+    QIODevice* in = nullptr;
 };
+
+// Reads standard input for a "-" PATH: at most one byte more than a vCard
+// file may have, so that too much is reported as too large.
+QByteArray ReadStandardInput(CliStreams& io);
 
 // Why a file or folder with such a name is left out.
 inline constexpr const char* kUnopenableName =

@@ -132,8 +132,8 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
     }
     if (line.IsSet(QStringLiteral("name"))) {
         parsed.name = line.Value(QStringLiteral("name"));
-        if (parsed.fill != batch::Fill::Mixed) {
-            error = QStringLiteral("--name names the one output of --fill mixed");
+        if (parsed.fill != batch::Fill::Mixed && !line.Paths().contains(QLatin1String(batch::kStandardInputEntry))) {
+            error = QStringLiteral("--name names the one output of --fill mixed, or the sheets of standard input (-)");
             return std::nullopt;
         }
         if (parsed.name.isEmpty() || parsed.name.contains(QLatin1Char('/')) || parsed.name == QLatin1String(".")
@@ -185,7 +185,8 @@ QString ConvertHelp(const CommandLine& line)
                "written as a 24-bit BMP named after its source (card.vcf gives card.bmp; a\n"
                "file with several contacts gives card-1.bmp, card-2.bmp, ...). A PATH that\n"
                "is a folder is scanned with its sub-folders for \".vcf\" files, leaving out\n"
-               "names that start with \"~\" and hidden files.\n"
+               "names that start with \"~\" and hidden files. A PATH of \"-\" reads one vCard\n"
+               "file from standard input; its sheets are named stdin.bmp (or after --name).\n"
                "\n"
                "For printing, --format png writes 24-bit PNG sheets with their resolution\n"
                "recorded (use --dpi 300), and --format pdf one PDF page per contact, true to\n"
@@ -343,6 +344,11 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     options.fill = parsed->fill;
     options.startPosition = parsed->start;
     options.outputName = parsed->name;
+    if (parsed->paths.contains(QLatin1String(batch::kStandardInputEntry))) {
+        options.standardInput = ReadStandardInput(io);
+        if (!parsed->name.isEmpty())
+            options.standardInputName = parsed->name;
+    }
     options.back = parsed->back;
     if (!options.destination.IsBesideSource() && !paths::IsFolder(options.destination.folder)) {
         io.err << "quorlin-cli convert: output folder "

@@ -31,7 +31,8 @@ QString InspectHelpText(const CommandLine& line)
                "Usage: quorlin-cli inspect [--card [--dpi N]] [--] FILE...\n"
                "\n"
                "Reads each vCard file and prints one JSON array to standard output: for\n"
-               "each file in argument order, one object per contact in file order.\n"
+               "each file in argument order, one object per contact in file order. A FILE\n"
+               "of \"-\" is read from standard input (its \"Filename\" is \"-\").\n"
                "\n"
                "Each object holds every member of the contact record under its member\n"
                "name, in record order (text members as strings, Emails, Urls,\n"
@@ -285,13 +286,16 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
             continue;
         }
         bool anyContact = false;
-        const std::optional<report::Error> fileError = vcard::ReadVCardFile(
-            path, [&](vcard::ContactReading&& reading, qsizetype index, qsizetype) {
-                anyContact = true;
-                write(reading.contact, reading.contact.Filename(), static_cast<int>(index + 1), reading.errors);
-                // Nobody reads what follows a failed write.
-                return io.out.status() == QTextStream::Ok;
-            });
+        const vcard::ContactSink sink = [&](vcard::ContactReading&& reading, qsizetype index, qsizetype) {
+            anyContact = true;
+            write(reading.contact, reading.contact.Filename(), static_cast<int>(index + 1), reading.errors);
+            // Nobody reads what follows a failed write.
+            return io.out.status() == QTextStream::Ok;
+        };
+        // "-" is standard input, read once; later ones find it empty.
+        const std::optional<report::Error> fileError = path == QLatin1String("-")
+            ? vcard::ReadVCardBytes(ReadStandardInput(io), path, sink)
+            : vcard::ReadVCardFile(path, sink);
         if (io.out.status() != QTextStream::Ok)
             break;
         // A file without contacts, or one whose reading failed part-way,

@@ -112,7 +112,10 @@ int main(int argc, char** argv)
     errFile.open(STDERR_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
     QTextStream out(&outFile);
     QTextStream err(&errFile);
+    QFile inFile;
+    inFile.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
     cli::CliStreams io{out, err, isatty(STDERR_FILENO) == 1};
+    io.in = &inFile;
     for (int i = 1; i < argc; ++i) {
         const QByteArray raw(argv[i]);
         const QString text = QFile::decodeName(raw);

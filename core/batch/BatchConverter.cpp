@@ -67,6 +67,21 @@ void BatchConverter::SetCurrentInputFile(const QString& path)
     m_currentInputFile = path;
 }
 
+std::optional<report::Error> ReadEntry(const BatchOptions& options, const QString& path,
+                                       const vcard::ContactSink& sink)
+{
+    if (options.standardInput && path == QLatin1String(kStandardInputEntry))
+        return vcard::ReadVCardBytes(*options.standardInput, path, sink);
+    return vcard::ReadVCardFile(path, sink);
+}
+
+QString NamingPath(const BatchOptions& options, const QString& path)
+{
+    if (options.standardInput && path == QLatin1String(kStandardInputEntry))
+        return options.standardInputName;
+    return path;
+}
+
 namespace {
 
 // Sheets handed to the workers ahead of the one reported next, per worker
@@ -105,6 +120,7 @@ struct EntryJob {
     QList<Report> fileErrors;     // known once the file has been read
     std::deque<SheetJob> sheets;  // made, not yet reported (references stay valid)
     EntryResult result;     // `source` set when made
+    QString namingPath;     // what the outputs are named after (NamingPath)
     QString singleOutput;   // the output path of a one-contact file; empty: not written
     bool begun = false;     // Progress reported
     bool readDone = false;  // the reader is through with the file
@@ -140,7 +156,7 @@ SheetJob& MakeSheet(EntryJob& entry, vcard::ContactReading&& read, qsizetype ind
         sheet.photo = read.contact.Photo();
         sheet.photoExtension = read.contact.PhotoExtension();
         if (index == 0)
-            entry.singleOutput = card::OutputPathFor(entry.result.source, target.destination, target.output.format);
+            entry.singleOutput = card::OutputPathFor(entry.namingPath, target.destination, target.output.format);
         if (!entry.singleOutput.isEmpty())
             sheet.output = names.Claim(entry.singleOutput, static_cast<int>(index), static_cast<int>(count));
     } catch (...) {
@@ -517,6 +533,7 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
             entries.push_back(std::make_unique<EntryJob>());
             EntryJob* entry = entries.back().get();
             entry->result.source = options.files[i];
+            entry->namingPath = NamingPath(options, entry->result.source);
             while (advance(false)) {
             }
             if (summary.cancelled)
@@ -541,7 +558,7 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
                 }
                 return !summary.cancelled;
             };
-            const std::optional<report::Error> fileError = vcard::ReadVCardFile(entry->result.source, sink);
+            const std::optional<report::Error> fileError = ReadEntry(options, entry->result.source, sink);
             if (entries.empty() || entries.back().get() != entry)
                 break;  // abandoned while reading
             if (fileError)

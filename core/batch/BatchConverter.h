@@ -5,12 +5,15 @@
 #include "card/SheetFormat.h"
 #include "page/PageComposer.h"
 #include "page/Stock.h"
+#include "vcard/VCardReader.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace batch {
 
@@ -60,7 +63,25 @@ struct BatchOptions {
     // Mixed fill: base name of the output; empty for the first source's.
     QString outputName;
     BackSide back = BackSide::None;
+    // The bytes of standard input, when the caller has read them: a list
+    // entry that is exactly "-" is then read from them (instead of a file
+    // named "-"), and its outputs are named after `standardInputName`
+    // ("stdin.bmp") in the output folder (the current folder beside source).
+    std::optional<QByteArray> standardInput;
+    QString standardInputName = QStringLiteral("stdin");
 };
+
+// The list entry that stands for standard input.
+inline constexpr const char* kStandardInputEntry = "-";
+
+// Reads the entry `path` of a batch with `options` into `sink`: standard
+// input's bytes for "-" when the options hold them, else the file.
+std::optional<report::Error> ReadEntry(const BatchOptions& options, const QString& path,
+                                       const vcard::ContactSink& sink);
+
+// The path an entry's outputs are named after: `path` itself, or
+// `standardInputName` for standard input's entry.
+QString NamingPath(const BatchOptions& options, const QString& path);
 
 // What became of one entry: the sheets written (in contact order) and how
 // many error reports it raised.

@@ -136,8 +136,8 @@ public:
           m_slots(m_stock.CardCount())
     {
         m_logoBox = LogoBoxPixels(m_renderDpi);
-        m_base = MixedBaseName(m_options.outputName, m_options.files.value(0));
-        m_folder = m_options.destination.IsBesideSource() ? paths::GetParentFolder(m_options.files.value(0))
+        m_base = MixedBaseName(m_options.outputName, NamingPath(m_options, m_options.files.value(0)));
+        m_folder = m_options.destination.IsBesideSource() ? paths::GetParentFolder(NamingPath(m_options, m_options.files.value(0)))
                                                           : m_options.destination.folder;
         m_position = std::clamp(m_options.startPosition, 1, m_stock.CardCount()) - 1;
         m_writeLine = m_options.destination.IsBesideSource() ? kWriteBesideSourceLine : kWriteToFolderLine;
@@ -183,12 +183,12 @@ private:
         m_run.enterFile(path);
         m_run.observer.Progress(double(index + 1) / count * 100.0,
                                 QString::fromLatin1(kProcessingText) + paths::GetFileName(path));
-        const QString sheetPath = card::OutputPathFor(path, m_options.destination, m_options.format);
+        const QString sheetPath = card::OutputPathFor(NamingPath(m_options, path), m_options.destination, m_options.format);
         // Contacts are placed as they are read: a file of many contacts never
         // sits in memory whole.
         int placed = 0;
-        const std::optional<report::Error> fileError = vcard::ReadVCardFile(
-            path, [&](vcard::ContactReading&& reading, qsizetype contactIndex, qsizetype contactCount) {
+        const std::optional<report::Error> fileError = ReadEntry(
+            m_options, path, [&](vcard::ContactReading&& reading, qsizetype contactIndex, qsizetype contactCount) {
                 if (placed > 0 && m_run.stopping()) {
                     m_summary.cancelled = true;
                     return false;

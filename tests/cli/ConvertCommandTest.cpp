@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -18,13 +19,16 @@ struct Outcome {
     QString err;
 };
 
-Outcome Convert(const QStringList& arguments, bool terminal = false)
+Outcome Convert(const QStringList& arguments, bool terminal = false, QByteArray input = {})
 {
     QString out;
     QString err;
     QTextStream outStream(&out);
     QTextStream errStream(&err);
+    QBuffer in(&input);
+    in.open(QIODevice::ReadOnly);
     cli::CliStreams io{outStream, errStream, terminal};
+    io.in = &in;
     const int status = cli::RunCli(QStringList{QStringLiteral("convert")} + arguments, io);
     outStream.flush();
     errStream.flush();
@@ -165,6 +169,27 @@ TEST_F(ConvertCommandTest, PercentSignsInNamesAndValuesStayAsTyped)
     EXPECT_EQ(outcome.status, cli::kExitUsage);
     EXPECT_TRUE(outcome.err.contains(QLatin1String("--start %3 is not a card position of sheet, which has 6 cards a page (1 to 6)")))
         << outcome.err.toStdString();
+}
+
+// "-" reads one vCard file from standard input; its sheets are named
+// stdin.bmp, or after --name.
+TEST_F(ConvertCommandTest, DashReadsOneVCardFileFromStandardInput)
+{
+    const QString out = Folder(QStringLiteral("out"));
+    Outcome outcome = Convert({QStringLiteral("-o"), out, QStringLiteral("-")}, false, Card("Ann"));
+    EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
+    EXPECT_EQ(FilesIn(out), QStringList{QStringLiteral("stdin.bmp")});
+    EXPECT_EQ(QImage(QDir(out).filePath(QStringLiteral("stdin.bmp"))).size(), QSize(720, 633));
+
+    outcome = Convert({QStringLiteral("-o"), out, QStringLiteral("--name"), QStringLiteral("team"), QStringLiteral("-")},
+                      false, Card("Ann") + Card("Bo"));
+    EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
+    EXPECT_EQ(FilesIn(out), (QStringList{QStringLiteral("stdin.bmp"), QStringLiteral("team-1.bmp"),
+                                         QStringLiteral("team-2.bmp")}));
+
+    outcome = Convert({QStringLiteral("-o"), out, QStringLiteral("-")}, false, "no vCard");
+    EXPECT_EQ(outcome.status, cli::kExitFailure);
+    EXPECT_TRUE(outcome.err.contains(QLatin1String("No vCard found in -."))) << outcome.err.toStdString();
 }
 
 TEST_F(ConvertCommandTest, HelpDocumentsEveryOption)

@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 #include "TempTree.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -266,6 +267,26 @@ TEST_F(InspectCommandFiles, FailedWriteIsAnErrorAndEndsTheRun)
     EXPECT_EQ(err, u"quorlin-cli: cannot write to standard output: No space left on device\n"_s);
     // Two files of 3,000 objects of about 1 KB each would be 6 MB.
     EXPECT_LT(full.offered, 200 * 1024);
+}
+
+
+// "-" is standard input; its objects carry "Filename": "-".
+TEST_F(InspectCommandFiles, DashReadsStandardInput)
+{
+    QByteArray input = "BEGIN:VCARD\r\nN:Lee;Ann;;;\r\nEND:VCARD\r\nBEGIN:VCARD\r\nN:Ek;Bo;;;\r\nEND:VCARD\r\n";
+    QBuffer in(&input);
+    in.open(QIODevice::ReadOnly);
+    Outcome run;
+    QTextStream out(&run.out);
+    QTextStream err(&run.err);
+    cli::CliStreams io{out, err};
+    io.in = &in;
+    run.status = cli::RunCli({u"inspect"_s, u"-"_s}, io);
+    EXPECT_EQ(run.status, cli::kExitOk) << qPrintable(run.err);
+    const QJsonArray objects = ParseOutput(run);
+    ASSERT_EQ(objects.size(), 2);
+    EXPECT_EQ(objects[0].toObject(), Expected(R"({"FirstName": "Ann", "LastName": "Lee"})", u"-"_s, 1));
+    EXPECT_EQ(objects[1].toObject()[u"Filename"_s].toString(), u"-"_s);
 }
 
 }  // namespace
