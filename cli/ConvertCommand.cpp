@@ -64,7 +64,7 @@ void DeclareOptions(CommandLine& line)
     line.AddValue({QStringLiteral("start")}, QStringLiteral("N"),
                   QStringLiteral("first card position used on the first page (default 1)"));
     line.AddValue({QStringLiteral("name")}, QStringLiteral("BASE"),
-                  QStringLiteral("--fill mixed: output name (default: the first file's)"));
+                  QStringLiteral("output name of --fill mixed (default: the first file's), or of - (default: stdin)"));
     line.AddValue({QStringLiteral("back")}, QStringLiteral("qr"),
                   QStringLiteral("a back page after each page: a QR code of each card's contact"));
     line.AddFlag({QStringLiteral("q"), QStringLiteral("quiet")},

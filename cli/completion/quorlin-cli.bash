@@ -1,0 +1,65 @@
+# bash completion for quorlin-cli                            -*- shell-script -*-
+
+_quorlin_cli()
+{
+    local cur prev words cword
+    _init_completion || return
+
+    local command=""
+    local i
+    for ((i = 1; i < cword; i++)); do
+        case ${words[i]} in
+            convert|inspect) command=${words[i]}; break ;;
+        esac
+    done
+
+    if [[ -z $command ]]; then
+        COMPREPLY=($(compgen -W 'convert inspect --help --version' -- "$cur"))
+        return
+    fi
+
+    case $command in
+        convert)
+            case $prev in
+                -o|--output)
+                    _filedir -d
+                    return ;;
+                --format)
+                    COMPREPLY=($(compgen -W 'bmp png pdf' -- "$cur"))
+                    return ;;
+                --stock)
+                    COMPREPLY=($(compgen -W 'sheet letter-10 a4-10 list' -- "$cur"))
+                    return ;;
+                --fill)
+                    COMPREPLY=($(compgen -W 'same mixed' -- "$cur"))
+                    return ;;
+                --back)
+                    COMPREPLY=($(compgen -W 'qr' -- "$cur"))
+                    return ;;
+                --dpi|-j|--jobs|--start|--name)
+                    return ;;
+            esac
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
+                    --stock --outline --crop-marks --fill --start --name --back
+                    -q --quiet -h --help' -- "$cur"))
+                return
+            fi
+            _filedir vcf
+            ;;
+        inspect)
+            case $prev in
+                --dpi)
+                    return ;;
+            esac
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--card --dpi -h --help --' -- "$cur"))
+                return
+            fi
+            _filedir vcf
+            ;;
+    esac
+} &&
+    complete -F _quorlin_cli quorlin-cli
+
+# ex: filetype=sh
