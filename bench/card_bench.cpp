@@ -1,6 +1,8 @@
 // Micro benchmarks of the card sheet beyond the basic render and encode:
 // a new photo on every sheet (as in a batch), copy 0 painted apart, the
-// preview's painter path, and writing the file.
+// preview's painter path, writing the file, texts in every script, and the
+// checks for characters no font can draw.
+#include "batch/Preflight.h"
 #include "card/BmpWriter.h"
 #include "card/SheetRenderer.h"
 
@@ -97,5 +99,46 @@ void BM_WriteBmpFile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WriteBmpFile);
+
+// Texts in other scripts than Latin: their letters come from the fallback
+// fonts, and lines that are too long are shrunk to fit.
+card::SheetContent EveryScriptContent()
+{
+    card::SheetContent c = BenchContent();
+    c.name = QStringLiteral("田中由紀");
+    c.organisation = QStringLiteral("สมชาย ใจดี · 上海星河科技有限公司");
+    c.address1 = QStringLiteral("서울특별시 강남구 테헤란로 152");
+    c.address2 = QStringLiteral("שלום · مرحبا · नमस्ते");
+    c.email = QStringLiteral("a.very.long.address.for.the.accounts.department@northwind-traders.example");
+    return c;
+}
+
+void BM_RenderSheetEveryScript(benchmark::State& state)
+{
+    const card::SheetContent content = EveryScriptContent();
+    card::SheetRenderer renderer(96);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderer.RenderImage(content).constBits());
+}
+BENCHMARK(BM_RenderSheetEveryScript);
+
+// What the batch adds per sheet to find characters no font can draw, and
+// what inspect --card adds per contact.
+void BM_MissingCharacterWarnings(benchmark::State& state)
+{
+    const card::SheetContent content = state.range(0) != 0 ? EveryScriptContent() : BenchContent();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(batch::MissingCharacterWarnings(content));
+}
+BENCHMARK(BM_MissingCharacterWarnings)->ArgName("scripts")->Arg(0)->Arg(1);
+
+void BM_CardCheck(benchmark::State& state)
+{
+    const card::SheetContent content = EveryScriptContent();
+    card::SheetRenderer renderer(96);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderer.Check(content));
+}
+BENCHMARK(BM_CardCheck);
 
 }  // namespace
