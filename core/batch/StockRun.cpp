@@ -3,6 +3,7 @@
 #include "batch/CardVCard.h"
 #include "batch/OutputNames.h"
 #include "batch/Placement.h"
+#include "batch/Preflight.h"
 #include "card/OutputPath.h"
 #include "card/SheetWriter.h"
 #include "page/PageComposer.h"
@@ -225,6 +226,10 @@ private:
             Raise(entry, contact, kBatchPrefix, report::DescribeCurrentException(), PhotoLine(extension));
         }
         m_run.observer.SheetStarted(entry.result.source, *content);
+        const QString name = content->name.trimmed();
+        for (const QString& warning : MissingCharacterWarnings(*content))
+            m_run.observer.WarningAt(entry.result.source, contact,
+                                     name.isEmpty() ? warning : QStringLiteral("\"%1\": %2").arg(name, warning));
         const QByteArray code = m_backs ? CardVCard(read.contact) : QByteArray();
         m_lastEntry = &entry;
         m_lastContact = contact;

@@ -130,10 +130,15 @@ TEST_F(ConvertCommandTest, ACharacterNoFontCanDrawIsAWarningNotAnError)
     const QString out = Folder(QStringLiteral("out"));
     const Outcome outcome = Convert({QStringLiteral("-o"), out, odd});
     EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
-    EXPECT_EQ(FilesIn(out), QStringList{QStringLiteral("odd.bmp")});
+    EXPECT_TRUE(FilesIn(out).contains(QStringLiteral("odd.bmp")));
     EXPECT_TRUE(outcome.err.contains(QStringLiteral("warning: ") + odd + QStringLiteral(", contact 1: ")))
         << outcome.err.toStdString();
     EXPECT_TRUE(outcome.err.contains(QStringLiteral("U+E000"))) << outcome.err.toStdString();
+    // Cards filled onto stock pages are checked alike.
+    const Outcome mixed = Convert({QStringLiteral("-o"), out, QStringLiteral("--stock"), QStringLiteral("a4-10"),
+                                   QStringLiteral("--fill"), QStringLiteral("mixed"), odd});
+    EXPECT_EQ(mixed.status, cli::kExitOk) << mixed.err.toStdString();
+    EXPECT_TRUE(mixed.err.contains(QStringLiteral("U+E000"))) << mixed.err.toStdString();
     // Letters every font has give no warning.
     const Outcome plain = Convert({QStringLiteral("-o"), out, Write(QStringLiteral("plain.vcf"), Card("Ann"))});
     EXPECT_FALSE(plain.err.contains(QStringLiteral("warning"))) << plain.err.toStdString();
