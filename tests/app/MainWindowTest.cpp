@@ -384,6 +384,8 @@ TEST_F(AppTest, ClosingTheWindowStopsAScanInProgress)
     MainWindow& window = OpenWindow();
     m_choosers.folderAnswers = {Path(QStringLiteral("tree"))};
     window.AddAllInFolder();
+    // Its end is only seen through the event loop, which has not run yet.
+    ASSERT_TRUE(window.IsScanning()) << "the scan must still be under way when the window closes";
     window.close();
     EXPECT_FALSE(window.IsScanning());
     EXPECT_FALSE(window.IsConverting());

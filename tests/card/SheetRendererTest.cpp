@@ -113,6 +113,27 @@ void ExpectCopiesIdentical(const QImage& image, int first, int dpi = 96)
     }
 }
 
+// The sheet's image makes copies 2 to 5 by copying the pixels of copy 1, so
+// comparing its copies proves nothing about how each copy is painted. The
+// painter path paints every copy on its own: compare those, and check that
+// the image agrees with them.
+void ExpectPaintedCopiesIdentical(SheetRenderer& renderer, const SheetContent& content, int first)
+{
+    QImage painted(renderer.Size(), QImage::Format_RGB32);
+    painted.fill(Qt::red);
+    QPainter painter(&painted);
+    renderer.Render(painter, content);
+    painter.end();
+    {
+        SCOPED_TRACE("each copy painted on its own");
+        ExpectCopiesIdentical(painted, first, renderer.Dpi());
+    }
+    SCOPED_TRACE("the sheet's image");
+    const QImage& image = renderer.RenderImage(content);
+    EXPECT_TRUE(painted.convertToFormat(QImage::Format_BGR888) == image);
+    ExpectCopiesIdentical(image, first, renderer.Dpi());
+}
+
 TEST(SheetRendererTest, SixCopiesAreIdenticalWhenTextsStayClearOfTheLogo)
 {
     SheetContent content = Contact();
@@ -120,10 +141,10 @@ TEST(SheetRendererTest, SixCopiesAreIdenticalWhenTextsStayClearOfTheLogo)
     for (int dpi : {96, 120}) {
         SCOPED_TRACE(dpi);
         SheetRenderer renderer(dpi);
-        ExpectCopiesIdentical(renderer.RenderImage(content), 0, dpi);
+        ExpectPaintedCopiesIdentical(renderer, content, 0);
     }
     SheetRenderer renderer(96);
-    ExpectCopiesIdentical(renderer.RenderImage(SheetContent::Design()), 0);
+    ExpectPaintedCopiesIdentical(renderer, SheetContent::Design(), 0);
 }
 
 TEST(SheetRendererTest, PaintingAndImageGiveTheSamePixels)
@@ -258,7 +279,7 @@ TEST(SheetRendererTest, LongTextRunsUnderThePhotoOnlyInCopyZero)
         }
     }
     // Copies 1 to 5 stay alike.
-    ExpectCopiesIdentical(image, 1);
+    ExpectPaintedCopiesIdentical(renderer, content, 1);
 }
 
 // The columns of `row` where `image` differs from `without`, the same sheet

@@ -1,11 +1,14 @@
 #include "CliRunner.h"
 
+#include "vcard/VCardReader.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 
 #include "TempTree.h"
 
@@ -262,19 +265,40 @@ TEST_F(ConvertCommandTest, ErrorsUseTheErrorReportTextAndTheProgressLineOnlyOnAT
     EXPECT_TRUE(terminal.err.endsWith(QLatin1String("\r\x1b[K"))) << "the progress line is cleared at the end";
 }
 
+// Every file of the corpus read (some are broken on purpose), every contact
+// a whole sheet, and the exit status, summary and error reports telling the
+// same story.
 TEST_F(ConvertCommandTest, RealWorldCorpusConvertsWithoutCrashing)
 {
     const QString corpus = QStringLiteral(QUORLIN_CORPUS_DIR);
     if (!QFileInfo(corpus).isDir())
         GTEST_SKIP() << "no corpus at " << corpus.toStdString();
+    int files = 0;
+    int contacts = 0;
+    for (QDirIterator it(corpus, {QStringLiteral("*.vcf")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        ++files;
+        contacts += static_cast<int>(vcard::ReadVCardFile(it.next()).contacts.size());
+    }
     const QString out = Folder(QStringLiteral("out"));
-    const Outcome outcome = Convert({QStringLiteral("--quiet"), QStringLiteral("--jobs"), QStringLiteral("2"),
-                                     QStringLiteral("-o"), out, corpus});
-    EXPECT_TRUE(outcome.status == cli::kExitOk || outcome.status == cli::kExitFailure);
+    const Outcome outcome = Convert({QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("-o"), out, corpus});
+    static const QRegularExpression kSummary(
+        QStringLiteral(R"(^Converted (\d+) of (\d+) files \((\d+) sheets\), (\d+) failed)"));
+    const QRegularExpressionMatch summary = kSummary.match(outcome.out);
+    ASSERT_TRUE(summary.hasMatch()) << outcome.out.toStdString();
+    const int converted = summary.captured(1).toInt();
+    const int failed = summary.captured(4).toInt();
+    EXPECT_EQ(summary.captured(2).toInt(), files);
+    EXPECT_EQ(converted + failed, files);
+    EXPECT_EQ(summary.captured(3).toInt(), contacts);
+    EXPECT_GT(failed, 0) << "the corpus holds files broken on purpose";
+    EXPECT_EQ(outcome.status, failed > 0 ? cli::kExitFailure : cli::kExitOk);
+    EXPECT_GE(outcome.err.count(QLatin1String("\n  file: ")), failed) << "each failed file reported";
     int sheets = 0;
-    for (QDirIterator it(out, {QStringLiteral("*.bmp")}, QDir::Files); it.hasNext(); it.next())
+    for (QDirIterator it(out, {QStringLiteral("*.bmp")}, QDir::Files); it.hasNext();) {
+        EXPECT_EQ(QImage(it.next()).size(), QSize(720, 633)) << it.filePath().toStdString();
         ++sheets;
-    EXPECT_GT(sheets, 50);
+    }
+    EXPECT_EQ(sheets, contacts);
 }
 
 }  // namespace
