@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 
 #include "batch/BatchConverter.h"
+#include "display/Units.h"
 #include "page/Stock.h"
 #include "paths/FolderScan.h"
 #include "paths/PathHelpers.h"
@@ -26,7 +27,7 @@ struct ConvertArguments {
     std::optional<QString> outputFolder;
     bool beside = false;
     card::SheetFormat format = card::SheetFormat::Bmp;
-    int dpi = 96;
+    int dpi = display::kDefaultDpi;
     int jobs = 0;
     bool quiet = false;
     bool help = false;

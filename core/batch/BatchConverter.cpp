@@ -275,7 +275,7 @@ public:
 private:
     void Work()
     {
-        card::SheetRenderer renderer(96);
+        card::SheetRenderer renderer(display::kDefaultDpi);
         card::SheetPage page(renderer);
         for (;;) {
             SheetJob* sheet;
@@ -353,7 +353,7 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
     Target target;
     target.destination = options.destination;
     target.output.format = options.format;
-    target.output.dpi = options.dpi > 0 ? options.dpi : 96;
+    target.output.dpi = options.dpi > 0 ? options.dpi : display::kDefaultDpi;
     // A print calibration corrects PDF pages, which are printed; pictures
     // are left as they are.
     target.output.offsetXMm = options.pageStyle.calibration.offsetX;
@@ -457,7 +457,7 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
     if (jobs > 1) {
         pool.emplace(jobs, target, m_stopRequested);
     } else {
-        renderer.emplace(96);
+        renderer.emplace(display::kDefaultDpi);
         page.emplace(*renderer);
     }
     const size_t ahead = size_t(kSheetsAheadPerJob) * size_t(jobs);

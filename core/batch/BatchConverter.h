@@ -2,6 +2,7 @@
 
 #include "card/OutputPath.h"
 #include "card/SheetContent.h"
+#include "display/Units.h"
 #include "card/SheetFormat.h"
 #include "page/PageComposer.h"
 #include "page/Stock.h"
@@ -51,7 +52,7 @@ struct BatchOptions {
     // results in folder of original file".
     card::Destination destination;
     card::SheetFormat format = card::SheetFormat::Bmp;
-    int dpi = 96;       // resolution of BMP and PNG sheets, and of PDF photos above 300 dpi
+    int dpi = display::kDefaultDpi;  // resolution of BMP and PNG sheets, and of PDF photos above 300 dpi
     int jobs = 1;       // threads rendering and writing sheets (1 to kMaxJobs)
     // Card stock; nullptr is the six-card sheet.
     const page::Stock* stock = nullptr;

@@ -30,7 +30,7 @@ void SheetPage::PaintPage(int, QPainter& painter)
     const int rendererDpi = m_renderer.Dpi();
     painter.save();
     // Painter units are 1/96 inch; the renderer paints in its own pixels.
-    const qreal scale = 96.0 / rendererDpi;
+    const qreal scale = double(display::kDefaultDpi) / rendererDpi;
     painter.scale(scale, scale);
     // The sheet as Render() paints it, card by card through RenderCard, so
     // that the six cards share one picture of each gradient strip instead

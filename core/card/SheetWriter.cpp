@@ -34,14 +34,15 @@ bool WritePdf(PageSource& pages, const QString& path, const OutputSettings& sett
         QPainter painter;
         if (!painter.begin(&writer))
             return Fail(error, QStringLiteral("Cannot write \"%1\": the PDF could not be started.").arg(path));
-        const qreal scale = kPdfResolution / 96.0;
+        const qreal scale = kPdfResolution / double(display::kDefaultDpi);
         for (int i = 0; i < pages.PageCount(); ++i) {
             if (i > 0) {
                 writer.setPageSize(pages.PageSize(i));
                 writer.newPage();
             }
             painter.save();
-            painter.translate(settings.offsetXMm / 25.4 * kPdfResolution, settings.offsetYMm / 25.4 * kPdfResolution);
+            painter.translate(settings.offsetXMm / display::kMillimetresPerInch * kPdfResolution,
+                              settings.offsetYMm / display::kMillimetresPerInch * kPdfResolution);
             const qreal correction = settings.scalePercent > 0 ? settings.scalePercent / 100.0 : 1.0;
             painter.scale(scale * correction, scale * correction);
             pages.PaintPage(i, painter);
@@ -79,7 +80,7 @@ bool WritePages(PageSource& pages, const QString& path, const OutputSettings& se
         return WritePdf(pages, path, settings, error);
     if (pages.PageCount() < 1)
         return Fail(error, QStringLiteral("Cannot write \"%1\": there is no page to write.").arg(path));
-    return WriteImage(pages.PageImage(0, settings.dpi > 0 ? settings.dpi : 96), path, settings.format, error);
+    return WriteImage(pages.PageImage(0, settings.dpi > 0 ? settings.dpi : display::kDefaultDpi), path, settings.format, error);
 }
 
 }  // namespace card

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/SheetFormat.h"
+#include "display/Units.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -33,7 +34,7 @@ public:
 // How one output file is written.
 struct OutputSettings {
     SheetFormat format = SheetFormat::Bmp;
-    int dpi = 96;    // resolution of BMP and PNG pictures
+    int dpi = display::kDefaultDpi;  // resolution of BMP and PNG pictures
     QString title;   // PDF: the document's title
     // PDF: a printer's correction, applied to the whole page about its
     // top-left corner: an offset in millimetres (positive moves right and
