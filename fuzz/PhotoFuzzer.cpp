@@ -5,7 +5,7 @@
 // with -rss_limit_mb), and a photo is either decoded or has an error.
 //
 //   photo_fuzzer -dict=fuzz/photo.dict -rss_limit_mb=1024 CORPUS_DIR \
-//       tests/data/photo-regressions tests/data
+//       tests/data/photos tests/data
 
 #include "batch/Placement.h"
 #include "vcard/VCardReader.h"

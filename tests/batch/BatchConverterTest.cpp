@@ -252,6 +252,35 @@ TEST_F(BatchConverterTest, PhotoThatDoesNotDecodeIsReportedAndTheSheetWritten)
     EXPECT_TRUE(IsSheet(Path(QStringLiteral("out/a.bmp"))));
 }
 
+// The pictures of tests/data/photos, as found: a 341-byte JPEG declaring
+// 45000 x 45000 pixels (it once took 6 GB and a minute, and the run passed)
+// and a JPEG cut in half (it decoded to grey, and the run passed). Each gets
+// its sheet without harm and fails its entry with a report that says why.
+TEST_F(BatchConverterTest, HostilePhotosAreReportedAndTheirSheetsWritten)
+{
+    const struct {
+        const char* file;
+        const char* description;
+    } cases[] = {
+        {"jpeg-45000-progressive.vcf",
+         "The photo of Photo Bomb is 45000 x 45000 pixels; photos of more than 40 megapixels are not read."},
+        {"jpeg-cut-in-half.vcf", "Damaged picture: Corrupt JPEG data: premature end of data segment"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.file);
+        const QString source = QStringLiteral(QUORLIN_TEST_DATA_DIR "/photos/") + QLatin1String(test.file);
+        const QString out = Folder(QStringLiteral("out-") + QLatin1String(test.file));
+        RecordingObserver observer(out);
+        const batch::BatchSummary summary = batch::BatchConverter().Run(ToFolder({source}, out), observer);
+        ASSERT_EQ(observer.errors.size(), 1);
+        EXPECT_EQ(observer.errors[0].line, 210);
+        EXPECT_EQ(observer.errors[0].description, QString::fromLatin1(test.description));
+        EXPECT_EQ(summary.failed, 1);
+        EXPECT_EQ(summary.sheets, 1);
+        EXPECT_EQ(FilesIn(out).size(), 1);
+    }
+}
+
 TEST_F(BatchConverterTest, EntryWithoutContactIsReportedAndWritesNoSheet)
 {
     const QString out = Folder(QStringLiteral("out"));
