@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -81,11 +83,8 @@ std::unique_ptr<QCoreApplication> StartGuiApplication(int& argc, char** argv)
     return app;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
-    g_defaultHandler = qInstallMessageHandler(FilterMessages);
     // Ctrl+C or a kill in the middle of a run leaves no half-written
     // temporary files in the output folders.
     paths::RemoveTemporariesOnSignals();
@@ -126,4 +125,21 @@ int main(int argc, char** argv)
     out.flush();
     err.flush();
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    g_defaultHandler = qInstallMessageHandler(FilterMessages);
+    // RunCli reports its own failures; this catches what the start-up
+    // itself may throw (no memory for the application object).
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("quorlin-cli: out of memory\n", stderr);
+    } catch (...) {
+        std::fputs("quorlin-cli: unexpected failure\n", stderr);
+    }
+    return cli::kExitFailure;
 }

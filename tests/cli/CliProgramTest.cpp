@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -188,6 +189,36 @@ TEST_F(CliProgramTest, NamesThatAreNotUtf8AreLeftOutAloud)
     const QByteArray json = shell.readAllStandardOutput();
     EXPECT_TRUE(json.contains("\"Filename\": \"" + QByteArray(shown).replace("\\", "\\\\") + "\"")) << json.constData();
     EXPECT_TRUE(json.contains("its name is not valid UTF-8")) << json.constData();
+}
+
+// Running out of memory is a reported error and exit status 1, never an
+// uncaught std::bad_alloc (abort, status 134, output lost).
+TEST_F(CliProgramTest, RunningOutOfMemoryIsAReportedError)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit and AddressSanitizer's shadow memory do not mix";
+#endif
+    const QString big = Write(QStringLiteral("big.vcf"),
+                              "BEGIN:VCARD\r\nNOTE:" + QByteArray(60'000'000, 'a') + "\r\nEND:VCARD\r\n");
+    const QString out = Folder(QStringLiteral("out"));
+    const QStringList runs[] = {
+        {QStringLiteral("inspect"), big},
+        {QStringLiteral("convert"), QStringLiteral("-o"), out, big},
+    };
+    for (const QStringList& arguments : runs) {
+        SCOPED_TRACE(arguments.first().toStdString());
+        QProcess run;
+        run.setChildProcessModifier([] {
+            const rlimit limit{400'000'000, 400'000'000};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+        run.start(QStringLiteral(QUORLIN_CLI_PATH), arguments);
+        ASSERT_TRUE(run.waitForFinished(60000));
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 1);
+        const QByteArray said = run.readAllStandardOutput() + run.readAllStandardError();
+        EXPECT_TRUE(said.contains("Out of memory while reading")) << said.left(2000).constData();
+    }
 }
 
 }  // namespace
