@@ -230,12 +230,7 @@ void MainWindow::PrintContacts()
         report::ShowPlainMessage(QString::fromLatin1(batch::kNoFilesText));
         return;
     }
-    PrintChooser* chooser = m_env.printChooser;
-    if (!chooser) {
-        if (!m_ownPrintChooser)
-            m_ownPrintChooser = std::make_unique<QtPrintChooser>();
-        chooser = m_ownPrintChooser.get();
-    }
+    PrintChooser* chooser = ActivePrintChooser();
     const page::Stock& stock = m_outputChoices->ChosenStock();
     QPrinter printer(QPrinter::HighResolution);
     PreparePrinter(printer, stock);
@@ -255,14 +250,20 @@ void MainWindow::PrintContacts()
     }
 }
 
+PrintChooser* MainWindow::ActivePrintChooser()
+{
+    // The one the environment brings (tests bring their own), else Qt's
+    // print dialog, made on first use.
+    if (m_env.printChooser)
+        return m_env.printChooser;
+    if (!m_ownPrintChooser)
+        m_ownPrintChooser = std::make_unique<QtPrintChooser>();
+    return m_ownPrintChooser.get();
+}
+
 void MainWindow::EditPrintCalibration()
 {
-    PrintChooser* chooser = m_env.printChooser;
-    if (!chooser) {
-        if (!m_ownPrintChooser)
-            m_ownPrintChooser = std::make_unique<QtPrintChooser>();
-        chooser = m_ownPrintChooser.get();
-    }
+    PrintChooser* chooser = ActivePrintChooser();
     const page::Stock& stock = m_outputChoices->ChosenStock();
     const auto printTestPage = [&](const page::Calibration& calibration) {
         QPrinter printer(QPrinter::HighResolution);

@@ -156,6 +156,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    PrintChooser* ActivePrintChooser();
     void BuildWindow();
     void LayoutControls();
     void RestoreGeometry();

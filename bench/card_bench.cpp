@@ -6,6 +6,8 @@
 #include "card/BmpWriter.h"
 #include "card/SheetRenderer.h"
 
+#include "SampleSheets.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QPainter>
@@ -17,22 +19,7 @@ namespace {
 
 card::SheetContent BenchContent()
 {
-    card::SheetContent c;
-    c.name = QStringLiteral("Ann Example");
-    c.organisation = QStringLiteral("Example Trading Ltd");
-    c.address1 = QStringLiteral("1 High Street");
-    c.address2 = QStringLiteral("Floor 2");
-    c.address3 = QStringLiteral("Springfield, IL");
-    c.address4 = QStringLiteral("United States");
-    c.address5 = QStringLiteral("62701");
-    c.email = QStringLiteral("ann@example.com");
-    c.phone = QStringLiteral("+1 555 0100");
-    c.web = QStringLiteral("www.example.com");
-    c.fullPhotoVisible = false;
-    c.photoVisible = true;
-    c.logoPlaceholderVisible = false;
-    c.logoFrameVisible = false;
-    return c;
+    return samples::Contact();
 }
 
 // A photo of the size a phone's contact export holds, with some detail.

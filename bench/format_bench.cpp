@@ -7,6 +7,8 @@
 #include "card/SheetRenderer.h"
 #include "card/SheetWriter.h"
 
+#include "SampleSheets.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QPainter>
@@ -16,18 +18,10 @@ namespace {
 
 card::SheetContent FormatContent()
 {
-    card::SheetContent c;
-    c.name = QStringLiteral("Ann Example");
-    c.organisation = QStringLiteral("Example Trading Ltd");
-    c.address1 = QStringLiteral("1 High Street");
-    c.address3 = QStringLiteral("Springfield, IL");
-    c.address4 = QStringLiteral("United States");
-    c.email = QStringLiteral("ann@example.com");
-    c.phone = QStringLiteral("+1 555 0100");
-    c.web = QStringLiteral("www.example.com");
-    c.photoVisible = true;
-    c.logoPlaceholderVisible = false;
-    c.logoFrameVisible = false;
+    // The sample contact without its second and fifth address lines.
+    card::SheetContent c = samples::Contact();
+    c.address2.clear();
+    c.address5.clear();
     // A photo of a few kilobytes' worth of detail, decoded at the size a
     // 300-dpi logo box asks for.
     QImage photo(340, 330, QImage::Format_RGB32);

@@ -338,6 +338,25 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
     auto stopping = [&] { return m_stopRequested.load() || observer.CancelRequested(); };
     QElapsedTimer clock;
     clock.start();
+    // Called in a catch block: only exhaustion can escape a run's loop. Runs
+    // `beforeReport`, says why the run stopped and counts it as failed.
+    const auto stopOnException = [&](auto&& beforeReport) {
+        const QString description = report::DescribeCurrentException();
+        try {
+            beforeReport();
+            observer.ErrorReportAt(CurrentInputFile(), 0, QString::fromLatin1(kBatchPrefix), description, kReadLine);
+        } catch (...) {
+        }
+        summary.cancelled = true;
+        ++summary.failed;
+    };
+    const auto finish = [&] {
+        observer.Progress(0, QString::fromLatin1(kIdleProgressText));
+        if (!summary.cancelled)
+            observer.PlainMessage(QString::fromLatin1(kDoneText));
+        summary.seconds = clock.elapsed() / 1000.0;
+        return summary;
+    };
 
     if (options.files.isEmpty()) {
         observer.PlainMessage(QString::fromLatin1(kNoFilesText));
@@ -423,21 +442,9 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
         try {
             RunStockPages(run, summary);
         } catch (...) {
-            // Only exhaustion can get here: stop the run and say why.
-            const QString description = report::DescribeCurrentException();
-            try {
-                observer.ErrorReportAt(CurrentInputFile(), 0, QString::fromLatin1(kBatchPrefix), description,
-                                       kReadLine);
-            } catch (...) {
-            }
-            summary.cancelled = true;
-            ++summary.failed;
+            stopOnException([] {});
         }
-        observer.Progress(0, QString::fromLatin1(kIdleProgressText));
-        if (!summary.cancelled)
-            observer.PlainMessage(QString::fromLatin1(kDoneText));
-        summary.seconds = clock.elapsed() / 1000.0;
-        return summary;
+        return finish();
     }
 
     // Entries are read one at a time on this thread, each contact made into
@@ -575,23 +582,11 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
         while (advance(true)) {
         }
     } catch (...) {
-        // Only exhaustion of the observer's own memory can get here: stop
-        // the run, waiting for the workers, and say why.
-        const QString description = report::DescribeCurrentException();
-        try {
-            abandon();
-            observer.ErrorReportAt(CurrentInputFile(), 0, QString::fromLatin1(kBatchPrefix), description, kReadLine);
-        } catch (...) {
-        }
-        summary.cancelled = true;
-        ++summary.failed;
+        // Only exhaustion of the observer's own memory can get here: the
+        // workers are waited for before the run stops.
+        stopOnException(abandon);
     }
-
-    observer.Progress(0, QString::fromLatin1(kIdleProgressText));
-    if (!summary.cancelled)
-        observer.PlainMessage(QString::fromLatin1(kDoneText));
-    summary.seconds = clock.elapsed() / 1000.0;
-    return summary;
+    return finish();
 }
 
 }  // namespace batch

@@ -23,6 +23,25 @@ QPageSize SheetPage::PageSize(int) const
     return SheetPageSize();
 }
 
+void SheetPage::PaintCards(QPainter& painter, const SheetContent& content, int count) const
+{
+    // White paper, then copies 0 .. count - 1 in their places, in the
+    // renderer's own pixels.
+    const int rendererDpi = m_renderer.Dpi();
+    painter.fillRect(QRect(QPoint(0, 0), m_renderer.Size()), Qt::white);
+    SheetRenderer::CardPaint how;
+    how.sunkenEdge = true;
+    how.outline = true;
+    for (int k = 0; k < count; ++k) {
+        painter.save();
+        painter.translate(QPoint(display::TwipsToPixels(kCardPlacements[k].left, rendererDpi),
+                                 display::TwipsToPixels(kCardPlacements[k].top, rendererDpi)));
+        how.copy = k;
+        m_renderer.RenderCard(painter, content, how);
+        painter.restore();
+    }
+}
+
 void SheetPage::PaintPage(int, QPainter& painter)
 {
     static const SheetContent kEmpty;
@@ -35,18 +54,7 @@ void SheetPage::PaintPage(int, QPainter& painter)
     // The sheet as Render() paints it, card by card through RenderCard, so
     // that the six cards share one picture of each gradient strip instead
     // of drawing every strip line by line into the document.
-    painter.fillRect(QRect(QPoint(0, 0), m_renderer.Size()), Qt::white);
-    SheetRenderer::CardPaint how;
-    how.sunkenEdge = true;
-    how.outline = true;
-    for (int k = 0; k < kCardCount; ++k) {
-        painter.save();
-        painter.translate(QPoint(display::TwipsToPixels(kCardPlacements[k].left, rendererDpi),
-                                 display::TwipsToPixels(kCardPlacements[k].top, rendererDpi)));
-        how.copy = k;
-        m_renderer.RenderCard(painter, content, how);
-        painter.restore();
-    }
+    PaintCards(painter, content, kCardCount);
     painter.restore();
 }
 
@@ -83,18 +91,7 @@ const QImage& SheetPage::PageImage(int, int dpi)
         m_renderer.Render(painter, content);
         return m_scaled;
     }
-    painter.fillRect(QRect(QPoint(0, 0), m_renderer.Size()), Qt::white);
-    SheetRenderer::CardPaint how;
-    how.sunkenEdge = true;
-    how.outline = true;
-    for (int k : {0, 1}) {
-        painter.save();
-        painter.translate(QPoint(display::TwipsToPixels(kCardPlacements[k].left, rendererDpi),
-                                 display::TwipsToPixels(kCardPlacements[k].top, rendererDpi)));
-        how.copy = k;
-        m_renderer.RenderCard(painter, content, how);
-        painter.restore();
-    }
+    PaintCards(painter, content, 2);
     painter.end();
     // The card's device pixels, partly covered edge rows included.
     const QSize card(int(std::ceil(m_renderer.CardSize().width() * scale)),

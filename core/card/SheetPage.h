@@ -34,6 +34,9 @@ public:
     const QImage& PageImage(int index, int dpi) override;
 
 private:
+    // White paper and the first `count` copies painted in their places.
+    void PaintCards(QPainter& painter, const SheetContent& content, int count) const;
+
     SheetRenderer& m_renderer;
     const SheetContent* m_content = nullptr;
     QImage m_scaled;

@@ -1,6 +1,7 @@
 #include "card/BmpWriter.h"
 #include "card/SheetRenderer.h"
 
+#include "SampleSheets.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -11,21 +12,8 @@
 namespace card {
 namespace {
 
-QImage Pattern(QSize size, QImage::Format format)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb(x * 37 % 256, y * 59 % 256, (x + y) * 11 % 256));
-    }
-    return image.convertToFormat(format);
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using samples::Pattern;
+using samples::ReadAll;
 
 quint32 U32(const QByteArray& b, int at)
 {

@@ -1,6 +1,8 @@
 #include "card/BmpWriter.h"
 #include "card/SheetRenderer.h"
 
+#include "SampleSheets.h"
+
 #include <QCryptographicHash>
 #include <QImage>
 
@@ -27,21 +29,7 @@ QImage Photo()
 
 SheetContent Placed()
 {
-    SheetContent c;
-    c.name = QStringLiteral("Ann Example");
-    c.organisation = QStringLiteral("Example Trading Ltd");
-    c.address1 = QStringLiteral("1 High Street");
-    c.address2 = QStringLiteral("Floor 2");
-    c.address3 = QStringLiteral("Springfield, IL");
-    c.address4 = QStringLiteral("United States");
-    c.address5 = QStringLiteral("62701");
-    c.email = QStringLiteral("ann@example.com");
-    c.phone = QStringLiteral("+1 555 0100");
-    c.web = QStringLiteral("www.example.com");
-    c.photoVisible = true;
-    c.logoPlaceholderVisible = false;
-    c.logoFrameVisible = false;
-    return c;
+    return samples::Contact();
 }
 
 struct Case {

@@ -1,6 +1,8 @@
 #include "card/CardTemplate.h"
 #include "card/SheetRenderer.h"
 
+#include "SampleSheets.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -13,25 +15,7 @@ namespace {
 
 // The content the batch places: every caption set, the logo placeholder
 // hidden, the photo holder shown.
-SheetContent Contact()
-{
-    SheetContent c;
-    c.name = QStringLiteral("Ann Example");
-    c.organisation = QStringLiteral("Example Trading Ltd");
-    c.address1 = QStringLiteral("1 High Street");
-    c.address2 = QStringLiteral("Floor 2");
-    c.address3 = QStringLiteral("Springfield, IL");
-    c.address4 = QStringLiteral("United States");
-    c.address5 = QStringLiteral("62701");
-    c.email = QStringLiteral("ann@example.com");
-    c.phone = QStringLiteral("+1 555 0100");
-    c.web = QStringLiteral("www.example.com");
-    c.fullPhotoVisible = false;
-    c.photoVisible = true;
-    c.logoPlaceholderVisible = false;
-    c.logoFrameVisible = false;
-    return c;
-}
+using samples::Contact;
 
 QImage Solid(QSize size, QColor colour)
 {
