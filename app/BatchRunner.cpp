@@ -18,6 +18,15 @@ public:
         m_runner.m_bridge.CallAndWait(
             [=] { emit runner->ErrorReported(source, contact, prefix, description, line); });
     }
+    // Warnings show no box: they are posted, and the batch goes on.
+    void WarningAt(const QString& source, int contact, const QString& text) override
+    {
+        BatchRunner* runner = &m_runner;
+        m_runner.m_bridge.Post([=] {
+            if (runner->IsConverting())
+                emit runner->WarningReported(source, contact, text);
+        });
+    }
     void PlainMessage(const QString& text) override
     {
         BatchRunner* runner = &m_runner;

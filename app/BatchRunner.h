@@ -18,6 +18,7 @@ namespace app {
 // reports to the user-interface thread as signals:
 // - progress and sheets are posted and coalesced: the batch never waits for
 //   the window, and a window that falls behind sees only the latest state;
+// - warnings are posted, none dropped;
 // - error reports and plain messages make the batch wait until they have
 //   been handled (the modal box closed), as in a one-thread program.
 // Signals are emitted in the order the batch reported.
@@ -51,6 +52,9 @@ signals:
     // file as a whole).
     void ErrorReported(const QString& source, int contact, const QString& prefix, const QString& description,
                        int line);
+    // Something to check on a sheet that was made all the same (a character
+    // no font can draw); posted, the batch does not wait for it.
+    void WarningReported(const QString& source, int contact, const QString& text);
     void MessageReported(const QString& text);
     void Finished(const batch::BatchSummary& summary);
 

@@ -148,6 +148,11 @@ MainWindow::MainWindow(MainWindowEnvironment environment, QWidget* parent)
                     m_preview->ShowCentred(this);
             });
     connect(m_runner, &BatchRunner::ErrorReported, this, &MainWindow::OnErrorReported);
+    connect(m_runner, &BatchRunner::WarningReported, this,
+            [this](const QString& source, int contact, const QString& text) {
+                // No box and no error: the summary's details list them.
+                m_runWarnings.append({source, contact, text});
+            });
     connect(m_runner, &BatchRunner::MessageReported, this, [this](const QString& text) {
         // The batch's messages ("No files added.", the missing folder,
         // "Done.") all come when no entry is under way any more. "Done."
@@ -567,6 +572,7 @@ void MainWindow::StartConverting()
     }
     m_runOptions = options;
     m_runErrors.clear();
+    m_runWarnings.clear();
     m_collectErrors = false;
     m_doneSaid = false;
     if (!m_runner->Start(options))
@@ -619,6 +625,11 @@ void MainWindow::ShowSummary(const batch::BatchSummary& summary)
     for (const RunError& error : std::as_const(m_runErrors)) {
         details.append(error.contact > 0 ? tr("%1, contact %2: %3").arg(error.source).arg(error.contact).arg(error.description)
                                          : tr("%1: %2").arg(error.source, error.description));
+    }
+    for (const RunError& warning : std::as_const(m_runWarnings)) {
+        details.append(warning.contact > 0
+                           ? tr("%1, contact %2: warning: %3").arg(warning.source).arg(warning.contact).arg(warning.description)
+                           : tr("%1: warning: %2").arg(warning.source, warning.description));
     }
     box.detailedText = details.join(QLatin1Char('\n'));
     if (!folder.isEmpty())

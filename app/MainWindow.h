@@ -146,6 +146,9 @@ public:
         QString description;
     };
     const QList<RunError>& RunErrors() const { return m_runErrors; }
+    // Warnings of the current or last batch (`description` is the warning):
+    // listed in the summary's details, never shown as boxes or counted.
+    const QList<RunError>& RunWarnings() const { return m_runWarnings; }
 
 signals:
     void ScanFinished();
@@ -203,6 +206,7 @@ private:
     // The current or last batch.
     batch::BatchOptions m_runOptions;
     QList<RunError> m_runErrors;
+    QList<RunError> m_runWarnings;
     bool m_collectErrors = false;  // "Don't show further errors in this run"
     bool m_doneSaid = false;       // the batch ended with its done message
 

@@ -184,6 +184,47 @@ TEST_F(DesktopWindowTest, ClosingDuringABatchWorksWhileAnErrorBoxIsUp)
     report::SetMessageSink(&m_messages);
 }
 
+// A character no font can draw is a warning: no box, no error counted, but
+// the summary's details name the file and contact after the errors.
+TEST_F(DesktopWindowTest, WarningsGoToTheSummaryDetailsOnly)
+{
+    const QString out = Folder(QStringLiteral("out"));
+    const QString odd = Write(QStringLiteral("in/odd.vcf"),
+                              "BEGIN:VCARD\r\nN:Lee;Ann\r\nTEL;TYPE=CELL:555 \xEE\x80\x80 1\r\nEND:VCARD\r\n");
+    const QString gone = Path(QStringLiteral("in/gone.vcf"));
+    MainWindow& window = OpenWindow();
+    SetEntries({odd, gone});
+    Find<QLineEdit>("Text1")->setText(out + QLatin1Char('/'));
+    m_messages.SetNextDetailedAnswer({-1, false});  // the error box for gone.vcf
+    m_messages.SetNextDetailedAnswer({-1, false});  // the summary
+    RunBatch(window);
+
+    const QList<RecordingMessages::Box>& boxes = m_messages.Boxes();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0].detailed.detailedText, QStringLiteral("File: ") + gone);
+    const report::DetailedMessage& done = boxes[1].detailed;
+    EXPECT_EQ(done.text, QStringLiteral("Done."));
+    EXPECT_TRUE(done.informativeText.startsWith(QStringLiteral("Sheets written: 1\nFiles with errors: 1\n")))
+        << done.informativeText.toStdString();
+    const QStringList details = done.detailedText.split(QLatin1Char('\n'));
+    ASSERT_EQ(details.size(), 2) << done.detailedText.toStdString();
+    EXPECT_TRUE(details[0].startsWith(gone + QStringLiteral(": ")));
+    EXPECT_TRUE(details[1].startsWith(odd + QStringLiteral(", contact 1: warning: ")));
+    EXPECT_TRUE(details[1].contains(QStringLiteral("U+E000"))) << details[1].toStdString();
+    EXPECT_EQ(window.RunErrors().size(), 1);
+    ASSERT_EQ(window.RunWarnings().size(), 1);
+
+    // The next run starts with none.
+    m_messages.Clear();
+    const QString plain = Write(QStringLiteral("in/plain.vcf"), "BEGIN:VCARD\r\nN:Lee;Ann\r\nEND:VCARD\r\n");
+    SetEntries({plain});
+    m_messages.SetNextDetailedAnswer({-1, false});
+    RunBatch(window);
+    ASSERT_EQ(m_messages.Boxes().size(), 1);
+    EXPECT_TRUE(m_messages.Boxes()[0].detailed.detailedText.isEmpty());
+    EXPECT_TRUE(window.RunWarnings().isEmpty());
+}
+
 // The error box keeps its text and names the file and contact; checking
 // "Don't show further errors in this run" collects the rest; "Done." then
 // sums up, lists every error with its file and opens the output folder.
