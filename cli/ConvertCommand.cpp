@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 
 #include "batch/BatchConverter.h"
+#include "batch/StockRun.h"
 #include "display/Units.h"
 #include "page/Stock.h"
 #include "paths/FolderScan.h"
@@ -226,8 +227,9 @@ QString ConvertHelp(const CommandLine& line)
 // on a terminal, nothing for the closing "Done." (the summary says it).
 class ConsoleObserver final : public batch::BatchObserver {
 public:
-    ConsoleObserver(CliStreams& io, int total, bool showProgress)
-        : m_io(io), m_total(total), m_showProgress(showProgress)
+    // `unit`: what the run writes, "sheets" or "pages" (cards on stock).
+    ConsoleObserver(CliStreams& io, int total, bool showProgress, const char* unit)
+        : m_io(io), m_total(total), m_showProgress(showProgress), m_unit(unit)
     {
         m_clock.start();
     }
@@ -277,7 +279,7 @@ private:
         const double seconds = m_lastDraw / 1000.0;
         const int percent = m_total > 0 ? static_cast<int>(100.0 * m_finished / m_total) : 100;
         const QString rate = seconds > 0 ? QString::number(m_sheets / seconds, 'f', 0) : QStringLiteral("-");
-        m_io.err << "\r[" << m_finished << "/" << m_total << "] " << percent << "% " << rate << " sheets/s  "
+        m_io.err << "\r[" << m_finished << "/" << m_total << "] " << percent << "% " << rate << " " << m_unit << "/s  "
                  << paths::GetFileName(source) << "\x1b[K";
         m_io.err.flush();
         m_lineShown = true;
@@ -295,6 +297,7 @@ private:
     CliStreams& m_io;
     int m_total;
     bool m_showProgress;
+    const char* m_unit;
     QElapsedTimer m_clock;
     qint64 m_lastDraw = -1;
     bool m_lineShown = false;
@@ -381,9 +384,11 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
         }
     }
 
+    // A run onto card stock (or mixed) writes pages; the plain run writes sheets.
+    const char* const unit = batch::UsesStockRun(options) ? "pages" : "sheets";
     batch::BatchConverter converter;
     ConsoleObserver observer(io, static_cast<int>(options.files.size()),
-                             io.errIsTerminal && !parsed->quiet);
+                             io.errIsTerminal && !parsed->quiet, unit);
     const batch::BatchSummary summary = converter.Run(options, observer);
     observer.Finish();
     if (summary.refused)
@@ -392,10 +397,10 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
         io.out << unopenable << (unopenable == 1 ? " file" : " files") << " left out: name not valid UTF-8.\n";
     if (!parsed->quiet) {
         io.out << "Converted " << summary.converted << " of " << summary.entries << " files ("
-               << summary.sheets << " sheets), " << summary.failed << " failed, in "
+               << summary.sheets << " " << unit << "), " << summary.failed << " failed, in "
                << QString::number(summary.seconds, 'f', 2) << " s";
         if (summary.seconds > 0)
-            io.out << " (" << QString::number(summary.sheets / summary.seconds, 'f', 0) << " sheets/s)";
+            io.out << " (" << QString::number(summary.sheets / summary.seconds, 'f', 0) << " " << unit << "/s)";
         io.out << ".\n";
         io.out.flush();
     }

@@ -224,6 +224,32 @@ TEST_F(ConvertCommandTest, FolderArgumentIsScannedLikeAddAll)
     EXPECT_EQ(QImage(QDir(out).filePath(QStringLiteral("a.bmp"))).size(), QSize(720, 633));
 }
 
+// The summary and the progress line name what the run writes: sheets for
+// the plain run, pages for cards on stock and for mixed fills.
+TEST_F(ConvertCommandTest, SummaryCountsPagesOnStockAndSheetsOtherwise)
+{
+    const QString ann = Write(QStringLiteral("in/ann.vcf"), Card("Ann"));
+    const struct {
+        const char* name;
+        QStringList options;
+        const char* unit;
+    } cases[] = {
+        {"plain sheet", {}, "sheets"},
+        {"stock", {QStringLiteral("--stock"), QStringLiteral("a4-10")}, "pages"},
+        {"mixed", {QStringLiteral("--fill"), QStringLiteral("mixed")}, "pages"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = Folder(QStringLiteral("out-%1").arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        const Outcome outcome = Convert(QStringList{QStringLiteral("-o"), out} + c.options + QStringList{ann}, true);
+        EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
+        const QString unit = QString::fromLatin1(c.unit);
+        EXPECT_TRUE(outcome.out.startsWith(QStringLiteral("Converted 1 of 1 files (1 %1), 0 failed").arg(unit)))
+            << outcome.out.toStdString();
+        EXPECT_TRUE(outcome.err.contains(QStringLiteral(" %1/s  ann.vcf").arg(unit))) << outcome.err.toStdString();
+    }
+}
+
 TEST_F(ConvertCommandTest, BesideDpiAndDefaultFolder)
 {
     const QString source = Write(QStringLiteral("cards/john.smith.vcf"), Card("John"));
