@@ -74,9 +74,8 @@ bool GetSubDirectories2016(QStringList& folderQueue, bool recurse, const ScanOpt
 // "*.*" and "*" match every name), hidden files included, sorted by name.
 // The folder may end with "/" or not.
 //
-// The original array held names 1..n, or a single empty element when nothing
-// matched; here the list holds the n names from index 0 and is empty when
-// nothing matched, so looping over it does nothing in that case.
+// The list holds the n names from index 0 and is empty when nothing matched
+// (not one empty element), so looping over it does nothing in that case.
 //
 // An empty folder text or a missing folder gives an empty list. A folder that exists but cannot be
 // listed also gives an empty list and, when `error` is given, the reason.

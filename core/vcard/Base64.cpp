@@ -37,7 +37,7 @@ constexpr std::array<signed char, 128> kValues = MakeValueTable();
 QByteArray Base64Decode(QStringView text)
 {
     // Clean first: the length check applies to the cleaned text. Pairs are
-    // recognised in the original text, so "\r \n" leaves "\r\n" behind, which
+    // recognised in the text as given, so "\r \n" leaves "\r\n" behind, which
     // then fails as two bad characters.
     QByteArray cleaned(text.size(), Qt::Uninitialized);
     char* kept = cleaned.data();
