@@ -55,7 +55,7 @@ EntryPreviewWindow::EntryPreviewWindow(const QString& path, QWidget* owner)
     m_contacts = reading.contacts;
     for (int i = 0; i < m_contacts.size(); ++i) {
         const QString name = batch::PlaceContact(m_contacts[i].contact).name.trimmed();
-        m_names.append(name.isEmpty() ? tr("Contact %1").arg(i + 1) : tr("%1: %2").arg(i + 1).arg(name));
+        m_names.append(name.isEmpty() ? tr("Contact %1").arg(i + 1) : tr("%1: %2").arg(QString::number(i + 1), name));
     }
     m_contactChoice->addItems(m_names);
     m_contactChoice->setVisible(m_names.size() > 1);

@@ -623,12 +623,12 @@ void MainWindow::ShowSummary(const batch::BatchSummary& summary)
     box.informativeText = lines.join(QLatin1Char('\n'));
     QStringList details;
     for (const RunError& error : std::as_const(m_runErrors)) {
-        details.append(error.contact > 0 ? tr("%1, contact %2: %3").arg(error.source).arg(error.contact).arg(error.description)
+        details.append(error.contact > 0 ? tr("%1, contact %2: %3").arg(error.source, QString::number(error.contact), error.description)
                                          : tr("%1: %2").arg(error.source, error.description));
     }
     for (const RunError& warning : std::as_const(m_runWarnings)) {
         details.append(warning.contact > 0
-                           ? tr("%1, contact %2: warning: %3").arg(warning.source).arg(warning.contact).arg(warning.description)
+                           ? tr("%1, contact %2: warning: %3").arg(warning.source, QString::number(warning.contact), warning.description)
                            : tr("%1: warning: %2").arg(warning.source, warning.description));
     }
     box.detailedText = details.join(QLatin1Char('\n'));

@@ -154,6 +154,14 @@
         <translation>%1, contacto %2: %3</translation>
     </message>
     <message>
+        <source>%1, contact %2: warning: %3</source>
+        <translation>%1, contacto %2: aviso: %3</translation>
+    </message>
+    <message>
+        <source>%1: warning: %2</source>
+        <translation>%1: aviso: %2</translation>
+    </message>
+    <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
