@@ -37,6 +37,17 @@ card::SheetContent FormatContent()
     return c;
 }
 
+// The sample sheet at 300 dpi, as the encoders are given it.
+QImage SheetImage300()
+{
+    card::SheetRenderer renderer(96);
+    card::SheetPage page(renderer);
+    const card::SheetContent content = FormatContent();  // the page keeps a pointer to it
+    page.SetContent(content);
+    // A copy: the page's own image is reused by its next call.
+    return page.PageImage(0, 300).copy();
+}
+
 void BM_SheetImage300(benchmark::State& state)
 {
     card::SheetRenderer renderer(96);
@@ -50,11 +61,7 @@ BENCHMARK(BM_SheetImage300);
 
 void BM_EncodePng300(benchmark::State& state)
 {
-    card::SheetRenderer renderer(96);
-    card::SheetPage page(renderer);
-    const card::SheetContent content = FormatContent();
-    page.SetContent(content);
-    const QImage image = page.PageImage(0, 300);
+    const QImage image = SheetImage300();
     QByteArray png;
     for (auto _ : state) {
         card::EncodePng(image, png);
@@ -66,11 +73,7 @@ BENCHMARK(BM_EncodePng300);
 
 void BM_EncodeBmp300(benchmark::State& state)
 {
-    card::SheetRenderer renderer(96);
-    card::SheetPage page(renderer);
-    const card::SheetContent content = FormatContent();
-    page.SetContent(content);
-    const QImage image = page.PageImage(0, 300);
+    const QImage image = SheetImage300();
     QByteArray bmp;
     for (auto _ : state) {
         card::EncodeBmp(image, bmp);
