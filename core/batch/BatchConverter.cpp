@@ -183,9 +183,7 @@ void ProcessSheet(SheetJob& sheet, card::SheetPage& page, const Target& target)
     if (sheet.output.isEmpty())
         return;
     try {
-        const QString name = sheet.content.name.trimmed();
-        for (const QString& warning : MissingCharacterWarnings(sheet.content))
-            sheet.warnings.append(name.isEmpty() ? warning : QStringLiteral("\"%1\": %2").arg(name, warning));
+        sheet.warnings = NamedMissingCharacterWarnings(sheet.content);
     } catch (...) {
         // A warning that cannot be worked out is no reason to lose the sheet.
     }

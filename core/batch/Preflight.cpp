@@ -78,6 +78,17 @@ QStringList MissingCharacterWarnings(const card::SheetContent& content)
     return MissingCharacterWarnings(check);
 }
 
+QStringList NamedMissingCharacterWarnings(const card::SheetContent& content)
+{
+    QStringList warnings = MissingCharacterWarnings(content);
+    const QString name = content.name.trimmed();
+    if (!name.isEmpty()) {
+        for (QString& warning : warnings)
+            warning = QStringLiteral("\"%1\": %2").arg(name, warning);
+    }
+    return warnings;
+}
+
 CardPreflight Preflight(const vcard::Contact& contact, card::SheetRenderer& renderer, int dpi)
 {
     CardPreflight preflight;

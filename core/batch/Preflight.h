@@ -38,4 +38,8 @@ CardPreflight Preflight(const vcard::Contact& contact, card::SheetRenderer& rend
 QStringList MissingCharacterWarnings(const card::CardCheck& check);
 QStringList MissingCharacterWarnings(const card::SheetContent& content);
 
+// MissingCharacterWarnings of `content`, each headed by the contact's name
+// in quotes when it has one, as a run reports them.
+QStringList NamedMissingCharacterWarnings(const card::SheetContent& content);
+
 }  // namespace batch

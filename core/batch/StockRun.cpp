@@ -28,10 +28,6 @@ namespace {
 // so that they sort in order whatever their count (unknown until the end).
 constexpr int kPageNumberDigits = 4;
 
-// Painter units per inch of a PDF page: fine enough that placement loses
-// nothing to rounding.
-constexpr int kPdfResolution = 1200;
-
 // An entry whose cards are not all written yet.
 struct PendingEntry {
     EntryResult result;
@@ -63,7 +59,7 @@ public:
         m_writer = std::make_unique<QPdfWriter>(m_file.get());
         m_writer->setTitle(title);
         m_writer->setCreator(card::CreatorName());
-        m_writer->setResolution(kPdfResolution);
+        m_writer->setResolution(card::kPdfResolution);
         m_writer->setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF()));
         m_pages = 0;
         return true;
@@ -226,10 +222,8 @@ private:
             Raise(entry, contact, kBatchPrefix, report::DescribeCurrentException(), PhotoLine(extension));
         }
         m_run.observer.SheetStarted(entry.result.source, *content);
-        const QString name = content->name.trimmed();
-        for (const QString& warning : MissingCharacterWarnings(*content))
-            m_run.observer.WarningAt(entry.result.source, contact,
-                                     name.isEmpty() ? warning : QStringLiteral("\"%1\": %2").arg(name, warning));
+        for (const QString& warning : NamedMissingCharacterWarnings(*content))
+            m_run.observer.WarningAt(entry.result.source, contact, warning);
         const QByteArray code = m_backs ? CardVCard(read.contact) : QByteArray();
         m_lastEntry = &entry;
         m_lastContact = contact;
