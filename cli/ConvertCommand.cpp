@@ -238,8 +238,7 @@ public:
                        int line) override
     {
         ClearProgressLine();
-        const QString file = contact > 0 ? QStringLiteral("%1, contact %2").arg(source, QString::number(contact)) : source;
-        PrintErrorReport(m_io.err, description, file, prefix, line);
+        PrintErrorReport(m_io.err, description, Where(source, contact), prefix, line);
     }
 
     // Warnings go to standard error but leave the exit status alone: the
@@ -247,8 +246,7 @@ public:
     void WarningAt(const QString& source, int contact, const QString& text) override
     {
         ClearProgressLine();
-        const QString file = contact > 0 ? QStringLiteral("%1, contact %2").arg(source, QString::number(contact)) : source;
-        m_io.err << "quorlin-cli: warning: " << file << ": " << text << "\n";
+        m_io.err << "quorlin-cli: warning: " << Where(source, contact) << ": " << text << "\n";
         m_io.err.flush();
     }
 
@@ -273,6 +271,12 @@ public:
     void Finish() { ClearProgressLine(); }
 
 private:
+    // "card.vcf, contact 2", or the file alone for what concerns all of it.
+    static QString Where(const QString& source, int contact)
+    {
+        return contact > 0 ? QStringLiteral("%1, contact %2").arg(source, QString::number(contact)) : source;
+    }
+
     void DrawProgressLine(const QString& source)
     {
         m_lastDraw = m_clock.elapsed();

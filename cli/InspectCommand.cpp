@@ -226,39 +226,32 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
 {
     CommandLine line;
     DeclareOptions(line);
-    if (!line.Parse(arguments)) {
-        io.err << "quorlin-cli inspect: " << line.Error() << "\n\n" << InspectHelpText(line);
+    const auto usageError = [&](const QString& error) {
+        io.err << "quorlin-cli inspect: " << error << "\n\n" << InspectHelpText(line);
         io.err.flush();
         return kExitUsage;
-    }
+    };
+    if (!line.Parse(arguments))
+        return usageError(line.Error());
     if (line.IsSet(QStringLiteral("help"))) {
         io.out << InspectHelpText(line);
         io.out.flush();
         return kExitOk;
     }
     const std::optional<int> dpi = line.Number(QStringLiteral("dpi"), kMinDpi, kMaxDpi, display::kDefaultDpi);
-    if (!dpi) {
-        io.err << "quorlin-cli inspect: " << line.Error() << "\n\n" << InspectHelpText(line);
-        io.err.flush();
-        return kExitUsage;
-    }
+    if (!dpi)
+        return usageError(line.Error());
     const bool withCard = line.IsSet(QStringLiteral("card"));
-    if (line.IsSet(QStringLiteral("dpi")) && !withCard) {
-        io.err << "quorlin-cli inspect: --dpi needs --card\n\n" << InspectHelpText(line);
-        io.err.flush();
-        return kExitUsage;
-    }
+    if (line.IsSet(QStringLiteral("dpi")) && !withCard)
+        return usageError(QStringLiteral("--dpi needs --card"));
+    const QStringList files = line.Paths();
+    if (files.isEmpty())
+        return usageError(QStringLiteral("no file given"));
     // Sheets are laid out at 96 dpi and scaled for other resolutions; so is
     // the preflight.
     std::optional<card::SheetRenderer> renderer;
     if (withCard)
         renderer.emplace(display::kDefaultDpi);
-    const QStringList files = line.Paths();
-    if (files.isEmpty()) {
-        io.err << "quorlin-cli inspect: no file given\n\n" << InspectHelpText(line);
-        io.err.flush();
-        return kExitUsage;
-    }
 
     // Each object is written as soon as its contact is read, so neither
     // the contacts of a file nor the JSON of a run pile up in memory.
@@ -282,7 +275,6 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
             write(vcard::Contact(), shown, 0,
                   {report::Error(report::kPathFileAccessError, QString::fromLatin1(vcard::kReaderSource),
                                  QStringLiteral("Cannot open %1: %2.").arg(shown, QLatin1String(kUnopenableName)))});
-            anyError = true;
             continue;
         }
         bool anyContact = false;
