@@ -12,6 +12,22 @@
 #include <memory>
 
 namespace app {
+namespace {
+
+// What every box shares: title, plain text, icon; modeless, so that the
+// window can still be closed under it.
+void SetUpBox(QMessageBox& box, const QString& text, const QString& caption, report::MessageIcon icon)
+{
+    box.setWindowTitle(caption.isEmpty() ? report::ApplicationTitle() : ShownText(caption));
+    box.setText(ShownText(text));
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon(icon == report::MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
+    box.setWindowModality(Qt::NonModal);
+    // A box must not inherit the busy pointer of the window it covers.
+    box.setCursor(Qt::ArrowCursor);
+}
+
+}  // namespace
 
 void MessageBoxSink::SetParentWindow(QWidget* window)
 {
@@ -62,25 +78,15 @@ bool MessageBoxSink::ShowBox(const QString& text, const QString& caption, report
     }
 
     QMessageBox box(m_parent.data());
-    box.setWindowTitle(caption.isEmpty() ? report::ApplicationTitle() : ShownText(caption));
-    box.setText(ShownText(text));
-    box.setTextFormat(Qt::PlainText);
-    box.setIcon(icon == report::MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
+    SetUpBox(box, text, caption, icon);
     if (question) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
-    box.setWindowModality(Qt::NonModal);
-    // A box must not inherit the busy pointer of the window it covers.
-    box.setCursor(Qt::ArrowCursor);
     return box.exec() == QMessageBox::Yes;
 }
-
-}  // namespace app
-
-namespace app {
 
 report::DetailedAnswer MessageBoxSink::ShowDetailed(const report::DetailedMessage& message)
 {
@@ -94,10 +100,7 @@ report::DetailedAnswer MessageBoxSink::ShowDetailed(const report::DetailedMessag
         return {};
 
     QMessageBox box(m_parent.data());
-    box.setWindowTitle(message.caption.isEmpty() ? report::ApplicationTitle() : ShownText(message.caption));
-    box.setText(ShownText(message.text));
-    box.setTextFormat(Qt::PlainText);
-    box.setIcon(message.icon == report::MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
+    SetUpBox(box, message.text, message.caption, message.icon);
     if (!message.informativeText.isEmpty())
         box.setInformativeText(message.informativeText);
     if (!message.detailedText.isEmpty())
@@ -109,8 +112,6 @@ report::DetailedAnswer MessageBoxSink::ShowDetailed(const report::DetailedMessag
         actions.append(box.addButton(action, QMessageBox::ActionRole));
     box.addButton(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
-    box.setCursor(Qt::ArrowCursor);
-    box.setWindowModality(Qt::NonModal);
 
     QEventLoop loop;
     connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
