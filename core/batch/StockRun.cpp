@@ -133,8 +133,9 @@ public:
           m_slots(m_stock.CardCount())
     {
         m_logoBox = LogoBoxPixels(m_renderDpi);
-        m_base = MixedBaseName(m_options.outputName, NamingPath(m_options, m_options.files.value(0)));
-        m_folder = m_options.destination.IsBesideSource() ? paths::GetParentFolder(NamingPath(m_options, m_options.files.value(0)))
+        const QString firstSource = NamingPath(m_options, m_options.files.value(0));
+        m_base = MixedBaseName(m_options.outputName, firstSource);
+        m_folder = m_options.destination.IsBesideSource() ? paths::GetParentFolder(firstSource)
                                                           : m_options.destination.folder;
         m_position = std::clamp(m_options.startPosition, 1, m_stock.CardCount()) - 1;
         m_writeLine = m_options.destination.IsBesideSource() ? kWriteBesideSourceLine : kWriteToFolderLine;

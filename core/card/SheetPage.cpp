@@ -23,6 +23,12 @@ QPageSize SheetPage::PageSize(int) const
     return SheetPageSize();
 }
 
+const SheetContent& SheetPage::Content() const
+{
+    static const SheetContent kEmpty;
+    return m_content ? *m_content : kEmpty;
+}
+
 void SheetPage::PaintCards(QPainter& painter, const SheetContent& content, int count) const
 {
     // White paper, then copies 0 .. count - 1 in their places, in the
@@ -44,8 +50,7 @@ void SheetPage::PaintCards(QPainter& painter, const SheetContent& content, int c
 
 void SheetPage::PaintPage(int, QPainter& painter)
 {
-    static const SheetContent kEmpty;
-    const SheetContent& content = m_content ? *m_content : kEmpty;
+    const SheetContent& content = Content();
     const int rendererDpi = m_renderer.Dpi();
     painter.save();
     // Painter units are 1/96 inch; the renderer paints in its own pixels.
@@ -60,8 +65,7 @@ void SheetPage::PaintPage(int, QPainter& painter)
 
 const QImage& SheetPage::PageImage(int, int dpi)
 {
-    static const SheetContent kEmpty;
-    const SheetContent& content = m_content ? *m_content : kEmpty;
+    const SheetContent& content = Content();
     if (dpi == m_renderer.Dpi())
         return m_renderer.RenderImage(content);
     const QSize size = SheetPixelSize(dpi);

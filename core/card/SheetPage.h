@@ -34,6 +34,8 @@ public:
     const QImage& PageImage(int index, int dpi) override;
 
 private:
+    // The content set last; an empty one before any is set.
+    const SheetContent& Content() const;
     // White paper and the first `count` copies painted in their places.
     void PaintCards(QPainter& painter, const SheetContent& content, int count) const;
 
