@@ -69,9 +69,10 @@ std::optional<page::Calibration> QtPrintChooser::ChooseCalibration(
         box->setValue(value);
         return box;
     };
-    QDoubleSpinBox* x = spin("OffsetX", -50, 50, current.offsetX, QStringLiteral(" mm"));
-    QDoubleSpinBox* y = spin("OffsetY", -50, 50, current.offsetY, QStringLiteral(" mm"));
-    QDoubleSpinBox* scale = spin("Scale", 50, 200, current.scalePercent, QStringLiteral(" %"));
+    QDoubleSpinBox* x = spin("OffsetX", -kMaxOffsetMm, kMaxOffsetMm, current.offsetX, QStringLiteral(" mm"));
+    QDoubleSpinBox* y = spin("OffsetY", -kMaxOffsetMm, kMaxOffsetMm, current.offsetY, QStringLiteral(" mm"));
+    QDoubleSpinBox* scale =
+        spin("Scale", kMinScalePercent, kMaxScalePercent, current.scalePercent, QStringLiteral(" %"));
     form->addRow(MainWindow::tr("Move the print &right by:"), x);
     form->addRow(MainWindow::tr("Move the print &down by:"), y);
     form->addRow(MainWindow::tr("&Scale the print to:"), scale);

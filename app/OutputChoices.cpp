@@ -13,10 +13,6 @@
 namespace app {
 namespace {
 
-constexpr double kMaxOffsetMm = 50;
-constexpr double kMinScalePercent = 50;
-constexpr double kMaxScalePercent = 200;
-
 double ReadNumber(const settings::SettingsStore& store, const char* key, double fallback, double low, double high)
 {
     bool ok = false;

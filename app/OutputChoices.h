@@ -30,8 +30,14 @@ inline constexpr const char* kPrintScaleKey = "PrintScale";        // percent, "
 // The resolutions offered for pictures; the first is the default.
 inline constexpr int kOfferedDpis[] = {96, 150, 300, 600};
 
+// The range of the print calibration: offsets in millimetres either way,
+// the scale in percent. The calibration dialog offers no more than this.
+inline constexpr double kMaxOffsetMm = 50;
+inline constexpr double kMinScalePercent = 50;
+inline constexpr double kMaxScalePercent = 200;
+
 // The print calibration kept in the settings; values out of their range
-// (offsets beyond +-50 mm, a scale outside 50 to 200 %) read as the default.
+// read as the default.
 page::Calibration ReadCalibration(const settings::SettingsStore& store);
 void WriteCalibration(settings::SettingsStore& store, const page::Calibration& calibration);
 
