@@ -2,6 +2,7 @@
 
 #include "batch/Placement.h"
 #include "card/SheetRenderer.h"
+#include "display/Units.h"
 #include "paths/PathHelpers.h"
 #include "vcard/VCardReader.h"
 
@@ -16,7 +17,8 @@
 namespace app {
 namespace {
 
-constexpr int kDpi = 96;
+// The preview shows the sheet at the size it is designed at.
+constexpr int kDpi = display::kDefaultDpi;
 
 }  // namespace
 
@@ -55,10 +57,10 @@ EntryPreviewWindow::EntryPreviewWindow(const QString& path, QWidget* owner)
     m_contacts = reading.contacts;
     for (int i = 0; i < m_contacts.size(); ++i) {
         const QString name = batch::PlaceContact(m_contacts[i].contact).name.trimmed();
-        m_names.append(name.isEmpty() ? tr("Contact %1").arg(i + 1) : tr("%1: %2").arg(QString::number(i + 1), name));
+        m_contactChoice->addItem(name.isEmpty() ? tr("Contact %1").arg(i + 1)
+                                                : tr("%1: %2").arg(QString::number(i + 1), name));
     }
-    m_contactChoice->addItems(m_names);
-    m_contactChoice->setVisible(m_names.size() > 1);
+    m_contactChoice->setVisible(m_contacts.size() > 1);
     connect(m_contactChoice, &QComboBox::currentIndexChanged, this, &EntryPreviewWindow::Render);
     if (!m_contacts.isEmpty()) {
         Render(0);

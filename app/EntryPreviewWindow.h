@@ -25,7 +25,7 @@ public:
     explicit EntryPreviewWindow(const QString& path, QWidget* owner = nullptr);
 
     const QString& Source() const { return m_source; }
-    int ContactCount() const { return static_cast<int>(m_names.size()); }
+    int ContactCount() const { return static_cast<int>(m_contacts.size()); }
     int CurrentContact() const { return m_current; }  // 0-based; -1 without contacts
     // The sheet shown now (null without contacts).
     const QImage& Sheet() const { return m_sheet; }
@@ -39,7 +39,6 @@ private:
 
     QString m_source;
     QList<vcard::ContactReading> m_contacts;
-    QStringList m_names;
     QStringList m_fileProblems;
     QStringList m_problems;
     QImage m_sheet;
