@@ -83,8 +83,7 @@ void BatchRunner::Stop()
 {
     if (!m_thread)
         return;
-    m_cancel = true;
-    m_converter.RequestStop();
+    RequestStop();
     m_bridge.Shutdown();
     m_thread->wait();
     delete m_thread;
