@@ -216,7 +216,7 @@ private:
         const QString extension = read.contact.PhotoExtension();
         try {
             QString error;
-            content->photo = DecodePhoto(read.contact.Photo(), extension, m_logoBox, &error);
+            content->photo = DecodePhoto(read.contact.Photo(), extension, m_logoBox, &error, content->name);
             if (!error.isEmpty())
                 Raise(entry, contact, kBatchPrefix, error, PhotoLine(extension));
         } catch (...) {

@@ -1,6 +1,7 @@
 #include "batch/BatchConverter.h"
 
 #include "card/SheetRenderer.h"
+#include "page/Stock.h"
 
 #include "RecordingMessages.h"
 #include "TempTree.h"
@@ -266,12 +267,18 @@ TEST_F(BatchConverterTest, HostilePhotosAreReportedAndTheirSheetsWritten)
          "The photo of Photo Bomb is 45000 x 45000 pixels; photos of more than 40 megapixels are not read."},
         {"jpeg-cut-in-half.vcf", "Damaged picture: Corrupt JPEG data: premature end of data segment"},
     };
+    // The six-card sheet and a page on card stock decode photos on paths of
+    // their own; both must say whose photo it is.
+    for (const char* stock : {"sheet", "letter-10"})
     for (const auto& test : cases) {
-        SCOPED_TRACE(test.file);
+        SCOPED_TRACE(testing::Message() << test.file << " on " << stock);
         const QString source = QStringLiteral(QUORLIN_TEST_DATA_DIR "/photos/") + QLatin1String(test.file);
-        const QString out = Folder(QStringLiteral("out-") + QLatin1String(test.file));
+        const QString out = Folder(QStringLiteral("out-%1-%2").arg(QLatin1String(stock), QLatin1String(test.file)));
         RecordingObserver observer(out);
-        const batch::BatchSummary summary = batch::BatchConverter().Run(ToFolder({source}, out), observer);
+        batch::BatchOptions options = ToFolder({source}, out);
+        if (QLatin1String(stock) != QLatin1String("sheet"))
+            options.stock = page::FindStock(QLatin1String(stock));
+        const batch::BatchSummary summary = batch::BatchConverter().Run(options, observer);
         ASSERT_EQ(observer.errors.size(), 1);
         EXPECT_EQ(observer.errors[0].line, 210);
         EXPECT_EQ(observer.errors[0].description, QString::fromLatin1(test.description));
