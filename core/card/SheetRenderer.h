@@ -1,7 +1,7 @@
 #pragma once
 
 #include "card/SheetContent.h"
-#include "gradient/GradientStrip.h"
+#include "display/Units.h"
 
 #include <QImage>
 #include <QSize>
@@ -19,12 +19,6 @@ using display::TwipsToPixels;
 // 96 dpi and 900 x 791 at 120 dpi.
 QSize SheetPixelSize(int dpi = display::kDefaultDpi);
 
-// Paints the sheet of six business cards (CardTemplate.h) with a contact's
-// content.
-//
-// A renderer belongs to one thread at a time; separate renderers may work on
-// separate threads. It keeps its buffers between sheets, so a batch pays for
-// fresh memory once, not per sheet. A QGuiApplication must exist (text).
 // What the layout made of one card line (a label showing a content field).
 struct LabelCheck {
     ElementId id;
@@ -47,6 +41,12 @@ struct CardCheck {
     const LabelCheck* Label(ElementId id) const;
 };
 
+// Paints the sheet of six business cards (CardTemplate.h) with a contact's
+// content.
+//
+// A renderer belongs to one thread at a time; separate renderers may work on
+// separate threads. It keeps its buffers between sheets, so a batch pays for
+// fresh memory once, not per sheet. A QGuiApplication must exist (text).
 class SheetRenderer {
 public:
     explicit SheetRenderer(int dpi = display::kDefaultDpi);
