@@ -167,21 +167,28 @@ QFont CardFontAtPixels(const FontSpec& design, int pixelSize)
     return font;
 }
 
-int DesignAscent(const FontSpec& design, int dpi)
+namespace {
+
+// `units` of the design font's em, in whole pixels at `dpi`.
+int EmUnitsToPixels(const FontSpec& design, const DesignMetrics& m, int units, int dpi)
 {
     const int em = display::CentipointsToPixels(design.centipoints, dpi);
+    return static_cast<int>(std::lround(double(em) * units / m.unitsPerEm));
+}
+
+}  // namespace
+
+int DesignAscent(const FontSpec& design, int dpi)
+{
     if (const DesignMetrics* m = MetricsOf(design))
-        return static_cast<int>(std::lround(double(em) * m->winAscent / m->unitsPerEm));
+        return EmUnitsToPixels(design, *m, m->winAscent, dpi);
     return QFontMetrics(CardFont(design, dpi)).ascent();
 }
 
 int DesignLineHeight(const FontSpec& design, int dpi)
 {
-    const int em = display::CentipointsToPixels(design.centipoints, dpi);
-    if (const DesignMetrics* m = MetricsOf(design)) {
-        return static_cast<int>(std::lround(double(em) * m->winAscent / m->unitsPerEm))
-               + static_cast<int>(std::lround(double(em) * m->winDescent / m->unitsPerEm));
-    }
+    if (const DesignMetrics* m = MetricsOf(design))
+        return DesignAscent(design, dpi) + EmUnitsToPixels(design, *m, m->winDescent, dpi);
     return QFontMetrics(CardFont(design, dpi)).height();
 }
 
