@@ -103,7 +103,10 @@ public:
     CardCheck Check(const SheetContent& content) const;
     // Paints one card with its top-left outer corner at the painter's
     // origin; without `edge`, only its face, with the face's corner there.
-    void PaintCard(QPainter& p, int copy, bool edge = true, bool outline = true) const;
+    // With `print`, gradient strips are drawn from pictures painted once per
+    // renderer, so that on PDF pages and printers every card shares one
+    // picture of each strip instead of embedding its own.
+    void PaintCard(QPainter& p, int copy, bool edge = true, bool outline = true, bool print = false) const;
     // True when the stacking order of copy 0 can change pixels: two elements
     // of the reordered group paint where the other paints.
     bool CopyZeroDiffers() const;
@@ -138,7 +141,7 @@ private:
     const SizedFont& FontAt(int element, int pixelSize);
     void LayoutLabel(const Element& e, const QString& text, Placed& out);
     void FitLabel(const Element& e, Placed& out);
-    void PaintElement(QPainter& p, const Element& e, const Placed& placed, bool outline) const;
+    void PaintElement(QPainter& p, const Element& e, const Placed& placed, bool outline, bool print) const;
     void PaintLabel(QPainter& p, const Element& e, const Placed& placed) const;
     void PaintCardImage(QImage& image, int copy) const;
     void ScalePhoto(const QImage& photo, QSize size);
@@ -159,13 +162,6 @@ private:
     // into them.
     std::array<std::map<int, SizedFont>, kElementCount> m_fonts;
     std::array<std::optional<gradient::GradientStrip>, kElementCount> m_strips;
-public:
-    // While set, cards are painted for print: gradient strips are drawn from
-    // pictures painted once per renderer, so that on PDF pages and printers
-    // every card shares one picture of each strip instead of embedding its
-    // own.
-    bool m_printing = false;
-private:
     const QImage& StripImage(int element, QSize size) const;
     mutable std::array<QImage, kElementCount> m_stripImages;
 
@@ -540,7 +536,8 @@ void SheetRenderer::Impl::PaintLabel(QPainter& p, const Element& e, const Placed
         p.restore();
 }
 
-void SheetRenderer::Impl::PaintElement(QPainter& p, const Element& e, const Placed& placed, bool outline) const
+void SheetRenderer::Impl::PaintElement(QPainter& p, const Element& e, const Placed& placed, bool outline,
+                                       bool print) const
 {
     const QRect& r = placed.rect;
     switch (e.kind) {
@@ -554,7 +551,7 @@ void SheetRenderer::Impl::PaintElement(QPainter& p, const Element& e, const Plac
         PaintLabel(p, e, placed);
         break;
     case ElementKind::GradientLine:
-        if (m_printing)
+        if (print)
             p.drawImage(r.topLeft(), StripImage(static_cast<int>(e.id), r.size()));
         else
             m_strips[static_cast<int>(e.id)]->Paint(p, r);
@@ -601,7 +598,7 @@ const QImage& SheetRenderer::Impl::StripImage(int element, QSize size) const
     return image;
 }
 
-void SheetRenderer::Impl::PaintCard(QPainter& p, int copy, bool edge, bool outline) const
+void SheetRenderer::Impl::PaintCard(QPainter& p, int copy, bool edge, bool outline, bool print) const
 {
     p.save();
     if (edge) {
@@ -616,7 +613,7 @@ void SheetRenderer::Impl::PaintCard(QPainter& p, int copy, bool edge, bool outli
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const int i = static_cast<int>(*it);
         if (m_placed[i].visible)
-            PaintElement(p, Elements()[i], m_placed[i], outline);
+            PaintElement(p, Elements()[i], m_placed[i], outline, print);
     }
     p.restore();
 }
@@ -735,9 +732,7 @@ void SheetRenderer::RenderCard(QPainter& painter, const SheetContent& content, c
     painter.save();
     const QSize size = how.sunkenEdge ? m_impl->CardSize() : m_impl->FaceSize();
     painter.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
-    m_impl->m_printing = true;
-    m_impl->PaintCard(painter, std::clamp(how.copy, 0, kCardCount - 1), how.sunkenEdge, how.outline);
-    m_impl->m_printing = false;
+    m_impl->PaintCard(painter, std::clamp(how.copy, 0, kCardCount - 1), how.sunkenEdge, how.outline, true);
     painter.restore();
 }
 
