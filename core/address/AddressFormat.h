@@ -36,7 +36,7 @@ QString CountryCodeFor(QStringView country);
 // each trimmed. The country comes from `countryCode` (two letters, any case;
 // anything longer is read as a country name), else CountryCodeFor(country).
 // The country line is the `country` text as written, where the country's
-// layout puts it (last, except first in Chinese, Japanese and Korean script);
+// layout puts it (last, except first in Chinese and Korean script);
 // it is omitted when `country` is empty, never made up from the code. The
 // street block (PO box, extended address, street, each its own line) and the
 // city, region and postcode follow the country's layout; components it has no

@@ -61,6 +61,21 @@ QList<const T*> Ranked(const QList<T>& values, Accept accept)
     return ranked;
 }
 
+// An e-mail address as a card shows it: the address alone of
+// "Name <address>", without the separators some writers leave at its end
+// ("a@x.example;").
+QString CardEmail(const QString& value)
+{
+    QString email = value.trimmed();
+    const qsizetype open = email.lastIndexOf(QLatin1Char('<'));
+    const qsizetype close = email.lastIndexOf(QLatin1Char('>'));
+    if (open >= 0 && close > open + 1 && email.sliced(open + 1, close - open - 1).contains(QLatin1Char('@')))
+        email = email.sliced(open + 1, close - open - 1).trimmed();
+    while (email.endsWith(QLatin1Char(';')) || email.endsWith(QLatin1Char(',')))
+        email.chop(1);
+    return email.trimmed();
+}
+
 bool HasContent(const vcard::PostalAddress& address)
 {
     return !address.IsEmpty() || !IsBlank(address.label);
@@ -134,10 +149,18 @@ void ChoosePhone(const vcard::Contact& contact, CardFields& fields)
         return voice(v) && !(v.kinds & (vcard::kKindCell | vcard::kKindWork));
     };
     const QList<const ContactValue*> works = Ranked(contact.PhoneNumbers(), work);
-    const QList<const ContactValue*> mobiles = Ranked(contact.PhoneNumbers(), mobile);
+    QList<const ContactValue*> mobiles = Ranked(contact.PhoneNumbers(), mobile);
+    // Among mobiles equally preferred, one of the address's kind first.
+    const unsigned kind = fields.workAddress ? vcard::kKindWork : vcard::kKindHome;
+    std::stable_sort(mobiles.begin(), mobiles.end(), [kind](const ContactValue* a, const ContactValue* b) {
+        const bool aOfKind = (a->kinds & kind) != 0;
+        const bool bOfKind = (b->kinds & kind) != 0;
+        return a->preference != b->preference ? a->preference < b->preference : aOfKind && !bOfKind;
+    });
     const QList<const ContactValue*> homes = Ranked(contact.PhoneNumbers(), home);
     const QList<const ContactValue*>& block = fields.workAddress ? works : homes;
-    for (const QList<const ContactValue*>* kind : {&block, &mobiles, &works, &homes}) {
+    const QList<const ContactValue*>* const order[] = {&block, &mobiles, &works, &homes};
+    for (const QList<const ContactValue*>* kind : order) {
         if (!kind->isEmpty()) {
             fields.phone = *kind->first();
             return;
@@ -177,7 +200,7 @@ CardFields CardFieldsOf(const vcard::Contact& contact)
     const QList<const vcard::ContactValue*> emails =
         Ranked(contact.EmailAddresses(), [](const vcard::ContactValue& v) { return !IsBlank(v.value); });
     if (!emails.isEmpty())
-        fields.email = emails.first()->value;
+        fields.email = CardEmail(emails.first()->value);
     for (const QString& url : contact.Urls()) {
         if (!IsBlank(url)) {
             fields.web = url;

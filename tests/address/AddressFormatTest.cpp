@@ -77,9 +77,9 @@ TEST(AddressFormat, LaysOutEachCountryTheWayItWritesAddresses)
         {"BR: city-state, then the CEP",
          Adr("", "", "Av. Paulista, 1578", "São Paulo", "SP", "01310-200", "Brasil"),
          {"Av. Paulista, 1578", "São Paulo-SP", "01310-200", "Brasil"}},
-        {"JP in Japanese: large to small, 〒 and the postcode first after the country",
+        {"JP in Japanese: 〒 and the postcode first, then large to small, the country last",
          Adr("", "", "丸の内1-9-1", "千代田区", "東京都", "100-0005", "日本"),
-         {"日本", "〒100-0005", "東京都千代田区", "丸の内1-9-1"}},
+         {"〒100-0005", "東京都千代田区", "丸の内1-9-1", "日本"}},
         {"JP in Japanese, country only as a CC code, 〒 already written",
          Adr("", "", "丸の内1-9-1", "千代田区", "東京都", "〒100-0005", "", "JP"),
          {"〒100-0005", "東京都千代田区", "丸の内1-9-1"}},
@@ -145,7 +145,7 @@ TEST(AddressFormat, LaysOutEachCountryTheWayItWritesAddresses)
          {"Av. Urdaneta", "Caracas, Distrito Capital", "Venezuela"}},
         {"JP without a postcode: no lone 〒",
          Adr("", "", "丸の内1-9-1", "千代田区", "東京都", "", "日本"),
-         {"日本", "東京都千代田区", "丸の内1-9-1"}},
+         {"東京都千代田区", "丸の内1-9-1", "日本"}},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,7 +302,7 @@ TEST(AddressFormat, FitsIntoFewerLinesByJoiningTheLeastImportantFirst)
          {"Budapest, Váci út 47.", "1132", "Magyarország"}, true},
         {"Japanese: the street lines at the bottom join first",
          Adr("", "", "丸の内1-9-1\n丸の内ビル", "千代田区", "東京都", "100-0005", "日本"), 4,
-         {"日本", "〒100-0005", "東京都千代田区", "丸の内1-9-1, 丸の内ビル"}, true},
+         {"〒100-0005", "東京都千代田区", "丸の内1-9-1, 丸の内ビル", "日本"}, true},
     };
     for (const FitCase& c : cases) {
         SCOPED_TRACE(c.name);

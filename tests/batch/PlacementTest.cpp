@@ -93,6 +93,10 @@ TEST(Placement, PhoneEmailWebAndOrganisationFollowKindAndPreference)
          "EMAIL;TYPE=INTERNET:a@x.example\r\nEMAIL;TYPE=INTERNET,PREF:c@x.example\r\n", "", "c@x.example", ""},
         {"Without a preference the first e-mail address", "EMAIL:a@x.example\r\nEMAIL:b@x.example\r\n", "",
          "a@x.example", ""},
+        {"An e-mail address written with a name, or a stray semicolon, shows the address alone",
+         "EMAIL;PREF=1:\"Omega\" <omega@x.example>\r\nEMAIL:a@x.example;\r\n", "", "omega@x.example", ""},
+        {"Of the mobiles, one of the address's kind first",
+         "ADR;TYPE=HOME:;;9 Elm St;Oslo;;0150;Norway\r\nTEL;CELL;WORK:331\r\nTEL;CELL;HOME:332\r\n", "332", "", ""},
         {"Organisation units are joined, empty ones left out", "ORG:IBM;;Accounting;\r\n", "", "", "IBM, Accounting"},
         {"Units of an ORG with parameters are all shown", "ORG;CHARSET=UTF-8:Acme;Sales\r\n", "", "", "Acme, Sales"},
         {"An escaped semicolon stays inside its unit", "ORG:Smith\\; Sons;Repairs\r\n", "", "",
@@ -127,6 +131,9 @@ TEST(Placement, AddressBlockIsLaidOutAsItsCountryWritesIt)
          "ADR;TYPE=HOME:;Crescent moon drive\\n555-asd\\nNice Area\\, Albaney\\, New York 12345\\nUnited States of "
          "America;;;;;\r\n",
          {"Crescent moon drive", "555-asd", "Nice Area, Albaney, New York 12345", "United States of America", ""}},
+        {"Japanese from large to small, the postcode first with its mark",
+         "ADR;TYPE=HOME:;;丸の内1-9-1;千代田区;東京都;100-0005;日本\r\n",
+         {"〒100-0005", "東京都千代田区", "丸の内1-9-1", "日本", ""}},
         {"A lone city stands in the top slot", "ADR;TYPE=HOME:;;;Paris;;;\r\n", {"Paris", "", "", "", ""}},
         {"A lone country stands in the top slot", "ADR;TYPE=WORK:;;;;;;Norway\r\n", {"Norway", "", "", "", ""}},
         {"The preferred of two work addresses",
@@ -206,6 +213,7 @@ TEST(Placement, DecodesPhotosOfAnyFormatQtReads)
         {"JPEG", Encoded(image, "JPEG"), "jpg", true},
         {"PNG named as JPEG by the reader", Encoded(image, "PNG"), "jpg", true},
         {"PNG without extension", Encoded(image, "PNG"), "", true},
+        {"WebP (Qt's image format plugins)", Encoded(image, "WEBP"), "jpg", true},
         {"bytes of no picture format", QByteArray("not a picture at all"), "jpg", false},
         {"truncated JPEG", Encoded(image, "JPEG").left(20), "jpg", false},
     };
