@@ -57,14 +57,14 @@ TEST(AddressFormat, LaysOutEachCountryTheWayItWritesAddresses)
          {"Friedrich-Ebert-Allee 1", "65185 Wiesbaden", "Deutschland"}},
         {"FR", Adr("", "", "16 rue de la Paix", "Paris", "Île-de-France", "75002", "France"),
          {"16 rue de la Paix", "75002 Paris", "France"}},
-        {"HU: city first, postcode after the street",
+        {"HU: the street, then postcode and city",
          Adr("", "", "Váci út 47.", "Budapest", "", "1132", "Magyarország"),
-         {"Budapest", "Váci út 47.", "1132", "Magyarország"}},
+         {"Váci út 47.", "1132 Budapest", "Magyarország"}},
         {"NL", Adr("", "", "Museumstraat 1", "Amsterdam", "Noord-Holland", "1071 XX", "Nederland"),
          {"Museumstraat 1", "1071 XX Amsterdam", "Nederland"}},
-        {"CH: the postcode takes its CH- prefix",
+        {"CH: no international prefix before the postcode, the country has its line",
          Adr("", "", "Bahnhofstrasse 1", "Zürich", "ZH", "8001", "Schweiz"),
-         {"Bahnhofstrasse 1", "CH-8001 Zürich", "Schweiz"}},
+         {"Bahnhofstrasse 1", "8001 Zürich", "Schweiz"}},
         {"CH: a postcode that has the prefix already keeps one",
          Adr("", "", "Bahnhofstrasse 1", "Zürich", "", "CH-8001", "Switzerland"),
          {"Bahnhofstrasse 1", "CH-8001 Zürich", "Switzerland"}},
@@ -280,7 +280,8 @@ struct FitCase {
 TEST(AddressFormat, FitsIntoFewerLinesByJoiningTheLeastImportantFirst)
 {
     const PostalAddress gb = Adr("", "", "Exhibition Road", "London", "", "SW7 2DD", "United Kingdom");
-    const PostalAddress hu = Adr("", "", "Váci út 47.", "Budapest", "", "1132", "Magyarország");
+    // Korea writes the street between the city and the postcode.
+    const PostalAddress kr = Adr("", "", "세종대로 110", "중구", "서울특별시", "04524", "대한민국");
     const FitCase cases[] = {
         {"fits already", LongAddress(), 6,
          {"PO Box 7", "c/o Front Desk", "Building 4", "Floor 2", "Boston, MA 02110", "USA"}, false},
@@ -298,8 +299,8 @@ TEST(AddressFormat, FitsIntoFewerLinesByJoiningTheLeastImportantFirst)
          {"PO Box 7", "c/o Front Desk", "Building 4", "Floor 2", "Boston, MA 02110", "USA"}, false},
         {"city and postcode lines join once the street is one line", gb, 3,
          {"Exhibition Road", "London, SW7 2DD", "United Kingdom"}, true},
-        {"lines of different kinds join only as a last resort", hu, 3,
-         {"Budapest, Váci út 47.", "1132", "Magyarország"}, true},
+        {"lines of different kinds join only as a last resort", kr, 3,
+         {"대한민국", "서울특별시 중구, 세종대로 110", "04524"}, true},
         {"Japanese: the street lines at the bottom join first",
          Adr("", "", "丸の内1-9-1\n丸の内ビル", "千代田区", "東京都", "100-0005", "日本"), 4,
          {"〒100-0005", "東京都千代田区", "丸の内1-9-1, 丸の内ビル", "日本"}, true},
