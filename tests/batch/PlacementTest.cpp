@@ -161,6 +161,67 @@ TEST(Placement, AddressBlockIsLaidOutAsItsCountryWritesIt)
     }
 }
 
+// Exports as phones, mail clients and address books write them, one per
+// country or exporter (tests/data/exports): each gives the card its owner
+// would hand out. Fields: name, organisation, address lines, phone, e-mail.
+TEST(Placement, RealisticExportsGiveTheCardsTheirOwnersWouldHandOut)
+{
+    const struct {
+        const char* file;
+        std::array<const char*, 9> expected;
+    } cases[] = {
+        {"apple-ios17.vcf",
+         {"Søren Andersen", "Nordlys Design ApS", "Vesterbrogade 12", "3. sal", "1620 København V", "Danmark", "",
+          "+45 33 12 34 56", "soren@nordlys.example"}},
+        {"google-us.vcf",
+         {"Laura Martinez", "Sunrise Dental", "Suite 210", "4501 Spicewood Springs Rd", "Austin, TX 78759",
+          "United States", "", "(512) 555-0142", "laura@sunrisedental.example"}},
+        {"outlook-uk.vcf",
+         {"Mr. James Whitfield", "Whitfield & Hale LLP, Litigation", "12 Chancery Lane", "London", "WC2A 1LS",
+          "United Kingdom", "", "+44 20 7946 0321", "j.whitfield@whitfieldhale.example"}},
+        {"android-de.vcf",
+         {"Jürgen Müller", "Müller Bau GmbH", "Wilhelmstraße 5", "65201 Wiesbaden", "Deutschland", "", "",
+          "+49 611 123456", "j.mueller@mueller-bau.example"}},
+        {"v4-brazil.vcf",
+         {"Ana Beatriz Souza", "Souza & Filhos Comércio Ltda.", "Conjunto 42", "Avenida Paulista, 1578",
+          "São Paulo-SP", "01310-200", "Brasil", "+55-11-3456-7890", "ana.souza@souzafilhos.example"}},
+        {"japanese.vcf",
+         {"山田 太郎", "株式会社サンプル, 営業部", "〒100-0005", "東京都千代田区", "丸の内1-9-1 丸の内ビル5階", "日本", "",
+          "03-1234-5678", "t.yamada@sample.example.jp"}},
+        {"hebrew.vcf",
+         {"דנה כהן", "סטודיו אור", "רחוב הרצל 10", "תל אביב-יפו 6100000", "ישראל", "", "", "+972-54-123-4567",
+          "dana@or-studio.example"}},
+        {"arabic.vcf",
+         {"أحمد المنصوري", "شركة الخليج للتجارة", "ص.ب. 12345", "شارع الشيخ زايد", "دبي", "الإمارات العربية المتحدة", "",
+          "+971 4 123 4567", "ahmed@gulf-trading.example"}},
+        {"samsung-pl.vcf",
+         {"Piotr Kowalski", "", "ul. Marszałkowska 10/12 m. 5", "00-590 Warszawa", "Polska", "", "", "+48 22 123 45 67",
+          "piotr.k@poczta.example"}},
+        {"hungarian.vcf",
+         {"Nagy Péter", "Duna Kft.", "Váci út 45.", "1134 Budapest", "Magyarország", "", "", "+36 1 234 5678",
+          "nagy.peter@duna.example"}},
+        {"swiss.vcf",
+         {"Anna Fischer", "Fischer Office Supplies", "Bahnhofstrasse 10", "8001 Zürich", "Schweiz", "", "",
+          "+41 44 123 45 67", "anna.fischer@office-fixtures.example"}},
+        {"quebec.vcf",
+         {"Marie-Claude Tremblay", "Boulangerie Tremblay inc.", "1234 rue Saint-Jean", "Québec QC G1R 1R5", "Canada", "",
+          "", "+1 418-555-0147", "mc@boulangerie-tremblay.example"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.file);
+        const vcard::FileReading read =
+            vcard::ReadVCardFile(QStringLiteral(QUORLIN_TEST_DATA_DIR "/exports/") + QLatin1String(test.file));
+        ASSERT_EQ(read.contacts.size(), 1);
+        QStringList warnings;
+        const card::SheetContent c = batch::PlaceContact(read.contacts[0].contact, &warnings);
+        const QString actual[] = {c.name,     c.organisation, c.address1, c.address2, c.address3,
+                                  c.address4, c.address5,     c.phone,    c.email};
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(actual[i].toStdString(), test.expected[i]) << "line " << i;
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'|').toStdString();
+    }
+}
+
 TEST(Placement, WarnsOfJoinedAddressLinesAndOfContactsWithNothingToShow)
 {
     QStringList warnings;
