@@ -163,12 +163,12 @@ MainWindow::MainWindow(MainWindowEnvironment environment, QWidget* parent)
         else
             report::ShowPlainMessage(text);
     });
-    connect(m_runner, &BatchRunner::Finished, this, [this](const batch::BatchSummary& summary) {
+    connect(m_runner, &BatchRunner::Finished, this, [this](const batch::BatchSummary& summary, int plannedSheets) {
         EndBatchDisplay();
-        if (m_doneSaid) {
-            m_doneSaid = false;
-            ShowSummary(summary);
-        }
+        // A stopped batch says how far it got, in the same box as "Done.".
+        if (m_doneSaid || summary.cancelled)
+            ShowSummary(summary, plannedSheets);
+        m_doneSaid = false;
         emit BatchFinished(summary);
     });
 
@@ -606,11 +606,19 @@ void MainWindow::OnErrorReported(const QString& source, int contact, const QStri
         m_collectErrors = true;
 }
 
-void MainWindow::ShowSummary(const batch::BatchSummary& summary)
+void MainWindow::ShowSummary(const batch::BatchSummary& summary, int plannedSheets)
 {
     report::DetailedMessage box;
-    box.text = QString::fromLatin1(batch::kDoneText);
-    QStringList lines{tr("Sheets written: %1").arg(summary.sheets), tr("Files with errors: %1").arg(summary.failed)};
+    QStringList lines;
+    if (summary.cancelled) {
+        // The headline carries the sheets written.
+        box.text = tr("Stopped after %L1 of %Ln sheet(s).", nullptr, std::max(plannedSheets, summary.sheets))
+                       .arg(summary.sheets);
+    } else {
+        box.text = QString::fromLatin1(batch::kDoneText);
+        lines.append(tr("Sheets written: %1").arg(summary.sheets));
+    }
+    lines.append(tr("Files with errors: %1").arg(summary.failed));
     QString folder;
     if (m_runOptions.destination.IsBesideSource()) {
         lines.append(tr("The sheets were saved beside their vCard files."));

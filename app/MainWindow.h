@@ -88,7 +88,8 @@ struct MainWindowEnvironment {
 // it, or Escape, stops the batch after the sheet in progress. Closing the
 // window stops it the same way, also while an error box is up. Error boxes
 // name the file and contact and offer to collect the run's further errors;
-// the end of a batch shows "Done." with a summary.
+// the end of a batch shows "Done." with a summary, a stopped batch the same
+// summary headed "Stopped after N of M sheets.".
 //
 // Long work never runs on the window's thread: folder scans and the batch
 // run on workers and report back, so the window keeps painting. While
@@ -167,7 +168,9 @@ private:
     void SetStartCaption(bool converting);
     void OnErrorReported(const QString& source, int contact, const QString& prefix, const QString& description,
                          int line);
-    void ShowSummary(const batch::BatchSummary& summary);
+    // "Done.", or for a stopped batch "Stopped after N of M sheets." (M:
+    // `plannedSheets`), with the counts, the output folder and its button.
+    void ShowSummary(const batch::BatchSummary& summary, int plannedSheets);
     void OpenFolder(const QString& folder);
     void Load();
     void ApplySkin();

@@ -88,8 +88,10 @@ protected:
 
 // "Stop Converting" (the button while a batch runs) and Escape end the
 // batch after the sheet in progress: the sheets written stay, whole, and
-// nothing else is left in the folder; no "Done." follows. The stop comes
-// while the batch waits on the error box of the first contact's photo.
+// nothing else is left in the folder; instead of "Done." the summary says
+// how far the run got, of all the sheets the list would have given, with
+// the same counts, details and folder button. The stop comes while the
+// batch waits on the error box of the first contact's photo.
 TEST_F(DesktopWindowTest, StopEndsTheBatchAfterTheSheetInProgress)
 {
     const QByteArray badPhoto =
@@ -130,7 +132,14 @@ TEST_F(DesktopWindowTest, StopEndsTheBatchAfterTheSheetInProgress)
                 << qPrintable(name) << " (a temporary file left behind?)";
             ASSERT_TRUE(IsSheetFile(out + QLatin1Char('/') + name)) << qPrintable(name);
         }
-        ASSERT_EQ(m_messages.Boxes().size(), 1) << "the error box only: no Done. after a stop";
+        ASSERT_EQ(m_messages.Boxes().size(), 2) << "the error box, then the summary";
+        const report::DetailedMessage& stopped = m_messages.Boxes()[1].detailed;
+        EXPECT_EQ(stopped.text, QStringLiteral("Stopped after %1 of 100 sheet(s).").arg(summary.sheets));
+        EXPECT_EQ(stopped.informativeText,
+                  QStringLiteral("Files with errors: 1\nThe sheets were saved in ") + out + QLatin1Char('/'));
+        EXPECT_TRUE(stopped.detailedText.startsWith(many + QStringLiteral(", contact 1: ")))
+            << qPrintable(stopped.detailedText);
+        EXPECT_EQ(stopped.actions, QStringList{QStringLiteral("&Open Output Folder")});
         EXPECT_EQ(StartButton()->text(), QStringLiteral("&Start Converting"));
         EXPECT_FALSE(window.IsBusy());
         EXPECT_EQ(window.ProgressText(), QStringLiteral("Progress Bar"));
