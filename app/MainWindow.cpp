@@ -144,8 +144,10 @@ MainWindow::MainWindow(MainWindowEnvironment environment, QWidget* parent)
     connect(m_runner, &BatchRunner::SheetStarted, this,
             [this](const QString& source, const card::SheetContent& content) {
                 m_preview->ShowSheet(source, content);
+                // Beside the window, leaving "Stop Converting" and the bar
+                // in sight.
                 if (!m_preview->isVisible())
-                    m_preview->ShowCentred(this);
+                    m_preview->ShowBeside(*this, StopControlsRect());
             });
     connect(m_runner, &BatchRunner::ErrorReported, this, &MainWindow::OnErrorReported);
     connect(m_runner, &BatchRunner::WarningReported, this,
@@ -660,6 +662,12 @@ bool MainWindow::IsScanning() const
 bool MainWindow::IsConverting() const
 {
     return m_runner->IsConverting();
+}
+
+QRect MainWindow::StopControlsRect() const
+{
+    const QRect controls = m_startButton->geometry().united(m_progressBar->geometry());
+    return QRect(m_startButton->parentWidget()->mapToGlobal(controls.topLeft()), controls.size());
 }
 
 QString MainWindow::ProgressText() const

@@ -131,6 +131,9 @@ public:
 
     FileListView* FileList() const { return m_list; }
     SheetPreviewWindow* Preview() const { return m_preview; }
+    // "Start/Stop Converting" and the progress bar, in global coordinates:
+    // what the batch's preview leaves uncovered.
+    QRect StopControlsRect() const;
     QString ProgressText() const;  // as the progress bar shows it
     int ProgressValue() const;
     // The cursor the window shows over itself and its plain controls.

@@ -359,7 +359,9 @@ TEST_F(AppTest, WithoutSampleFolderNothingIsAddedButTheQuestionComes)
     EXPECT_EQ(m_opened.size(), 1);
 }
 
-TEST_F(AppTest, PreviewIsABorderlessSheetCentredOnTheScreen)
+// Its place beside the window is PlaceBeside's (BatchViewTest.cpp), from the
+// window's frame and its Stop controls.
+TEST_F(AppTest, PreviewIsABorderlessSheetBesideTheWindow)
 {
     MainWindow& window = OpenWindow();
     app::SheetPreviewWindow* preview = window.Preview();
@@ -369,8 +371,12 @@ TEST_F(AppTest, PreviewIsABorderlessSheetCentredOnTheScreen)
     card::SheetContent content;
     content.name = QStringLiteral("Ada Lovelace");
     preview->ShowSheet(QStringLiteral("/cards/ada.vcf"), content);
-    preview->ShowCentred(&window);
-    EXPECT_EQ(preview->frameGeometry().center(), window.screen()->geometry().center());
+    preview->ShowBeside(window, window.StopControlsRect());
+    const QRect stop(Find<QWidget>("PushButton1")->mapToGlobal(QPoint(0, 0)), Find<QWidget>("PushButton1")->size());
+    const QRect bar(Find<QWidget>("ProgressBar1")->mapToGlobal(QPoint(0, 0)), Find<QWidget>("ProgressBar1")->size());
+    EXPECT_EQ(window.StopControlsRect(), stop.united(bar));
+    EXPECT_EQ(preview->frameGeometry(), app::PlaceBeside(QSize(720, 633), window.frameGeometry(), stop.united(bar),
+                                                         window.screen()->availableGeometry()));
     const QImage shown = preview->grab().toImage();
     EXPECT_EQ(shown.size(), QSize(720, 633));
     EXPECT_EQ(QColor(shown.pixel(360, 620)), QColor(Qt::white)) << "between the cards";
