@@ -18,6 +18,7 @@
 #include "report/Messages.h"
 #include "settings/SampleFiles.h"
 #include "settings/SettingsStore.h"
+#include "vcard/VCardReader.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -101,6 +102,33 @@ bool CanCreateFilesIn(const QString& folder)
 {
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".quorlin-write-test-XXXXXX")));
     return probe.open();
+}
+
+// Why the command-line path `path` (absolute) cannot go into the list, as a
+// line naming it; empty when it can. Folders are scanned later; a file
+// named ".vcf" or ".vcard" goes in as it is (a broken one is reported by the
+// batch, like one added with "Add VCF File(s)"); a file of another name
+// only when it holds a vCard, so that a file manager's "Open With" on a
+// vCard without that name works.
+QString ArgumentProblem(const QString& path)
+{
+    if (paths::IsFolder(path))
+        return QString();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return MainWindow::tr("%1: there is no such file or folder.").arg(path);
+    if (!info.isFile())
+        return MainWindow::tr("%1: not a file.").arg(path);
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QLatin1String("vcf") || suffix == QLatin1String("vcard"))
+        return QString();
+    const std::optional<report::Error> error =
+        vcard::ReadVCardFile(path, [](vcard::ContactReading&&, qsizetype, qsizetype) { return false; });
+    if (!error)
+        return QString();
+    if (error->Number() == vcard::kNoVCardFound)
+        return MainWindow::tr("%1: not a vCard file.").arg(path);
+    return MainWindow::tr("%1: %2").arg(path, error->Description());
 }
 
 // Reads a whole number kept as decimal text; false when there is none.
@@ -502,11 +530,22 @@ void MainWindow::AddDroppedPaths(const QStringList& dropped)
 void MainWindow::AddArgumentPaths(const QStringList& given)
 {
     QStringList absolute;
+    QStringList refused;
     bool anyFolder = false;
     for (const QString& path : given) {
-        absolute.append(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-        anyFolder = anyFolder || paths::IsFolder(absolute.last());
+        const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        const QString problem = ArgumentProblem(full);
+        if (!problem.isEmpty()) {
+            refused.append(problem);
+            continue;
+        }
+        absolute.append(full);
+        anyFolder = anyFolder || paths::IsFolder(full);
     }
+    if (!refused.isEmpty())
+        report::ShowPlainMessage(tr("Not put into the list:\n%1").arg(refused.join(QLatin1Char('\n'))));
+    if (absolute.isEmpty())
+        return;
     if (!anyFolder && !m_scanner->IsScanning())
         m_list->AddEntries(absolute);
     else

@@ -113,6 +113,9 @@ public:
     void AddDroppedPaths(const QStringList& paths);
     // Paths from the command line: files are appended (made absolute),
     // folders scanned for .vcf files as "Add All" does, in the given order.
+    // A path that is missing, not a file, or a file that is neither named
+    // ".vcf"/".vcard" nor holds a vCard is left out, and one box names
+    // every path left out and why.
     void AddArgumentPaths(const QStringList& paths);
     // Opens "Preview" for a list entry's file.
     void ShowEntryPreview(const QString& path);

@@ -499,6 +499,36 @@ TEST_F(DesktopWindowTest, FileArgumentsFillTheList)
     EXPECT_EQ(List().Entries(), QStringList{single});
 }
 
+// A command-line path that is missing, not a file, or a file that is no
+// vCard is left out, and one box names each with the reason; a vCard goes in
+// whatever its name, a ".vcf" or ".vcard" file whatever it holds (the batch
+// reports a broken one).
+TEST_F(DesktopWindowTest, ArgumentsThatAreNoVCardFilesAreNamedAndLeftOut)
+{
+    const QString gone = Path(QStringLiteral("args/gone.vcf"));
+    const QString notes = Write(QStringLiteral("args/notes.txt"), "Call Ann on Monday.\n");
+    const QString cardAsText = Write(QStringLiteral("args/card.txt"), ManyContacts(1));
+    const QString vcard = Write(QStringLiteral("args/b.vcard"), ManyContacts(1));
+    const QString upper = Write(QStringLiteral("args/C.VCF"), "broken");
+    Write(QStringLiteral("args/tree/a.vcf"), ManyContacts(1));
+    MainWindow& window = OpenWindow();
+    window.AddArgumentPaths({gone, notes, cardAsText, QStringLiteral("/dev/null"), vcard,
+                             Path(QStringLiteral("args/tree")), upper});
+    ASSERT_TRUE(WaitForScans());
+    EXPECT_EQ(List().Entries(), (QStringList{cardAsText, vcard, Path(QStringLiteral("args/tree/a.vcf")), upper}));
+    EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("Not put into the list:\n") + gone
+                                              + QStringLiteral(": there is no such file or folder.\n") + notes
+                                              + QStringLiteral(": not a vCard file.\n/dev/null: not a file.")});
+
+    // Nothing to put in: the box alone.
+    m_messages.Clear();
+    List().clear();
+    window.AddArgumentPaths({gone});
+    EXPECT_EQ(List().Count(), 0);
+    EXPECT_EQ(m_messages.Texts().size(), 1);
+    EXPECT_FALSE(window.IsScanning());
+}
+
 // "Yes" to opening the sample folder, with no file manager to do it, says so
 // and names the folder.
 TEST_F(DesktopWindowTest, ASampleFolderThatCannotBeOpenedIsNamed)
