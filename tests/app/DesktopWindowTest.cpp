@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -473,6 +474,34 @@ TEST_F(DesktopWindowTest, PreviewOfAnUnreadableFileSaysWhy)
     EXPECT_TRUE(preview.Sheet().isNull());
     ASSERT_EQ(preview.Problems().size(), 1);
     EXPECT_FALSE(preview.Problems()[0].isEmpty());
+}
+
+// Escape and Ctrl+W close an entry's preview, also with the focus in its
+// contact choice.
+TEST_F(DesktopWindowTest, PreviewClosesWithEscapeAndCtrlW)
+{
+    const QString three = Write(QStringLiteral("in/three.vcf"), ManyContacts(3));
+    MainWindow& window = OpenWindow();
+    const std::pair<const char*, QKeyCombination> keys[] = {
+        {"Escape", QKeyCombination(Qt::Key_Escape)},
+        {"Ctrl+W", QKeyCombination(Qt::ControlModifier, Qt::Key_W)},
+    };
+    for (const auto& [name, key] : keys) {
+        SCOPED_TRACE(name);
+        window.ShowEntryPreview(three);
+        ASSERT_EQ(PreviewWindows().size(), 1);
+        QPointer<app::EntryPreviewWindow> preview = PreviewWindows()[0];
+        preview->activateWindow();
+        QWidget* choice = preview->findChild<QWidget*>(QStringLiteral("PreviewContact"));
+        ASSERT_NE(choice, nullptr);
+        choice->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+        QTest::keyClick(choice, key.key(), key.keyboardModifiers());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(PreviewWindows().isEmpty());
+        EXPECT_TRUE(window.isVisible()) << "the main window stays";
+        EXPECT_FALSE(window.IsConverting());
+    }
 }
 
 // "quorlin FILE... FOLDER...": files in the given order (made absolute),
