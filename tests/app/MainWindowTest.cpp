@@ -126,7 +126,9 @@ TEST_F(AppTest, CaptionsFontsAndColumnAreAsDesigned)
     app::FileListView& list = List();
     EXPECT_EQ(list.headerItem()->text(0), QStringLiteral(" VCF File(s)"));
     EXPECT_EQ(list.columnCount(), 1);
-    EXPECT_EQ(list.columnWidth(0), 467);  // 7000 twips
+    // At least its 7000 twips, and as wide as the list.
+    EXPECT_GE(list.columnWidth(0), 467);
+    EXPECT_EQ(list.columnWidth(0), list.viewport()->width());
     EXPECT_FALSE(list.rootIsDecorated());
     EXPECT_EQ(list.toolTip(),
               QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to right "
