@@ -58,6 +58,7 @@ std::optional<int> AnswerWithoutDisplay(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorlin"));
+    app::InstallTranslations(application, QLocale::system(), app::TranslationFolders());
     QCommandLineParser parser;
     DescribeOptions(parser);
     const bool parsed = parser.parse(QCoreApplication::arguments());
@@ -85,10 +86,12 @@ std::optional<int> AnswerWithoutDisplay(int argc, char** argv)
     unknown.removeIf(IsQtOption);
     if (unknown.isEmpty())
         return std::nullopt;
+    // Qt's own translation of these words comes with Qt (qtbase_*.qm).
+    const char* const parserContext = "QCommandLineParser";
     const QString error =
         unknown.size() == 1
-            ? QCoreApplication::translate("QCommandLineParser", "Unknown option '%1'.").arg(unknown.first())
-            : QCoreApplication::translate("QCommandLineParser", "Unknown options: %1.")
+            ? QCoreApplication::translate(parserContext, "Unknown option '%1'.").arg(unknown.first())
+            : QCoreApplication::translate(parserContext, "Unknown options: %1.")
                   .arg(unknown.join(QStringLiteral(", ")));
     std::fprintf(stderr, "quorlin: %s\n", qPrintable(error));
     return 2;
