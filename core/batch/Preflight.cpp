@@ -118,7 +118,17 @@ CardPreflight Preflight(const vcard::Contact& contact, card::SheetRenderer& rend
     warnings += placementWarnings;
     for (const card::LabelCheck& label : check.labels) {
         const QString line = LineName(label.id);
-        if (label.clipped) {
+        if (label.wrapped && label.lines.size() == 2) {
+            const int first = label.linePixels.value(0);
+            const int second = label.linePixels.value(1);
+            const QString sizes = first == second
+                ? QString::number(first)
+                : QStringLiteral("%1 and %2").arg(first).arg(second);
+            warnings.append(QStringLiteral("%1 is too long for one line even drawn smaller: it is set on two lines, %2 "
+                                           "and %3, drawn at %4 instead of %5 pixels.")
+                                .arg(Capitalised(QStringLiteral("the ") + line), Quoted(label.lines[0]),
+                                     Quoted(label.lines[1]), sizes, QString::number(label.designPixels)));
+        } else if (label.clipped) {
             const QString lost = label.id == E::Web
                 ? QStringLiteral("its beginning is left out")
                 : QStringLiteral("its end is left out");

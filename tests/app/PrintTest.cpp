@@ -6,6 +6,8 @@
 #include "card/CardTemplate.h"
 #include "page/Stock.h"
 
+#include "DiscPhoto.h"
+
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -313,6 +315,50 @@ TEST_F(PrintTest, PrintsOnTheChosenStocksPaperAndRefusesAnEmptyList)
     m_chooser.pdfPath.clear();
     m_window->PrintContacts();
     EXPECT_EQ(m_messages.Boxes().size(), 2);
+}
+
+// A round photo stays round when printed, on the six-card sheet and on
+// stock: the printer gets the photo's part that covers the box, not the
+// whole photo stretched over it.
+TEST_F(PrintTest, PrintedPhotosKeepTheirProportions)
+{
+    for (const QSize size : {QSize(200, 100), QSize(100, 160)}) {
+        const QString vcf = Write(QStringLiteral("disc-%1x%2.vcf").arg(size.width()).arg(size.height()),
+                                  "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann\r\nPHOTO;ENCODING=b;TYPE=PNG:"
+                                      + samples::DiscPhotoPng(size).toBase64() + "\r\nEND:VCARD\r\n");
+        for (const char* stockName : {"sheet", "letter-10"}) {
+            SCOPED_TRACE(testing::Message() << stockName << ", " << size.width() << " x " << size.height() << " photo");
+            const page::Stock& stock = *page::FindStock(QString::fromLatin1(stockName));
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            const QString pdf = Path(QStringLiteral("disc-%1.pdf").arg(QString::fromLatin1(stockName)));
+            printer.setOutputFileName(pdf);
+            app::PreparePrinter(printer, stock);
+            const app::PrintResult result = app::PrintCards(printer, {vcf}, stock, page::PageStyle{});
+            ASSERT_EQ(result.pages, 1);
+            ASSERT_TRUE(result.problems.isEmpty()) << result.problems.join(u'|').toStdString();
+            // The first card at 300 dpi.
+            const QRectF card = stock.CardRect(0);
+            const double perMm = 300 / 25.4;
+            const QString base = Path(QStringLiteral("disc"));
+            if (!RunTool("pdftoppm", {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-x"),
+                                      QString::number(int(card.left() * perMm)), QStringLiteral("-y"),
+                                      QString::number(int(card.top() * perMm)), QStringLiteral("-W"),
+                                      QString::number(int(card.width() * perMm)), QStringLiteral("-H"),
+                                      QString::number(int(card.height() * perMm)), QStringLiteral("-singlefile"), pdf,
+                                      base}))
+                GTEST_SKIP() << "poppler-utils are not installed";
+            const QImage printed = QImage(base + QStringLiteral(".ppm")).convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(printed.isNull());
+            const QRect disc = samples::Extent(printed, printed.rect(), samples::IsDisc);
+            const QRect ground = samples::Extent(printed, printed.rect(), samples::IsPhoto);
+            ASSERT_FALSE(disc.isEmpty());
+            EXPECT_GT(disc.width(), 150);
+            EXPECT_NEAR(disc.height(), disc.width(), 0.02 * disc.width() + 2) << "a round photo stays round";
+            // The photo's ground covers the logo box (1635 x 1575 twips).
+            EXPECT_NEAR(double(ground.width()) / ground.height(), 1635.0 / 1575, 0.02);
+        }
+    }
 }
 
 TEST_F(PrintTest, CalibrationIsKeptAndItsTestPagePrintsWithTheValuesBeingEdited)

@@ -253,6 +253,40 @@ TEST(InspectCommand, HandlesUsage)
     }
 }
 
+// --stock lays the card out as that stock's pages do: at the layout
+// resolution of PDF and printing unless --dpi says otherwise, and fitted
+// inside the stock card's cut.
+TEST_F(InspectCommandFiles, CardOnStockIsTheCardThatStockPrints)
+{
+    const QString vcf = Write(u"long.vcf"_s, "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann\r\n"
+                                             "EMAIL:ann.marie.lee-henderson.accounts-receivable@northwind-traders.example\r\n"
+                                             "END:VCARD\r\n");
+    const auto warnings = [&](const QStringList& options) {
+        const Outcome run = Inspect(QStringList{u"--card"_s} + options + QStringList{vcf});
+        EXPECT_EQ(run.status, cli::kExitOk) << qPrintable(run.err);
+        QStringList texts;
+        for (const QJsonValue& warning : ParseOutput(run)[0].toObject()[u"Card"_s].toObject()[u"Warnings"_s].toArray())
+            texts.append(warning.toString());
+        return texts.join(u'|');
+    };
+    // The e-mail address: 11 pixels designed on the 96-dpi sheet, 34 at the
+    // 300 dpi stock pages are laid out at.
+    EXPECT_TRUE(warnings({}).contains(u"instead of 11 pixels"_s)) << qPrintable(warnings({}));
+    EXPECT_EQ(warnings({u"--stock"_s, u"sheet"_s}), warnings({}));
+    for (const QString& stock : {u"letter-10"_s, u"a4-10"_s}) {
+        SCOPED_TRACE(stock.toStdString());
+        EXPECT_TRUE(warnings({u"--stock"_s, stock}).contains(u"instead of 34 pixels"_s));
+        EXPECT_TRUE(warnings({u"--stock"_s, stock, u"--dpi"_s, u"96"_s}).contains(u"instead of 11 pixels"_s));
+    }
+
+    const Outcome unknown = Inspect({u"--card"_s, u"--stock"_s, u"napkin"_s, vcf});
+    EXPECT_EQ(unknown.status, cli::kExitUsage);
+    EXPECT_TRUE(unknown.err.contains(u"unknown stock 'napkin' (use sheet, letter-10, a4-10)"_s)) << qPrintable(unknown.err);
+    const Outcome withoutCard = Inspect({u"--stock"_s, u"a4-10"_s, vcf});
+    EXPECT_EQ(withoutCard.status, cli::kExitUsage);
+    EXPECT_TRUE(withoutCard.err.contains(u"--stock needs --card"_s)) << qPrintable(withoutCard.err);
+}
+
 // Accepts `capacity` bytes, then fails every write, as a full disk does;
 // counts every byte offered.
 class FullDevice : public QIODevice {
