@@ -47,8 +47,8 @@ inline constexpr qint64 kMaxPhotoPixels = 40'000'000;
 //   decode to grey): the image as decoded, and "Damaged picture: " with
 //   the decoder's words.
 // A picture much larger than `box` is decoded at a reduced size no smaller
-// than twice the box, since the card only ever shows it stretched into the
-// box.
+// than twice the box, since the card only ever shows the part of it that
+// covers the box.
 QImage DecodePhoto(const QByteArray& bytes, const QString& extension, QSize box, QString* error,
                    const QString& contactName = {});
 
