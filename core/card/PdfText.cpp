@@ -98,6 +98,22 @@ QList<CodePoint> CodePoints(const QString& text)
     return points;
 }
 
+// The text one glyph stands for when it stands for several characters.
+// Readers put right-to-left text into logical order by reversing it
+// character by character, those of one glyph included (poppler does), so a
+// right-to-left cluster (the lam-alef ligature) is kept reversed.
+QString ClusterText(const QString& logical)
+{
+    const QList<uint> points = logical.toUcs4();
+    if (points.size() < 2)
+        return logical;
+    const QChar::Direction first = QChar::direction(char32_t(points.front()));
+    if (first != QChar::DirR && first != QChar::DirAL)
+        return logical;
+    QList<uint> reversed(points.rbegin(), points.rend());
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(reversed.constData()), reversed.size());
+}
+
 quint32 NominalGlyph(const QRawFont& font, const QString& character)
 {
     const QList<quint32> glyphs = font.glyphIndexesForString(character);
@@ -114,7 +130,8 @@ quint32 NominalGlyph(const QRawFont& font, const QString& character)
 // glyphs of a cluster of as many glyphs as characters, each the cmap glyph
 // of its character (a letter and a combining mark). The first glyph of any
 // other cluster (a ligature, a joining form, an emoji sequence) stands for
-// all of the cluster's characters, its further glyphs for none.
+// all of the cluster's characters (ClusterText), its further glyphs for
+// none.
 std::vector<QList<QString>> GlyphTexts(const QTextLayout& layout, const QList<QGlyphRun>& runs, const QString& text)
 {
     std::vector<QList<QString>> texts(runs.size());
@@ -204,7 +221,7 @@ std::vector<QList<QString>> GlyphTexts(const QTextLayout& layout, const QList<QG
             if (oneToOne)
                 texts[o.run][o.glyph] = text.mid(cluster.points[k].at, cluster.points[k].size);
             else if (k == 0)
-                texts[o.run][o.glyph] = text.mid(cluster.from, cluster.to - cluster.from);
+                texts[o.run][o.glyph] = ClusterText(text.mid(cluster.from, cluster.to - cluster.from));
         }
     }
     return texts;
