@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -73,7 +74,8 @@ constexpr qreal kColourPixelsPerEm = 128;
 struct ShapedRun {
     QGlyphRun glyphs;
     QList<QString> texts;
-    bool colour = false;  // a colour bitmap font: its glyphs are drawn as pictures too
+    bool colour = false;    // a colour bitmap font: its glyphs are drawn as pictures too
+    bool recorded = false;  // in the document's record: drawing it again adds no glyph
 };
 
 struct ShapedLine {
@@ -227,6 +229,36 @@ std::vector<QList<QString>> GlyphTexts(const QTextLayout& layout, const QList<QG
     return texts;
 }
 
+// What tells a font's face (a font file, or a face of a collection) from
+// others: a digest of its glyph tables. Worked out once per family, style
+// and weight in the process; fonts of one face at other sizes, or
+// emboldened, get the same key.
+QByteArray FaceKey(const QRawFont& font)
+{
+    static std::mutex mutex;
+    static QHash<QString, QByteArray> keys;
+    const QString name = font.familyName() + QLatin1Char('\n') + font.styleName() + QLatin1Char('\n')
+                         + QString::number(font.weight()) + QLatin1Char('\n') + QString::number(int(font.style()));
+    {
+        std::lock_guard lock(mutex);
+        const auto it = keys.constFind(name);
+        if (it != keys.constEnd())
+            return *it;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (font.fontTable("head").isEmpty()) {
+        // Not an sfnt font: its names are all there is to go by.
+        hash.addData(name.toUtf8());
+    } else {
+        for (const char* table : {"head", "name", "maxp", "cmap"})
+            hash.addData(font.fontTable(table));
+    }
+    const QByteArray key = hash.result();
+    std::lock_guard lock(mutex);
+    keys.insert(name, key);
+    return key;
+}
+
 bool IsColourFont(const QRawFont& font)
 {
     return !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty();
@@ -310,7 +342,7 @@ ColourGlyph DrawColourGlyph(const QRawFont& font, quint32 glyph, qreal scale)
 class LineCache {
 public:
     // `text` laid out for `painter`; nothing when it is not one line.
-    const std::optional<ShapedLine>& Line(const QPainter& painter, const QString& text)
+    std::optional<ShapedLine>& Line(const QPainter& painter, const QString& text)
     {
         Key key{text, painter.font(), painter.layoutDirection(), painter.device()->logicalDpiY()};
         auto it = m_lines.find(key);
@@ -427,9 +459,10 @@ public:
 
     // The text of each CID of `font`, when exactly one face drawn matches
     // it: as many glyphs, and every glyph Qt's map names reached from the
-    // character it maps to. Each glyph stands for the characters it was
-    // drawn for most often; a glyph also drawn for some characters is never
-    // left standing for none. CID 0 (.notdef) stands for nothing.
+    // character it maps to. Each glyph stands for the characters it stands
+    // for in most of the lines drawn; a glyph that stands for some
+    // characters anywhere is never left standing for none. CID 0 (.notdef)
+    // stands for nothing.
     std::optional<QList<QString>> TextsFor(const pdf::EmbeddedFont& font) const
     {
         const Face* match = nullptr;
@@ -483,18 +516,12 @@ private:
     }
 
     // The PDF engine keeps one subset per font file and face; fonts of one
-    // face at other sizes, or emboldened, share it. Glyph tables tell the
-    // face; the fonts of the lines drawn are few, so each is looked at once.
+    // face at other sizes, or emboldened, share it.
     Face& FaceOf(const QRawFont& font)
     {
         if (Face* known = m_byFont.value(font))
             return *known;
-        QCryptographicHash hash(QCryptographicHash::Sha1);
-        for (const char* table : {"head", "name", "maxp", "cmap"})
-            hash.addData(font.fontTable(table));
-        if (font.fontTable("head").isEmpty())
-            hash.addData((font.familyName() + QLatin1Char('\n') + font.styleName()).toUtf8());
-        const QByteArray key = hash.result();
+        const QByteArray key = FaceKey(font);
         Face*& face = m_byKey[key];
         if (!face) {
             m_faces.push_back(std::make_unique<Face>());
@@ -524,19 +551,22 @@ void DrawTextLine(QPainter& painter, const QPoint& origin, const QString& text)
     auto* writer = dynamic_cast<TextPdfWriter*>(painter.device());
     std::optional<LineCache> own;
     LineCache& cache = writer ? writer->TextRecord().Lines() : own.emplace();
-    const std::optional<ShapedLine>& line = cache.Line(painter, text);
+    std::optional<ShapedLine>& line = cache.Line(painter, text);
     if (!line) {
         painter.drawText(origin, text);
         return;
     }
     const QPointF runOrigin(origin.x(), origin.y() - line->ascent);
-    for (const ShapedRun& run : line->runs) {
+    for (ShapedRun& run : line->runs) {
         if (run.colour)
             cache.DrawColourRun(painter, runOrigin, run.glyphs);
-        // The engine adds the glyphs to its font subsets in this order.
+        // The engine adds the glyphs to its font subsets in this order; the
+        // copies of a line drawn again add none.
         painter.drawGlyphRun(runOrigin, run.glyphs);
-        if (writer)
+        if (writer && !run.recorded) {
             writer->TextRecord().Add(run.glyphs, run.texts);
+            run.recorded = true;
+        }
     }
 }
 

@@ -303,6 +303,19 @@ QByteArray Inflate(QByteArrayView data, qsizetype expected)
     return out;
 }
 
+// `data` as a zlib stream (PDF's FlateDecode); empty when zlib fails.
+QByteArray Deflate(QByteArrayView data)
+{
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                  static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION)
+        != Z_OK)
+        return QByteArray();
+    out.truncate(static_cast<qsizetype>(size));
+    return out;
+}
+
 // The glyph count of an sfnt font (its maxp table), 0 when it has none.
 int SfntGlyphCount(QByteArrayView font)
 {
@@ -324,7 +337,28 @@ int SfntGlyphCount(QByteArrayView font)
     return 0;
 }
 
-// The glyph count of the subset embedded for the CIDFont `descendant`.
+// The glyphs of a CIDSet stream (bit i set: CID i is in the font) when they
+// are CIDs 0 to n-1, as Qt writes them; 0 otherwise.
+int CidSetGlyphCount(QByteArrayView bits)
+{
+    int count = 0;
+    bool ended = false;
+    for (const char byte : bits) {
+        for (int bit = 7; bit >= 0; --bit) {
+            const bool set = (uchar(byte) >> bit) & 1;
+            if (set && ended)
+                return 0;
+            if (set)
+                ++count;
+            else
+                ended = true;
+        }
+    }
+    return count;
+}
+
+// The glyph count of the subset embedded for the CIDFont `descendant`: from
+// its CIDSet, which is quick to read, or else from the font's maxp table.
 int EmbeddedGlyphCount(const Objects& objects, int descendant)
 {
     const auto cidFont = objects.Dictionary(descendant);
@@ -333,7 +367,16 @@ int EmbeddedGlyphCount(const Objects& objects, int descendant)
     const std::optional<int> descriptorRef = Reference(cidFont->value("FontDescriptor"));
     const auto descriptor = descriptorRef ? objects.Dictionary(*descriptorRef) : std::nullopt;
     const std::optional<int> fileRef = descriptor ? Reference(descriptor->value("FontFile2")) : std::nullopt;
-    const auto file = fileRef ? objects.Stream(*fileRef) : std::nullopt;
+    if (!fileRef)
+        return 0;
+    if (const std::optional<int> setRef = Reference(descriptor->value("CIDSet"))) {
+        const auto set = objects.Stream(*setRef);
+        if (set && set->first.value("Filter").isEmpty()) {
+            if (const int count = CidSetGlyphCount(set->second))
+                return count;
+        }
+    }
+    const auto file = objects.Stream(*fileRef);
     if (!file)
         return 0;
     const QByteArrayView filter = file->first.value("Filter");
@@ -579,8 +622,12 @@ QByteArray IncrementalUpdate(const DocumentEnd& end, qint64 documentSize,
     QList<std::pair<int, qint64>> placed;
     for (const auto& [number, data] : streams) {
         placed.append({number, documentSize + update.size()});
-        update += QByteArray::number(number) + " 0 obj\n<< /Length " + QByteArray::number(data.size())
-                  + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+        const QByteArray deflated = Deflate(data);
+        const bool packed = !deflated.isEmpty() && deflated.size() < data.size();
+        update += QByteArray::number(number) + " 0 obj\n<< /Length "
+                  + QByteArray::number(packed ? deflated.size() : data.size())
+                  + (packed ? " /Filter /FlateDecode" : "") + " >>\nstream\n" + (packed ? deflated : data)
+                  + "\nendstream\nendobj\n";
     }
     std::sort(placed.begin(), placed.end());
     const qint64 xref = documentSize + update.size();

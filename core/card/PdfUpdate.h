@@ -19,7 +19,7 @@ namespace card::pdf {
 struct EmbeddedFont {
     QByteArray baseFont;          // the font's /BaseFont name, without the slash
     int toUnicodeObject = 0;      // the object number of its ToUnicode stream
-    int glyphCount = 0;           // glyphs in the embedded subset (its maxp table)
+    int glyphCount = 0;           // glyphs in the embedded subset (its CIDSet or maxp table)
     QHash<int, QString> toUnicode;  // the ToUnicode map as written: CID -> text
 };
 
@@ -51,8 +51,8 @@ QByteArray ToUnicodeCMap(const QList<QString>& texts);
 
 // The bytes to append to a document of `documentSize` bytes whose end is
 // `end`: a new version of each object of `streams` (object number, stream
-// data; each a plain stream without filter), a cross-reference section for
-// them and a trailer pointing back to the document's own.
+// data, written deflated), a cross-reference section for them and a trailer
+// pointing back to the document's own.
 QByteArray IncrementalUpdate(const DocumentEnd& end, qint64 documentSize,
                              const QList<std::pair<int, QByteArray>>& streams);
 
