@@ -74,6 +74,7 @@ constexpr qreal kColourPixelsPerEm = 128;
 struct ShapedRun {
     QGlyphRun glyphs;
     QList<QString> texts;
+    QList<int> starts;      // where in the line each glyph's characters start
     bool colour = false;    // a colour bitmap font: its glyphs are drawn as pictures too
     bool recorded = false;  // in the document's record: drawing it again adds no glyph
 };
@@ -122,6 +123,13 @@ quint32 NominalGlyph(const QRawFont& font, const QString& character)
     return glyphs.size() == 1 ? glyphs[0] : 0;
 }
 
+// What each glyph of a line's runs stands for (by run, then glyph): the
+// characters, and where in the line the first of them is.
+struct GlyphSources {
+    std::vector<QList<QString>> texts;
+    std::vector<QList<int>> starts;
+};
+
 // The characters each glyph of `runs` (the glyph runs of `layout`'s one
 // line showing `text`) stands for.
 //
@@ -134,18 +142,25 @@ quint32 NominalGlyph(const QRawFont& font, const QString& character)
 // other cluster (a ligature, a joining form, an emoji sequence) stands for
 // all of the cluster's characters (ClusterText), its further glyphs for
 // none.
-std::vector<QList<QString>> GlyphTexts(const QTextLayout& layout, const QList<QGlyphRun>& runs, const QString& text)
+GlyphSources GlyphTexts(const QTextLayout& layout, const QList<QGlyphRun>& runs, const QString& text)
 {
-    std::vector<QList<QString>> texts(runs.size());
-    for (qsizetype r = 0; r < runs.size(); ++r)
+    GlyphSources sources;
+    std::vector<QList<QString>>& texts = sources.texts;
+    texts.resize(runs.size());
+    sources.starts.resize(runs.size());
+    for (qsizetype r = 0; r < runs.size(); ++r) {
         texts[r].resize(runs[r].glyphIndexes().size());
+        sources.starts[r].fill(int(text.size()), runs[r].glyphIndexes().size());
+    }
 
     if (runs.size() == 1 && !runs[0].isRightToLeft()) {
         const QList<quint32> glyphs = runs[0].glyphIndexes();
         if (glyphs.size() == text.size() && glyphs == runs[0].rawFont().glyphIndexesForString(text)) {
-            for (qsizetype i = 0; i < text.size(); ++i)
+            for (qsizetype i = 0; i < text.size(); ++i) {
                 texts[0][i] = text.mid(i, 1);
-            return texts;
+                sources.starts[0][i] = int(i);
+            }
+            return sources;
         }
     }
 
@@ -220,13 +235,14 @@ std::vector<QList<QString>> GlyphTexts(const QTextLayout& layout, const QList<QG
         }
         for (qsizetype k = 0; k < cluster.glyphs.size(); ++k) {
             const Occurrence& o = occurrences[cluster.glyphs[k]];
+            sources.starts[o.run][o.glyph] = int(oneToOne ? cluster.points[k].at : cluster.from);
             if (oneToOne)
                 texts[o.run][o.glyph] = text.mid(cluster.points[k].at, cluster.points[k].size);
             else if (k == 0)
                 texts[o.run][o.glyph] = ClusterText(text.mid(cluster.from, cluster.to - cluster.from));
         }
     }
-    return texts;
+    return sources;
 }
 
 // What tells a font's face (a font file, or a face of a collection) from
@@ -264,6 +280,66 @@ bool IsColourFont(const QRawFont& font)
     return !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty();
 }
 
+// `runs` cut where a glyph of another run lies between two of a run's
+// glyphs, and the pieces put in order from left to right (pieces that start
+// at one place in the order of their characters): the order in which
+// QPainter::drawText hands a line's glyphs to the engine, script item by
+// script item. QTextLayout gives one run per font for the whole line; drawn
+// so, a mark from a fallback font (placed where the next letter starts,
+// drawn leftwards over its own) would follow the whole line in the document
+// instead of its letter, and readers that attach marks to the character
+// before them in the document would put it on the wrong one.
+std::vector<ShapedRun> InVisualOrder(std::vector<ShapedRun> runs)
+{
+    std::vector<std::pair<qreal, size_t>> all;  // every glyph's x and run
+    for (size_t r = 0; r < runs.size(); ++r) {
+        for (const QPointF& at : runs[r].glyphs.positions())
+            all.push_back({at.x(), r});
+    }
+    const auto anotherBetween = [&](size_t run, qreal a, qreal b) {
+        const qreal low = std::min(a, b);
+        const qreal high = std::max(a, b);
+        return std::any_of(all.begin(), all.end(), [&](const std::pair<qreal, size_t>& g) {
+            return g.second != run && g.first > low && g.first <= high;
+        });
+    };
+    struct Piece {
+        qreal left;
+        int start;
+        ShapedRun run;
+    };
+    std::vector<Piece> pieces;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const QList<quint32> glyphs = runs[r].glyphs.glyphIndexes();
+        const QList<QPointF> positions = runs[r].glyphs.positions();
+        qsizetype start = 0;
+        for (qsizetype i = 1; i <= glyphs.size(); ++i) {
+            if (i < glyphs.size() && !anotherBetween(r, positions[i - 1].x(), positions[i].x()))
+                continue;
+            ShapedRun piece;
+            piece.glyphs = runs[r].glyphs;
+            piece.glyphs.setGlyphIndexes(glyphs.mid(start, i - start));
+            piece.glyphs.setPositions(positions.mid(start, i - start));
+            piece.texts = runs[r].texts.mid(start, i - start);
+            piece.starts = runs[r].starts.mid(start, i - start);
+            piece.colour = runs[r].colour;
+            qreal left = positions[start].x();
+            for (qsizetype k = start; k < i; ++k)
+                left = std::min(left, positions[k].x());
+            const int first = *std::min_element(piece.starts.begin(), piece.starts.end());
+            pieces.push_back({left, first, std::move(piece)});
+            start = i;
+        }
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+        return a.left < b.left || (a.left == b.left && a.start < b.start);
+    });
+    std::vector<ShapedRun> ordered;
+    for (Piece& piece : pieces)
+        ordered.push_back(std::move(piece.run));
+    return ordered;
+}
+
 // Lays `text` out as QPainter::drawText does on `painter`: its font
 // resolved for its device, its layout direction, one line. Nothing when the
 // text does not fit one line (a line separator).
@@ -291,14 +367,17 @@ std::optional<ShapedLine> Shape(const QPainter& painter, const QString& text,
     ShapedLine shaped;
     shaped.ascent = line.ascent();
     const QList<QGlyphRun> runs = layout.glyphRuns();
-    std::vector<QList<QString>> texts = GlyphTexts(layout, runs, text);
+    GlyphSources sources = GlyphTexts(layout, runs, text);
     for (qsizetype r = 0; r < runs.size(); ++r) {
         ShapedRun run;
         run.glyphs = runs[r];
-        run.texts = std::move(texts[r]);
+        run.texts = std::move(sources.texts[r]);
+        run.starts = std::move(sources.starts[r]);
         run.colour = isColour(runs[r].rawFont());
         shaped.runs.push_back(std::move(run));
     }
+    if (shaped.runs.size() > 1)
+        shaped.runs = InVisualOrder(std::move(shaped.runs));
     return shaped;
 }
 
