@@ -84,7 +84,9 @@ protected:
 // Every line of these cards reads back from the six-card PDF exactly as it
 // was drawn, once on each card: ideographs that Noto Sans CJK shares with
 // Kangxi radicals, "fi", "fl" and "ffi" that the fonts draw as ligatures,
-// Hebrew and Arabic (joining forms, the lam-alef ligature) in logical order.
+// Hebrew and Arabic (joining forms, the lam-alef ligature) in logical order,
+// combining marks (Arabic vowel signs; Latin accents that a fallback font
+// draws over the letter) after their letters.
 TEST_F(PdfTextTest, SixCardPdfTextReadsBackAsDrawn)
 {
     const struct {
@@ -106,6 +108,9 @@ TEST_F(PdfTextTest, SixCardPdfTextReadsBackAsDrawn)
                  QStringLiteral("שלום עליכם")),
          {QStringLiteral("דוד כהן"), QStringLiteral("شركة المثال"), QStringLiteral("لا إله"),
           QStringLiteral("שלום עליכם")}},
+        {"combining marks",
+         Contact(QStringLiteral("Zoe"), QStringLiteral("مُحَمَّد"), QStringLiteral("Cafe\u0301 Cre\u0300me")),
+         {QStringLiteral("مُحَمَّد"), QStringLiteral("Cafe\u0301 Cre\u0300me")}},
     };
     int n = 0;
     for (const auto& c : cases) {
