@@ -300,7 +300,7 @@ std::vector<ShapedRun> InVisualOrder(std::vector<ShapedRun> runs)
         const qreal low = std::min(a, b);
         const qreal high = std::max(a, b);
         return std::any_of(all.begin(), all.end(), [&](const std::pair<qreal, size_t>& g) {
-            return g.second != run && g.first > low && g.first <= high;
+            return g.second != run && g.first >= low && g.first <= high;
         });
     };
     struct Piece {
