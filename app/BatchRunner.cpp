@@ -1,6 +1,34 @@
 #include "BatchRunner.h"
 
+#include "batch/StockRun.h"
+#include "page/Stock.h"
+
+#include <algorithm>
+#include <limits>
+
 namespace app {
+
+int PlannedSheets(const batch::BatchOptions& options, const std::function<bool()>& abandon)
+{
+    qint64 contacts = 0;
+    for (const QString& entry : options.files) {
+        if (abandon && abandon())
+            break;
+        batch::ReadEntry(options, entry, [&](vcard::ContactReading&&, qsizetype, qsizetype count) {
+            contacts += count;
+            return false;  // the count is all that is wanted
+        });
+    }
+    qint64 pages = contacts;
+    if (batch::UsesStockRun(options) && options.fill == batch::Fill::Mixed && contacts > 0) {
+        const int cards = (options.stock ? *options.stock : page::DefaultStock()).CardCount();
+        const int skipped = std::clamp(options.startPosition, 1, cards) - 1;
+        pages = (skipped + contacts + cards - 1) / cards;
+    }
+    if (batch::UsesStockRun(options) && options.back == batch::BackSide::QrCode)
+        pages *= 2;
+    return static_cast<int>(std::min<qint64>(pages, std::numeric_limits<int>::max()));
+}
 
 class BatchRunner::Observer final : public batch::BatchObserver {
 public:
@@ -51,19 +79,24 @@ bool BatchRunner::Start(const batch::BatchOptions& options)
     if (IsConverting())
         return false;
     m_cancel = false;
+    m_closing = false;
     m_bridge.Reopen();
     const quint64 generation = ++m_generation;
     m_thread = QThread::create([this, options, generation] {
         Observer observer(*this);
         const batch::BatchSummary summary = m_converter.Run(options, observer);
-        m_bridge.Post([this, summary, generation] {
+        // A stopped run says how far it got: the count is made here, off the
+        // window's thread, and given up when the window closes.
+        const int planned =
+            summary.cancelled && !m_closing.load() ? PlannedSheets(options, [this] { return m_closing.load(); }) : -1;
+        m_bridge.Post([this, summary, planned, generation] {
             // A batch stopped by Stop() has been joined already.
             if (generation != m_generation || !m_thread)
                 return;
             m_thread->wait();
             delete m_thread;
             m_thread = nullptr;
-            emit Finished(summary);
+            emit Finished(summary, planned);
         });
     });
     m_thread->setObjectName(QStringLiteral("batch"));
@@ -83,6 +116,7 @@ void BatchRunner::Stop()
 {
     if (!m_thread)
         return;
+    m_closing = true;
     RequestStop();
     m_bridge.Shutdown();
     m_thread->wait();

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 namespace app {
@@ -22,6 +23,15 @@ namespace app {
 // - error reports and plain messages make the batch wait until they have
 //   been handled (the modal box closed), as in a one-thread program.
 // Signals are emitted in the order the batch reported.
+// The sheets (or pages on card stock) a run with `options` makes when
+// nothing fails: each entry's contacts counted (files that cannot be read
+// count none) and laid out as the run lays them out, one sheet or page per
+// contact, or cards side by side on the pages of a mixed fill, each page
+// followed by its back page when backs are made. Counting reads each file
+// only until its number of contacts is known. `abandon`, asked before each
+// entry, ends the count early (the result then means nothing).
+int PlannedSheets(const batch::BatchOptions& options, const std::function<bool()>& abandon = {});
+
 class BatchRunner : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +46,8 @@ public:
     bool Start(const batch::BatchOptions& options);
 
     // Asks the batch to stop after the sheet in progress and returns at
-    // once; Finished() follows when it has stopped (no "Done." message).
+    // once; Finished() follows when it has stopped (no "Done." message),
+    // with the sheets the whole run would have made counted.
     void RequestStop();
 
     // Asks the batch to stop after the sheet in progress and releases it
@@ -56,7 +67,9 @@ signals:
     // no font can draw); posted, the batch does not wait for it.
     void WarningReported(const QString& source, int contact, const QString& text);
     void MessageReported(const QString& text);
-    void Finished(const batch::BatchSummary& summary);
+    // `plannedSheets`: for a stopped batch, the sheets (pages on card stock)
+    // the whole run would have written (PlannedSheets); -1 otherwise.
+    void Finished(const batch::BatchSummary& summary, int plannedSheets);
 
 private:
     class Observer;
@@ -77,6 +90,7 @@ private:
     GuiBridge m_bridge{this};
     Latest m_latest;
     std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_closing{false};  // Stop(): no counting after the run
     quint64 m_generation = 0;
     QThread* m_thread = nullptr;
 };

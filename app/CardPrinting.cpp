@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace app {
@@ -31,9 +32,45 @@ constexpr double kRulerMajor = 5;    // mm: tick every 10 mm
 constexpr double kRulerMiddle = 3.5;  // every 5 mm
 constexpr double kRulerMinor = 2;    // every mm
 constexpr double kCrossAt = 20;      // mm from the top and left edges
+constexpr double kCrossArm = 4;
 constexpr double kMeasuredLength = 100;
+constexpr double kLineOffset = 10;   // the long lines, from the cross
+constexpr double kRulerRoom = 12;    // the rulers with their numbers
+constexpr double kTextMargin = 4;    // between the text and its card's outline
+constexpr int kTextSteps = 10;       // text sizes are worked out in 0.1 mm
+constexpr int kLargestText = 40;     // 4 mm
+constexpr int kSmallestText = 15;
+
+// The test page's rulers, cross and long lines (millimetres on the page).
+QList<QRectF> CalibrationMarks(const page::Stock& stock)
+{
+    return {
+        QRectF(0, 0, stock.pageWidth, kRulerRoom),
+        QRectF(0, 0, kRulerRoom, stock.pageHeight),
+        QRectF(kCrossAt - kCrossArm, kCrossAt - kCrossArm, 2 * kCrossArm, 2 * kCrossArm),
+        QRectF(kCrossAt, kCrossAt + kLineOffset - 1, kMeasuredLength, 2),
+        QRectF(kCrossAt + kLineOffset - 1, kCrossAt, 2, kMeasuredLength),
+    };
+}
 
 }  // namespace
+
+QRectF CalibrationTextBox(const page::Stock& stock)
+{
+    const QList<QRectF> marks = CalibrationMarks(stock);
+    for (int i = 0; i < stock.CardCount(); ++i) {
+        const QRectF card = stock.CardRect(i);
+        const bool free = std::none_of(marks.begin(), marks.end(), [&](const QRectF& mark) {
+            return mark.intersects(card);
+        });
+        if (free)
+            return card.adjusted(kTextMargin, kTextMargin, -kTextMargin, -kTextMargin);
+    }
+    // Every card is marked: the room below the long lines, across the page.
+    const double top = kCrossAt + kMeasuredLength + kTextMargin;
+    return QRectF(kRulerRoom + kTextMargin, top, stock.pageWidth - kRulerRoom - 2 * kTextMargin,
+                  std::max(10.0, stock.pageHeight - top - kTextMargin));
+}
 
 bool QtPrintChooser::ChoosePrinter(QWidget* owner, QPrinter& printer)
 {
@@ -95,13 +132,13 @@ std::optional<page::Calibration> QtPrintChooser::ChooseCalibration(
     return values();
 }
 
-void PreparePrinter(QPrinter& printer, const page::Stock& stock)
+void PreparePrinter(QPrinter& printer, const page::Stock& stock, const char* documentName)
 {
     printer.setPageSize(stock.PageSize());
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setFullPage(true);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    printer.setDocName(QStringLiteral("Quorlin business cards"));
+    printer.setDocName(QString::fromLatin1(documentName));
     printer.setCreator(QStringLiteral("Quorlin %1").arg(QStringLiteral(QUORLIN_VERSION)));
 }
 
@@ -188,25 +225,37 @@ void PaintCalibrationPage(QPainter& painter, const page::Stock& stock, const pag
             painter.drawText(QPointF(kRulerMajor + 0.8, mm + 1.1), QString::number(mm));
     }
     // The cross, and a 100 mm line each way from it.
-    painter.drawLine(QPointF(kCrossAt - 4, kCrossAt), QPointF(kCrossAt + 4, kCrossAt));
-    painter.drawLine(QPointF(kCrossAt, kCrossAt - 4), QPointF(kCrossAt, kCrossAt + 4));
+    painter.drawLine(QPointF(kCrossAt - kCrossArm, kCrossAt), QPointF(kCrossAt + kCrossArm, kCrossAt));
+    painter.drawLine(QPointF(kCrossAt, kCrossAt - kCrossArm), QPointF(kCrossAt, kCrossAt + kCrossArm));
     QPen line(Qt::black, 0.3);
     line.setCapStyle(Qt::FlatCap);
     painter.setPen(line);
-    painter.drawLine(QPointF(kCrossAt, kCrossAt + 10), QPointF(kCrossAt + kMeasuredLength, kCrossAt + 10));
-    painter.drawLine(QPointF(kCrossAt + 10, kCrossAt), QPointF(kCrossAt + 10, kCrossAt + kMeasuredLength));
-    font.setPixelSize(4);
-    painter.setFont(font);
-    const QRectF text(kCrossAt + 16, kCrossAt + 16, std::max(60.0, width - kCrossAt - 30), 60);
-    painter.drawText(text, Qt::TextWordWrap,
-                     MainWindow::tr("Quorlin print calibration (%1)\n"
-                                    "The cross should be 20 mm from the left and 20 mm from the top edge.\n"
-                                    "The two long lines should each be 100 mm long.\n"
-                                    "Now: right %2 mm, down %3 mm, scale %4 %.")
-                         .arg(QString::fromLatin1(stock.name))
-                         .arg(calibration.offsetX)
-                         .arg(calibration.offsetY)
-                         .arg(calibration.scalePercent));
+    painter.drawLine(QPointF(kCrossAt, kCrossAt + kLineOffset),
+                     QPointF(kCrossAt + kMeasuredLength, kCrossAt + kLineOffset));
+    painter.drawLine(QPointF(kCrossAt + kLineOffset, kCrossAt),
+                     QPointF(kCrossAt + kLineOffset, kCrossAt + kMeasuredLength));
+
+    // What to measure, inside a card no mark crosses, as large as fits (a
+    // font's pixel size is whole: the text is laid out in tenths of mm).
+    const QString text = MainWindow::tr("Quorlin print calibration (%1)\n"
+                                        "The cross should be 20 mm from the left and 20 mm from the top edge.\n"
+                                        "The two long lines should each be 100 mm long.\n"
+                                        "Now: right %2 mm, down %3 mm, scale %4 %.")
+                             .arg(QString::fromLatin1(stock.name))
+                             .arg(calibration.offsetX)
+                             .arg(calibration.offsetY)
+                             .arg(calibration.scalePercent);
+    const QRectF box = CalibrationTextBox(stock);
+    const QRectF scaledBox(box.topLeft() * kTextSteps, box.size() * kTextSteps);
+    painter.scale(1.0 / kTextSteps, 1.0 / kTextSteps);
+    for (int size = kLargestText; size >= kSmallestText; --size) {
+        font.setPixelSize(size);
+        painter.setFont(font);
+        const QRectF needed = painter.boundingRect(scaledBox, Qt::TextWordWrap, text);
+        if (needed.width() <= scaledBox.width() && needed.height() <= scaledBox.height())
+            break;
+    }
+    painter.drawText(scaledBox, Qt::TextWordWrap, text);
     painter.restore();
 }
 
@@ -268,7 +317,8 @@ void MainWindow::EditPrintCalibration()
     const page::Stock& stock = m_outputChoices->ChosenStock();
     const auto printTestPage = [&](const page::Calibration& calibration) {
         QPrinter printer(QPrinter::HighResolution);
-        PreparePrinter(printer, stock);
+        // Its own name, so a print to file does not take the cards' file.
+        PreparePrinter(printer, stock, kCalibrationDocumentName);
         if (chooser->ChoosePrinter(this, printer) && !PrintCalibrationPage(printer, stock, calibration))
             report::ShowPlainMessage(tr("The printer could not be opened."));
     };

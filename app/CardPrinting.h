@@ -45,9 +45,15 @@ public:
         const std::function<void(const page::Calibration&)>& printTestPage) override;
 };
 
+// The documents' names: print queues show them, and the print dialog makes
+// the name of a print to file from them ("<name>.pdf").
+inline constexpr const char* kCardsDocumentName = "Quorlin business cards";
+inline constexpr const char* kCalibrationDocumentName = "Quorlin print calibration";
+
 // Sets `printer` to the stock's paper, portrait, the whole sheet as the
-// page (no margins), so painter units map to the paper at 100 %.
-void PreparePrinter(QPrinter& printer, const page::Stock& stock);
+// page (no margins), so painter units map to the paper at 100 %; the
+// document is called `documentName`.
+void PreparePrinter(QPrinter& printer, const page::Stock& stock, const char* documentName = kCardsDocumentName);
 
 struct PrintResult {
     int pages = 0;
@@ -69,6 +75,11 @@ PrintResult PrintCards(QPrinter& printer, const QStringList& files, const page::
 // The painter's origin is the paper's top-left corner, its units device
 // pixels.
 void PaintCalibrationPage(QPainter& painter, const page::Stock& stock, const page::Calibration& calibration);
+// Where the test page's text goes on `stock` (millimetres on the page,
+// before calibration): inside the first card that neither the rulers nor
+// the cross and its lines touch, clear of the card's outline. The text is
+// made as large as fits, up to 4 mm.
+QRectF CalibrationTextBox(const page::Stock& stock);
 bool PrintCalibrationPage(QPrinter& printer, const page::Stock& stock, const page::Calibration& calibration);
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace app {
@@ -68,6 +69,17 @@ EntryPreviewWindow::EntryPreviewWindow(const QString& path, QWidget* owner)
         m_problems = m_fileProblems;
         m_problemLabel->setText(m_problems.join(QLatin1Char('\n')));
     }
+
+    // Escape and Ctrl+W close it, as the platform's "close" keys do; one
+    // shortcut for all, so that a key in two lists is not ambiguous.
+    QList<QKeySequence> closeKeys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Close)) {
+        if (!closeKeys.contains(key))
+            closeKeys.append(key);
+    }
+    auto* closeShortcut = new QShortcut(this);
+    closeShortcut->setKeys(closeKeys);
+    connect(closeShortcut, &QShortcut::activated, this, &QWidget::close);
 
     // Room for the whole sheet where the screen allows.
     QSize wanted = card::SheetPixelSize(kDpi) + QSize(64, 112);

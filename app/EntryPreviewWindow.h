@@ -17,7 +17,8 @@ namespace app {
 // the batch would, in an ordinary window that stays until the user closes
 // it (object name "PreviewWindow"). A file with several contacts offers
 // each contact's sheet in a choice above the picture; what reading the
-// file reported is shown above the sheet. Nothing is written.
+// file reported is shown above the sheet. Nothing is written. Escape and
+// Ctrl+W close it.
 class EntryPreviewWindow : public QWidget {
     Q_OBJECT
 public:

@@ -49,7 +49,10 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent)
     viewport()->setAcceptDrops(true);
     setAutoScroll(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    header()->setStretchLastSection(false);
+    // The one column fills the list's width as the window grows; its edge
+    // can still be dragged past the list's right side to show long paths
+    // (the list then scrolls sideways).
+    header()->setStretchLastSection(true);
     header()->setSectionResizeMode(QHeaderView::Interactive);
 }
 

@@ -11,7 +11,8 @@ namespace app {
 
 // The list of vCard files to convert (object name "ListView1"): a report
 // list with one column whose entries hold nothing but a path text. Entries
-// keep the order they were added in; duplicates are allowed.
+// keep the order they were added in; duplicates are allowed. The column
+// spans the list's width, and can be dragged wider than the list.
 //
 // Besides the ordinary list behaviour it offers:
 // - Delete or a double-click removes the selected entry; "busy" (the main

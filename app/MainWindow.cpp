@@ -18,6 +18,7 @@
 #include "report/Messages.h"
 #include "settings/SampleFiles.h"
 #include "settings/SettingsStore.h"
+#include "vcard/VCardReader.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -103,6 +104,33 @@ bool CanCreateFilesIn(const QString& folder)
     return probe.open();
 }
 
+// Why the command-line path `path` (absolute) cannot go into the list, as a
+// line naming it; empty when it can. Folders are scanned later; a file
+// named ".vcf" or ".vcard" goes in as it is (a broken one is reported by the
+// batch, like one added with "Add VCF File(s)"); a file of another name
+// only when it holds a vCard, so that a file manager's "Open With" on a
+// vCard without that name works.
+QString ArgumentProblem(const QString& path)
+{
+    if (paths::IsFolder(path))
+        return QString();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return MainWindow::tr("%1: there is no such file or folder.").arg(path);
+    if (!info.isFile())
+        return MainWindow::tr("%1: not a file.").arg(path);
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QLatin1String("vcf") || suffix == QLatin1String("vcard"))
+        return QString();
+    const std::optional<report::Error> error =
+        vcard::ReadVCardFile(path, [](vcard::ContactReading&&, qsizetype, qsizetype) { return false; });
+    if (!error)
+        return QString();
+    if (error->Number() == vcard::kNoVCardFound)
+        return MainWindow::tr("%1: not a vCard file.").arg(path);
+    return MainWindow::tr("%1: %2").arg(path, error->Description());
+}
+
 // Reads a whole number kept as decimal text; false when there is none.
 bool ReadNumber(const settings::SettingsStore& store, const char* key, int* value)
 {
@@ -144,8 +172,10 @@ MainWindow::MainWindow(MainWindowEnvironment environment, QWidget* parent)
     connect(m_runner, &BatchRunner::SheetStarted, this,
             [this](const QString& source, const card::SheetContent& content) {
                 m_preview->ShowSheet(source, content);
+                // Beside the window, leaving "Stop Converting" and the bar
+                // in sight.
                 if (!m_preview->isVisible())
-                    m_preview->ShowCentred(this);
+                    m_preview->ShowBeside(*this, StopControlsRect());
             });
     connect(m_runner, &BatchRunner::ErrorReported, this, &MainWindow::OnErrorReported);
     connect(m_runner, &BatchRunner::WarningReported, this,
@@ -163,12 +193,12 @@ MainWindow::MainWindow(MainWindowEnvironment environment, QWidget* parent)
         else
             report::ShowPlainMessage(text);
     });
-    connect(m_runner, &BatchRunner::Finished, this, [this](const batch::BatchSummary& summary) {
+    connect(m_runner, &BatchRunner::Finished, this, [this](const batch::BatchSummary& summary, int plannedSheets) {
         EndBatchDisplay();
-        if (m_doneSaid) {
-            m_doneSaid = false;
-            ShowSummary(summary);
-        }
+        // A stopped batch says how far it got, in the same box as "Done.".
+        if (m_doneSaid || summary.cancelled)
+            ShowSummary(summary, plannedSheets);
+        m_doneSaid = false;
         emit BatchFinished(summary);
     });
 
@@ -500,11 +530,22 @@ void MainWindow::AddDroppedPaths(const QStringList& dropped)
 void MainWindow::AddArgumentPaths(const QStringList& given)
 {
     QStringList absolute;
+    QStringList refused;
     bool anyFolder = false;
     for (const QString& path : given) {
-        absolute.append(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-        anyFolder = anyFolder || paths::IsFolder(absolute.last());
+        const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        const QString problem = ArgumentProblem(full);
+        if (!problem.isEmpty()) {
+            refused.append(problem);
+            continue;
+        }
+        absolute.append(full);
+        anyFolder = anyFolder || paths::IsFolder(full);
     }
+    if (!refused.isEmpty())
+        report::ShowPlainMessage(tr("Not put into the list:\n%1").arg(refused.join(QLatin1Char('\n'))));
+    if (absolute.isEmpty())
+        return;
     if (!anyFolder && !m_scanner->IsScanning())
         m_list->AddEntries(absolute);
     else
@@ -606,11 +647,19 @@ void MainWindow::OnErrorReported(const QString& source, int contact, const QStri
         m_collectErrors = true;
 }
 
-void MainWindow::ShowSummary(const batch::BatchSummary& summary)
+void MainWindow::ShowSummary(const batch::BatchSummary& summary, int plannedSheets)
 {
     report::DetailedMessage box;
-    box.text = QString::fromLatin1(batch::kDoneText);
-    QStringList lines{tr("Sheets written: %1").arg(summary.sheets), tr("Files with errors: %1").arg(summary.failed)};
+    QStringList lines;
+    if (summary.cancelled) {
+        // The headline carries the sheets written.
+        box.text = tr("Stopped after %L1 of %Ln sheet(s).", nullptr, std::max(plannedSheets, summary.sheets))
+                       .arg(summary.sheets);
+    } else {
+        box.text = QString::fromLatin1(batch::kDoneText);
+        lines.append(tr("Sheets written: %1").arg(summary.sheets));
+    }
+    lines.append(tr("Files with errors: %1").arg(summary.failed));
     QString folder;
     if (m_runOptions.destination.IsBesideSource()) {
         lines.append(tr("The sheets were saved beside their vCard files."));
@@ -652,6 +701,12 @@ bool MainWindow::IsScanning() const
 bool MainWindow::IsConverting() const
 {
     return m_runner->IsConverting();
+}
+
+QRect MainWindow::StopControlsRect() const
+{
+    const QRect controls = m_startButton->geometry().united(m_progressBar->geometry());
+    return QRect(m_startButton->parentWidget()->mapToGlobal(controls.topLeft()), controls.size());
 }
 
 QString MainWindow::ProgressText() const

@@ -88,7 +88,8 @@ struct MainWindowEnvironment {
 // it, or Escape, stops the batch after the sheet in progress. Closing the
 // window stops it the same way, also while an error box is up. Error boxes
 // name the file and contact and offer to collect the run's further errors;
-// the end of a batch shows "Done." with a summary.
+// the end of a batch shows "Done." with a summary, a stopped batch the same
+// summary headed "Stopped after N of M sheets.".
 //
 // Long work never runs on the window's thread: folder scans and the batch
 // run on workers and report back, so the window keeps painting. While
@@ -112,6 +113,9 @@ public:
     void AddDroppedPaths(const QStringList& paths);
     // Paths from the command line: files are appended (made absolute),
     // folders scanned for .vcf files as "Add All" does, in the given order.
+    // A path that is missing, not a file, or a file that is neither named
+    // ".vcf"/".vcard" nor holds a vCard is left out, and one box names
+    // every path left out and why.
     void AddArgumentPaths(const QStringList& paths);
     // Opens "Preview" for a list entry's file.
     void ShowEntryPreview(const QString& path);
@@ -130,6 +134,9 @@ public:
 
     FileListView* FileList() const { return m_list; }
     SheetPreviewWindow* Preview() const { return m_preview; }
+    // "Start/Stop Converting" and the progress bar, in global coordinates:
+    // what the batch's preview leaves uncovered.
+    QRect StopControlsRect() const;
     QString ProgressText() const;  // as the progress bar shows it
     int ProgressValue() const;
     // The cursor the window shows over itself and its plain controls.
@@ -167,7 +174,9 @@ private:
     void SetStartCaption(bool converting);
     void OnErrorReported(const QString& source, int contact, const QString& prefix, const QString& description,
                          int line);
-    void ShowSummary(const batch::BatchSummary& summary);
+    // "Done.", or for a stopped batch "Stopped after N of M sheets." (M:
+    // `plannedSheets`), with the counts, the output folder and its button.
+    void ShowSummary(const batch::BatchSummary& summary, int plannedSheets);
     void OpenFolder(const QString& folder);
     void Load();
     void ApplySkin();

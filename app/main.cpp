@@ -12,30 +12,18 @@
 #include <QLocale>
 
 #include <cstdio>
-#include <cstring>
+#include <optional>
 
 namespace {
 
-// "--version" and "--help" answer without a display, so they are looked for
-// before the application (which needs one) is made. Everything after "--"
-// is a path.
-bool AsksFor(int argc, char** argv, const char* longName, const char* shortName)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0)
-            return false;
-        if (std::strcmp(argv[i], longName) == 0 || std::strcmp(argv[i], shortName) == 0)
-            return true;
-    }
-    return false;
-}
-
 void DescribeOptions(QCommandLineParser& parser)
 {
+    // "-platform" is one option, not seven letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QCoreApplication::translate(
         "main", "Turns vCard files into printable sheets of business cards."));
     parser.addHelpOption();
-    parser.addOption(QCommandLineOption(QStringLiteral("version"),
+    parser.addOption(QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
                                         QCoreApplication::translate("main", "Shows the program's version.")));
     parser.addPositionalArgument(
         QStringLiteral("paths"),
@@ -43,22 +31,78 @@ void DescribeOptions(QCommandLineParser& parser)
         QStringLiteral("[FILE|FOLDER...]"));
 }
 
+// The options QGuiApplication, QApplication and the platform plugins take
+// out of the command line themselves (Qt's documentation of QGuiApplication
+// and QApplication, the xcb plugin's "-display" and "-name").
+bool IsQtOption(const QString& name)
+{
+    static const QStringList kQtOptions{
+        QStringLiteral("platform"),    QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),      QStringLiteral("qmljsdebugger"),      QStringLiteral("qwindowgeometry"),
+        QStringLiteral("geometry"),    QStringLiteral("qwindowicon"),        QStringLiteral("icon"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("title"),             QStringLiteral("reverse"),
+        QStringLiteral("session"),     QStringLiteral("style"),              QStringLiteral("stylesheet"),
+        QStringLiteral("widgetcount"), QStringLiteral("display"),            QStringLiteral("name"),
+        QStringLiteral("sync"),        QStringLiteral("nograb"),             QStringLiteral("dograb"),
+        QStringLiteral("testability"), QStringLiteral("visual"),             QStringLiteral("ncols"),
+        QStringLiteral("cmap"),
+    };
+    return kQtOptions.contains(name);
+}
+
+// The command line read before the window (and so a display) is needed:
+// "--version", "--help" and usage errors are answered here, also where no
+// display can be opened. Returns the exit status when the program is done,
+// nothing when the window is to start.
+std::optional<int> AnswerWithoutDisplay(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorlin"));
+    app::InstallTranslations(application, QLocale::system(), app::TranslationFolders());
+    QCommandLineParser parser;
+    DescribeOptions(parser);
+    const bool parsed = parser.parse(QCoreApplication::arguments());
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("quorlin %s\n", QUORLIN_VERSION);
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    // The help with Qt's options is the parser's own, which exits.
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(QCoreApplication::arguments());
+    if (parsed)
+        return std::nullopt;
+    // Qt's own options are left to the application, which takes them out
+    // before the command line is read again; the message names the others
+    // in the parser's own words.
+    QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty()) {
+        std::fprintf(stderr, "quorlin: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    unknown.removeIf(IsQtOption);
+    if (unknown.isEmpty())
+        return std::nullopt;
+    // Qt's own translation of these words comes with Qt (qtbase_*.qm).
+    const char* const parserContext = "QCommandLineParser";
+    const QString error =
+        unknown.size() == 1
+            ? QCoreApplication::translate(parserContext, "Unknown option '%1'.").arg(unknown.first())
+            : QCoreApplication::translate(parserContext, "Unknown options: %1.")
+                  .arg(unknown.join(QStringLiteral(", ")));
+    std::fprintf(stderr, "quorlin: %s\n", qPrintable(error));
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (AsksFor(argc, argv, "--version", "-v")) {
-        std::printf("quorlin %s\n", QUORLIN_VERSION);
-        return 0;
-    }
-    if (AsksFor(argc, argv, "--help", "-h")) {
-        QCoreApplication application(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("quorlin"));
-        QCommandLineParser parser;
-        DescribeOptions(parser);
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
-    }
+    if (const std::optional<int> status = AnswerWithoutDisplay(argc, argv))
+        return *status;
 
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brantmoor"));
@@ -87,9 +131,10 @@ int main(int argc, char** argv)
         environment.choosers = &choosers;
         app::MainWindow window(std::move(environment));
         messages.SetParentWindow(&window);
+        // Shown first, so that a box about the paths has its window.
+        window.show();
         if (!parser.positionalArguments().isEmpty())
             window.AddArgumentPaths(parser.positionalArguments());
-        window.show();
         result = QApplication::exec();
     }
     report::SetMessageSink(nullptr);

@@ -4,9 +4,13 @@
 #include "batch/Preflight.h"
 #include "card/SheetRenderer.h"
 #include "display/Units.h"
+#include "page/PageComposer.h"
+#include "page/Stock.h"
 #include "vcard/VCardReader.h"
 
 #include <QByteArray>
+
+#include <utility>
 
 namespace cli {
 
@@ -20,15 +24,20 @@ void DeclareOptions(CommandLine& line)
                  QStringLiteral("-h, --help"));
     line.AddFlag({QStringLiteral("card")}, QStringLiteral("add to each contact the \"Card\" it gives (see above)"));
     line.AddValue({QStringLiteral("dpi")}, QStringLiteral("N"),
-                  QStringLiteral("with --card: the resolution the sheets are meant for, %1 to %2 (default 96)")
-                      .arg(QString::number(kMinDpi), QString::number(kMaxDpi)));
+                  QStringLiteral("with --card: the resolution the cards are meant for, %1 to %2 (default 96; "
+                                 "with a stock %3, as PDF and printing)")
+                      .arg(QString::number(kMinDpi), QString::number(kMaxDpi),
+                           QString::number(page::kVectorRenderDpi)));
+    line.AddValue({QStringLiteral("stock")}, QStringLiteral("NAME"),
+                  QStringLiteral("with --card: the card stock the cards are for: %1 (default %2)")
+                      .arg(page::StockNames().join(QStringLiteral(", ")), QString::fromLatin1(page::DefaultStock().name)));
     line.AddHelpLine(QStringLiteral("--"), QStringLiteral("treat every later argument as a file name"));
 }
 
 QString InspectHelpText(const CommandLine& line)
 {
     return QStringLiteral(
-               "Usage: quorlin-cli inspect [--card [--dpi N]] [--] FILE...\n"
+               "Usage: quorlin-cli inspect [--card [--stock NAME] [--dpi N]] [--] FILE...\n"
                "\n"
                "Reads each vCard file and prints one JSON array to standard output: for\n"
                "each file in argument order, one object per contact in file order. A FILE\n"
@@ -54,7 +63,10 @@ QString InspectHelpText(const CommandLine& line)
                "printing: a line drawn smaller or cut to fit, a character no installed\n"
                "font can draw, a photo that cannot be read or is smaller than the logo\n"
                "box at the resolution of --dpi, no name. Warnings do not change the exit\n"
-               "status.\n"
+               "status. The card is laid out as the chosen output lays it out: the six-card\n"
+               "sheet, or with --stock a card of that stock, whose lines are fitted to stay\n"
+               "1.5 mm inside its cut, at the resolution of --dpi (a PDF or a print on stock\n"
+               "is laid out at 300 dpi, or at --dpi of convert when higher).\n"
                "\n"
                "Exit status: 0 when every file was read without error, 1 when any file\n"
                "or contact had an error, 2 for a usage error.\n"
@@ -122,6 +134,25 @@ QString PhotoFormat(const QByteArray& photo)
     if (photo.startsWith("GIF87a") || photo.startsWith("GIF89a"))
         return QStringLiteral("gif");
     return QStringLiteral("unknown");
+}
+
+// "kinds": ["work", ...], "preference": n (absent when not marked).
+void AppendKinds(QString& out, unsigned kinds, int preference)
+{
+    static constexpr struct {
+        vcard::Kind kind;
+        const char* name;
+    } kNames[] = {{vcard::kKindWork, "work"},   {vcard::kKindHome, "home"},   {vcard::kKindCell, "cell"},
+                  {vcard::kKindFax, "fax"},     {vcard::kKindPager, "pager"}, {vcard::kKindVoice, "voice"}};
+    QStringList names;
+    for (const auto& known : kNames) {
+        if (kinds & known.kind)
+            names.append(QLatin1String(known.name));
+    }
+    out += QStringLiteral("\"kinds\": ");
+    AppendJsonList(out, names);
+    if (preference != vcard::kNotPreferred)
+        out += QStringLiteral(", \"preference\": %1").arg(preference);
 }
 
 // The "Card" member: the card's texts and what to check.
@@ -198,6 +229,50 @@ void AppendContact(QString& out, const vcard::Contact& c, const QString& filenam
     text("BusinessPostOfficeBox", c.BusinessPostOfficeBox());
     text("BusinessExtendedAddress", c.BusinessExtendedAddress());
     text("HomePostOfficeBox", c.HomePostOfficeBox());
+    // What the card is made from, beside the flat members above.
+    text("FormattedName", c.FormattedName());
+    const vcard::NameParts& n = c.StructuredName();
+    key("StructuredName");
+    out += QStringLiteral("{\"family\": ");
+    AppendJsonString(out, n.family);
+    for (const auto& [name, value] : {std::pair{"given", &n.given}, std::pair{"additional", &n.additional},
+                                      std::pair{"prefixes", &n.prefixes}, std::pair{"suffixes", &n.suffixes}}) {
+        out += QStringLiteral(", \"%1\": ").arg(QLatin1String(name));
+        AppendJsonString(out, *value);
+    }
+    out += u'}';
+    list("OrganizationUnits", c.OrganizationUnits());
+    key("Addresses");
+    out += u'[';
+    for (qsizetype i = 0; i < c.Addresses().size(); ++i) {
+        const vcard::PostalAddress& a = c.Addresses()[i];
+        out += i > 0 ? QStringLiteral(",\n      {") : QStringLiteral("\n      {");
+        AppendKinds(out, a.kinds, a.preference);
+        for (const auto& [name, value] :
+             {std::pair{"postOfficeBox", &a.postOfficeBox}, std::pair{"extended", &a.extended},
+              std::pair{"street", &a.street}, std::pair{"locality", &a.locality}, std::pair{"region", &a.region},
+              std::pair{"postcode", &a.postcode}, std::pair{"country", &a.country},
+              std::pair{"countryCode", &a.countryCode}, std::pair{"label", &a.label}}) {
+            out += QStringLiteral(", \"%1\": ").arg(QLatin1String(name));
+            AppendJsonString(out, *value);
+        }
+        out += u'}';
+    }
+    out += c.Addresses().isEmpty() ? QStringLiteral("]") : QStringLiteral("\n    ]");
+    for (const auto& [name, values] :
+         {std::pair{"Phones", &c.PhoneNumbers()}, std::pair{"EmailAddresses", &c.EmailAddresses()}}) {
+        key(name);
+        out += u'[';
+        for (qsizetype i = 0; i < values->size(); ++i) {
+            const vcard::ContactValue& v = (*values)[i];
+            out += i > 0 ? QStringLiteral(", {") : QStringLiteral("{");
+            AppendKinds(out, v.kinds, v.preference);
+            out += QStringLiteral(", \"value\": ");
+            AppendJsonString(out, v.value);
+            out += u'}';
+        }
+        out += u']';
+    }
     text("Filename", filename);
     key("Contact");
     out += QString::number(position);
@@ -238,20 +313,38 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
         io.out.flush();
         return kExitOk;
     }
-    const std::optional<int> dpi = line.Number(QStringLiteral("dpi"), kMinDpi, kMaxDpi, display::kDefaultDpi);
+    const bool withCard = line.IsSet(QStringLiteral("card"));
+    const page::Stock* stock = &page::DefaultStock();
+    if (line.IsSet(QStringLiteral("stock"))) {
+        const QString name = line.Value(QStringLiteral("stock"));
+        stock = page::FindStock(name);
+        if (!stock) {
+            return usageError(QStringLiteral("unknown stock '%1' (use %2)")
+                                  .arg(name, page::StockNames().join(QStringLiteral(", "))));
+        }
+    }
+    const std::optional<int> dpi = line.Number(QStringLiteral("dpi"), kMinDpi, kMaxDpi,
+                                               stock->screenSheet ? display::kDefaultDpi : page::kVectorRenderDpi);
     if (!dpi)
         return usageError(line.Error());
-    const bool withCard = line.IsSet(QStringLiteral("card"));
-    if (line.IsSet(QStringLiteral("dpi")) && !withCard)
-        return usageError(QStringLiteral("--dpi needs --card"));
+    for (const char* option : {"dpi", "stock"}) {
+        if (line.IsSet(QLatin1String(option)) && !withCard)
+            return usageError(QStringLiteral("--%1 needs --card").arg(QLatin1String(option)));
+    }
     const QStringList files = line.Paths();
     if (files.isEmpty())
         return usageError(QStringLiteral("no file given"));
-    // Sheets are laid out at 96 dpi and scaled for other resolutions; so is
-    // the preflight.
-    std::optional<card::SheetRenderer> renderer;
-    if (withCard)
-        renderer.emplace(display::kDefaultDpi);
+    // The card is laid out by the renderer the output paints with: sheets
+    // are laid out at 96 dpi and scaled for other resolutions; cards on
+    // stock at the picture's resolution, with the stock's mark area.
+    std::optional<card::SheetRenderer> sheetRenderer;
+    std::optional<page::PageComposer> composer;
+    card::SheetRenderer* renderer = nullptr;
+    if (withCard && stock->screenSheet) {
+        renderer = &sheetRenderer.emplace(display::kDefaultDpi);
+    } else if (withCard) {
+        renderer = &composer.emplace(*stock, page::PageStyle{}, *dpi).CardRenderer();
+    }
 
     // Each object is written as soon as its contact is read, so neither
     // the contacts of a file nor the JSON of a run pile up in memory.

@@ -251,6 +251,31 @@ Jetzt: rechts %2 mm, unten %3 mm, Skalierung %4 %.</translation>
 %1</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1: there is no such file or folder.</source>
+        <translation>%1: Diese Datei oder dieser Ordner existiert nicht.</translation>
+    </message>
+    <message>
+        <source>%1: not a file.</source>
+        <translation>%1: keine Datei.</translation>
+    </message>
+    <message>
+        <source>%1: not a vCard file.</source>
+        <translation>%1: keine vCard-Datei.</translation>
+    </message>
+    <message>
+        <source>Not put into the list:
+%1</source>
+        <translation>Nicht in die Liste aufgenommen:
+%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Stopped after %L1 of %Ln sheet(s).</source>
+        <translation>
+            <numerusform>Angehalten nach %L1 von %Ln Bogen.</numerusform>
+            <numerusform>Angehalten nach %L1 von %Ln Bögen.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>app::OutputChoices</name>

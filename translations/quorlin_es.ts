@@ -251,6 +251,31 @@ Ahora: derecha %2 mm, abajo %3 mm, escala %4 %.</translation>
 %1</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1: there is no such file or folder.</source>
+        <translation>%1: no existe ese archivo o carpeta.</translation>
+    </message>
+    <message>
+        <source>%1: not a file.</source>
+        <translation>%1: no es un archivo.</translation>
+    </message>
+    <message>
+        <source>%1: not a vCard file.</source>
+        <translation>%1: no es un archivo vCard.</translation>
+    </message>
+    <message>
+        <source>Not put into the list:
+%1</source>
+        <translation>No se añadió a la lista:
+%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Stopped after %L1 of %Ln sheet(s).</source>
+        <translation>
+            <numerusform>Detenido tras %L1 de %Ln hoja.</numerusform>
+            <numerusform>Detenido tras %L1 de %Ln hojas.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>app::OutputChoices</name>

@@ -251,6 +251,31 @@ Actuellement : droite %2 mm, bas %3 mm, échelle %4 %.</translation>
 %1</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1: there is no such file or folder.</source>
+        <translation>%1 : ce fichier ou dossier n&apos;existe pas.</translation>
+    </message>
+    <message>
+        <source>%1: not a file.</source>
+        <translation>%1 : n&apos;est pas un fichier.</translation>
+    </message>
+    <message>
+        <source>%1: not a vCard file.</source>
+        <translation>%1 : n&apos;est pas un fichier vCard.</translation>
+    </message>
+    <message>
+        <source>Not put into the list:
+%1</source>
+        <translation>Non ajouté à la liste :
+%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Stopped after %L1 of %Ln sheet(s).</source>
+        <translation>
+            <numerusform>Arrêté après %L1 sur %Ln planche.</numerusform>
+            <numerusform>Arrêté après %L1 sur %Ln planches.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>app::OutputChoices</name>

@@ -49,11 +49,14 @@ _quorlin_cli()
             ;;
         inspect)
             case $prev in
+                --stock)
+                    COMPREPLY=($(compgen -W 'sheet letter-10 a4-10' -- "$cur"))
+                    return ;;
                 --dpi)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--card --dpi -h --help --' -- "$cur"))
+                COMPREPLY=($(compgen -W '--card --stock --dpi -h --help --' -- "$cur"))
                 return
             fi
             _filedir vcf

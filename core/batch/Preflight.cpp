@@ -78,9 +78,9 @@ QStringList MissingCharacterWarnings(const card::SheetContent& content)
     return MissingCharacterWarnings(check);
 }
 
-QStringList NamedMissingCharacterWarnings(const card::SheetContent& content)
+QStringList NamedMissingCharacterWarnings(const card::SheetContent& content, const QStringList& placementWarnings)
 {
-    QStringList warnings = MissingCharacterWarnings(content);
+    QStringList warnings = placementWarnings + MissingCharacterWarnings(content);
     const QString name = content.name.trimmed();
     if (!name.isEmpty()) {
         for (QString& warning : warnings)
@@ -92,7 +92,8 @@ QStringList NamedMissingCharacterWarnings(const card::SheetContent& content)
 CardPreflight Preflight(const vcard::Contact& contact, card::SheetRenderer& renderer, int dpi)
 {
     CardPreflight preflight;
-    card::SheetContent content = PlaceContact(contact);
+    QStringList placementWarnings;
+    card::SheetContent content = PlaceContact(contact, &placementWarnings);
     const QSize box = LogoBoxPixels(dpi);
     QString photoError;
     content.photo = DecodePhoto(contact.Photo(), contact.PhotoExtension(), box, &photoError);
@@ -114,9 +115,20 @@ CardPreflight Preflight(const vcard::Contact& contact, card::SheetRenderer& rend
     QStringList& warnings = preflight.warnings;
     if (content.name.trimmed().isEmpty())
         warnings.append(QStringLiteral("The card has no name."));
+    warnings += placementWarnings;
     for (const card::LabelCheck& label : check.labels) {
         const QString line = LineName(label.id);
-        if (label.clipped) {
+        if (label.wrapped && label.lines.size() == 2) {
+            const int first = label.linePixels.value(0);
+            const int second = label.linePixels.value(1);
+            const QString sizes = first == second
+                ? QString::number(first)
+                : QStringLiteral("%1 and %2").arg(first).arg(second);
+            warnings.append(QStringLiteral("%1 is too long for one line even drawn smaller: it is set on two lines, %2 "
+                                           "and %3, drawn at %4 instead of %5 pixels.")
+                                .arg(Capitalised(QStringLiteral("the ") + line), Quoted(label.lines[0]),
+                                     Quoted(label.lines[1]), sizes, QString::number(label.designPixels)));
+        } else if (label.clipped) {
             const QString lost = label.id == E::Web
                 ? QStringLiteral("its beginning is left out")
                 : QStringLiteral("its end is left out");

@@ -20,15 +20,16 @@ struct CardPreflight {
     QString email;
     QString web;
     // Plain sentences, in card order: a line drawn smaller or cut to fit, a
-    // character no font can draw, a photo that cannot be read or is smaller
-    // than the logo box at `dpi`, no name. Empty when there is nothing to
-    // check.
+    // name set on two lines, a character no font can draw, a photo that
+    // cannot be read or is smaller than the logo box at `dpi`, no name.
+    // Empty when there is nothing to check.
     QStringList warnings;
 };
 
 // Places `contact` (PlaceContact), decodes its photo and lays the card out
-// with `renderer`, the way a sheet is made; `dpi` is the resolution the
-// sheet is meant for (the logo box is measured at it).
+// with `renderer`, the way a sheet is made (or, with the renderer of a
+// page::PageComposer, a card on its stock); `dpi` is the resolution the
+// output is meant for (the logo box is measured at it).
 CardPreflight Preflight(const vcard::Contact& contact, card::SheetRenderer& renderer, int dpi);
 
 // The warnings about characters that cannot be drawn: one sentence per card
@@ -38,8 +39,10 @@ CardPreflight Preflight(const vcard::Contact& contact, card::SheetRenderer& rend
 QStringList MissingCharacterWarnings(const card::CardCheck& check);
 QStringList MissingCharacterWarnings(const card::SheetContent& content);
 
-// MissingCharacterWarnings of `content`, each headed by the contact's name
-// in quotes when it has one, as a run reports them.
-QStringList NamedMissingCharacterWarnings(const card::SheetContent& content);
+// `placementWarnings` (PlacementWarnings), then the MissingCharacterWarnings
+// of `content`, each headed by the contact's name in quotes when it has one,
+// as a run reports them.
+QStringList NamedMissingCharacterWarnings(const card::SheetContent& content,
+                                          const QStringList& placementWarnings = {});
 
 }  // namespace batch

@@ -169,10 +169,9 @@ QFont CardFontAtPixels(const FontSpec& design, int pixelSize)
 
 namespace {
 
-// `units` of the design font's em, in whole pixels at `dpi`.
-int EmUnitsToPixels(const FontSpec& design, const DesignMetrics& m, int units, int dpi)
+// `units` of the design font's em, in whole pixels for an em of `em` pixels.
+int EmUnitsToPixels(const DesignMetrics& m, int units, int em)
 {
-    const int em = display::CentipointsToPixels(design.centipoints, dpi);
     return static_cast<int>(std::lround(double(em) * units / m.unitsPerEm));
 }
 
@@ -180,16 +179,26 @@ int EmUnitsToPixels(const FontSpec& design, const DesignMetrics& m, int units, i
 
 int DesignAscent(const FontSpec& design, int dpi)
 {
-    if (const DesignMetrics* m = MetricsOf(design))
-        return EmUnitsToPixels(design, *m, m->winAscent, dpi);
-    return QFontMetrics(CardFont(design, dpi)).ascent();
+    return DesignAscentAtPixels(design, display::CentipointsToPixels(design.centipoints, dpi));
 }
 
 int DesignLineHeight(const FontSpec& design, int dpi)
 {
+    return DesignLineHeightAtPixels(design, display::CentipointsToPixels(design.centipoints, dpi));
+}
+
+int DesignAscentAtPixels(const FontSpec& design, int pixelSize)
+{
     if (const DesignMetrics* m = MetricsOf(design))
-        return DesignAscent(design, dpi) + EmUnitsToPixels(design, *m, m->winDescent, dpi);
-    return QFontMetrics(CardFont(design, dpi)).height();
+        return EmUnitsToPixels(*m, m->winAscent, pixelSize);
+    return QFontMetrics(CardFontAtPixels(design, pixelSize)).ascent();
+}
+
+int DesignLineHeightAtPixels(const FontSpec& design, int pixelSize)
+{
+    if (const DesignMetrics* m = MetricsOf(design))
+        return DesignAscentAtPixels(design, pixelSize) + EmUnitsToPixels(*m, m->winDescent, pixelSize);
+    return QFontMetrics(CardFontAtPixels(design, pixelSize)).height();
 }
 
 QList<char32_t> MissingCharacters(const FontSpec& design, QStringView text)

@@ -37,6 +37,11 @@ QFont CardFontAtPixels(const FontSpec& design, int pixelSize);
 // DesignLineHeight lower. 8.25 pt Tahoma: 11 and 13 px at 96 dpi.
 int DesignAscent(const FontSpec& design, int dpi);
 int DesignLineHeight(const FontSpec& design, int dpi);
+// The same for the font drawn at `pixelSize` pixels (a label set smaller
+// than designed): DesignAscent(design, dpi) is
+// DesignAscentAtPixels(design, CardFont(design, dpi).pixelSize()).
+int DesignAscentAtPixels(const FontSpec& design, int pixelSize);
+int DesignLineHeightAtPixels(const FontSpec& design, int pixelSize);
 
 // The characters of `text` that no font of the element's font can draw
 // (they would show as an empty box), each once, in order of appearance.

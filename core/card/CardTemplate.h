@@ -76,7 +76,7 @@ enum class ElementKind {
     Label,         // transparent text
     GradientLine,  // gradient::GradientStrip
     PictureBox,    // opaque white box; NaturalPhoto shows the photo at natural size
-    Image,         // stretches the photo over its box, aspect not kept
+    Image,         // the photo covering its box: proportions kept, centred, what overflows cut off
 };
 
 enum class TextAlign { Left, Right, Centre };

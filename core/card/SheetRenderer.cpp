@@ -36,8 +36,16 @@ QColor ColourOf(qint32 colour)
 }
 
 // A label too long for the card is shrunk down to this share of its design
-// size before it is cut.
+// size before it is cut (or, the name, set on two lines). Each of the two
+// lines of a name goes down to the same share of the largest size two lines
+// fit the name's box in.
 constexpr double kSmallestShare = 0.7;
+
+// Right-to-left lines of a left-aligned label end where the text column
+// ends: for the lines beside the logo box this far before it, for the name
+// (above it) where the strip under the name ends, as far in as the name
+// starts after the strip's start.
+constexpr int kColumnGapTwips = 90;
 
 // A dotted border is three pixels on, three off, like a one-pixel GDI dot pen.
 constexpr qreal kDotLength = 3;
@@ -117,6 +125,8 @@ public:
 
     QSize CardSize() const { return m_cardSize; }
     QSize FaceSize() const { return m_innerRect.size(); }
+    void SetMarkArea(const QRect& area);
+    QRect MarkArea() const { return m_markArea; }
     QRect DesignRect(ElementId id) const { return m_designRects[static_cast<int>(id)]; }
     QPoint CardOrigin(int copy) const { return m_cardOrigins[copy]; }
 
@@ -137,16 +147,33 @@ private:
         const SizedFont* font = nullptr;  // labels: the size drawn in
         bool shrunk = false;    // drawn smaller than designed, to fit the card
         bool clipped = false;   // cut at a character boundary even at the smallest size
+        // Set on two lines to fit, each in its own size: lineFonts.
+        bool wrapped = false;
+        std::array<const SizedFont*, 2> lineFonts{};
+        // Left-aligned labels: bit n set when line n is right-to-left; such
+        // a line ends at rtlRight (or starts at the label's left when longer).
+        quint64 rtlLines = 0;
+        int rtlRight = 0;
     };
 
     const SizedFont& FontAt(int element, int pixelSize);
     void LayoutLabel(const Element& e, const QString& text, Placed& out);
     void FitLabel(const Element& e, Placed& out);
+    bool WrapLabel(const Element& e, int room, Placed& out);
+    // Where a right-aligned label's lines end: its design right edge, or the
+    // mark area's when that is nearer.
+    int RightEdge(const Element& e) const
+    {
+        return std::min(TwipsToPixels(e.left + e.width, m_dpi), m_markArea.right() + 1);
+    }
+    // Where line `n` of a placed label starts.
+    int LineX(const Element& e, const Placed& placed, qsizetype n) const;
     void PaintElement(QPainter& p, const Element& e, const Placed& placed, bool outline, bool print) const;
     void PaintLabel(QPainter& p, const Element& e, const Placed& placed) const;
     void PaintCardImage(QImage& image, int copy) const;
     void ScalePhoto(const QImage& photo, QSize size);
-    // The photo for a logo box covering `device` pixels.
+    // The photo for a logo box covering `device` pixels: its centred part
+    // with the box's proportions, at most `device` pixels large.
     const QImage& DevicePhoto(QSize device) const;
     void BlitCard(const QImage& card, int copy);
     void CopyCardBlock(int fromCopy, int toCopy);
@@ -154,11 +181,18 @@ private:
     int m_dpi;
     QSize m_cardSize;
     QRect m_innerRect;  // in card coordinates
+    QRect m_markArea;   // in face coordinates; see SheetRenderer::SetMarkArea
     std::array<QPoint, kCardCount> m_cardOrigins;
     std::array<QRect, kElementCount> m_designRects;
     std::array<int, kElementCount> m_designPixels{};
     std::array<int, kElementCount> m_designAscent{};
     std::array<int, kElementCount> m_lineHeight{};
+    std::array<int, kElementCount> m_columnRight{};  // left-aligned labels: see kColumnGapTwips
+    // The name's two lines: the largest size two lines fit its box in, and
+    // their baselines below the box's top.
+    int m_twoLinePixels = 0;
+    int m_twoLineHeight = 0;
+    std::array<int, 2> m_twoLineBaselines{};
     // Labels' fonts by pixel size; map nodes stay put, so Placed can point
     // into them.
     std::array<std::map<int, SizedFont>, kElementCount> m_fonts;
@@ -174,6 +208,7 @@ private:
     qint64 m_scaledKey = 0;
     mutable QImage m_devicePhoto;  // the same for a scaled painter
     mutable qint64 m_deviceKey = 0;
+    mutable QSize m_deviceFor;
 
     QImage m_sheet;          // BGR888, white between the cards
     QImage m_card;           // RGB32 scratch card
@@ -184,6 +219,7 @@ SheetRenderer::Impl::Impl(int dpi) : m_dpi(dpi)
     m_cardSize = QSize(TwipsToPixels(kCardWidthTwips, dpi), TwipsToPixels(kCardHeightTwips, dpi));
     m_innerRect = QRect(kCardEdgePixels, kCardEdgePixels, m_cardSize.width() - 2 * kCardEdgePixels,
                         m_cardSize.height() - 2 * kCardEdgePixels);
+    m_markArea = QRect(QPoint(0, 0), m_innerRect.size());
     for (int k = 0; k < kCardCount; ++k) {
         m_cardOrigins[k] = QPoint(TwipsToPixels(kCardPlacements[k].left, dpi),
                                   TwipsToPixels(kCardPlacements[k].top, dpi));
@@ -196,6 +232,16 @@ SheetRenderer::Impl::Impl(int dpi) : m_dpi(dpi)
             m_designAscent[i] = DesignAscent(e.font, dpi);
             m_lineHeight[i] = DesignLineHeight(e.font, dpi);
             FontAt(i, m_designPixels[i]);
+            if (e.align == TextAlign::Left) {
+                const Element& logo = ElementFor(ElementId::LogoFrame);
+                const Element& strip = ElementFor(ElementId::UpperStrip);
+                const QRect logoRect = PixelRect(logo, dpi);
+                const int top = m_designRects[i].top();
+                const bool besideLogo = top < logoRect.bottom() && top + m_lineHeight[i] > logoRect.top();
+                m_columnRight[i] = besideLogo
+                    ? TwipsToPixels(logo.left - kColumnGapTwips, dpi)
+                    : TwipsToPixels(strip.left + strip.width - std::max(0, e.left - strip.left), dpi);
+            }
         }
         if (e.kind == ElementKind::GradientLine) {
             gradient::GradientStrip& strip = m_strips[i].emplace();
@@ -207,6 +253,19 @@ SheetRenderer::Impl::Impl(int dpi) : m_dpi(dpi)
                 strip.SetColor2(*e.gradColour2);
         }
     }
+    // Two lines of the name in the box from its top down to the strip under
+    // it, both lines' boxes as tall as the design font's at their size.
+    const FontSpec& nameFont = ElementFor(ElementId::Name).font;
+    const int name = static_cast<int>(ElementId::Name);
+    const int box = m_designRects[static_cast<int>(ElementId::UpperStrip)].top() - m_designRects[name].top();
+    int size = m_designPixels[name];
+    while (size > 1 && 2 * DesignLineHeightAtPixels(nameFont, size) > box)
+        --size;
+    m_twoLinePixels = size;
+    const int ascent = DesignAscentAtPixels(nameFont, size);
+    const int lineHeight = DesignLineHeightAtPixels(nameFont, size);
+    m_twoLineHeight = 2 * lineHeight;
+    m_twoLineBaselines = {ascent, lineHeight + ascent};
 }
 
 const SheetRenderer::Impl::SizedFont& SheetRenderer::Impl::FontAt(int element, int pixelSize)
@@ -252,20 +311,23 @@ QStringList CardLines(const QString& text)
 }
 
 // How far a line reaches towards the edge it grows to: its advance plus
-// whatever its outermost glyph's ink sticks out beyond it.
+// whatever its outermost glyph's ink sticks out beyond it. The outermost
+// glyph is the line's last character towards the right, its first towards
+// the left; the other way round for a right-to-left line.
 int InkExtent(const QString& line, const QFontMetrics& fm, TextAlign align)
 {
     if (line.isEmpty())
         return 0;
     int extent = fm.horizontalAdvance(line);
+    const bool reversed = line.isRightToLeft();
     if (align == TextAlign::Right) {
-        const QChar first = line.front();
-        if (!first.isSurrogate())
-            extent += std::max(0, -fm.leftBearing(first));
+        const QChar outer = reversed ? line.back() : line.front();
+        if (!outer.isSurrogate())
+            extent += std::max(0, -fm.leftBearing(outer));
     } else {
-        const QChar last = line.back();
-        if (!last.isSurrogate())
-            extent += std::max(0, -fm.rightBearing(last));
+        const QChar outer = reversed ? line.front() : line.back();
+        if (!outer.isSurrogate())
+            extent += std::max(0, -fm.rightBearing(outer));
     }
     return extent;
 }
@@ -305,17 +367,18 @@ QString CutToFit(const QString& line, const QFontMetrics& fm, TextAlign align, i
 
 }  // namespace
 
-// A label that would run off the card (past its right edge, or for a
+// A label that would run past the mark area (past its right edge, or for a
 // right-aligned one past its left edge) is drawn in the largest smaller size
 // of its font that fits, down to kSmallestShare of the design size; beyond
-// that its lines are cut at a character boundary. A label that fits is left
-// exactly as designed.
+// that the name is set on two lines (WrapLabel) and other lines are cut at a
+// character boundary, as is the name when two lines do not fit either. A
+// label that fits is left exactly as designed.
 void SheetRenderer::Impl::FitLabel(const Element& e, Placed& out)
 {
     const int i = static_cast<int>(e.id);
     const QRect& design = m_designRects[i];
-    const int room = e.align == TextAlign::Right ? TwipsToPixels(e.left + e.width, m_dpi)
-                                                 : m_innerRect.width() - design.left();
+    const int room = e.align == TextAlign::Right ? RightEdge(e) - m_markArea.left()
+                                                 : m_markArea.right() + 1 - design.left();
     const int designPixels = m_designPixels[i];
     // The advances are known; only a line that comes close to the edge needs
     // its outermost glyph's ink looked at.
@@ -338,12 +401,102 @@ void SheetRenderer::Impl::FitLabel(const Element& e, Placed& out)
     out.shrunk = size < designPixels;
     if (fits(size))
         return;
+    if (e.id == ElementId::Name && WrapLabel(e, room, out))
+        return;
     for (QString& line : out.lines) {
         if (InkExtent(line, out.font->metrics, e.align) > room) {
             line = CutToFit(line, out.font->metrics, e.align, room);
             out.clipped = true;
         }
     }
+}
+
+namespace {
+
+// A space a line may break at: not a no-break space.
+bool IsBreakingSpace(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x00A0:
+    case 0x2007:
+    case 0x202F:
+        return false;
+    default:
+        return c.isSpace();
+    }
+}
+
+}  // namespace
+
+// A one-line name too wide for the card even at its smallest size is set on
+// two lines, broken at a space, in its box: from its top down to the strip
+// under it. Each line is drawn in the largest size that fits the room, at
+// most the largest size two lines fit the box in and at least kSmallestShare
+// of it, on the baselines of two lines of that size. Of the breaks that
+// work, the one whose smaller line is largest wins, then the one whose
+// lines are the most even. False, and `out` untouched, when no break works.
+bool SheetRenderer::Impl::WrapLabel(const Element& e, int room, Placed& out)
+{
+    if (out.lines.size() != 1)
+        return false;
+    const QString text = out.lines.front();
+    const int i = static_cast<int>(e.id);
+    const int largest = m_twoLinePixels;
+    const int smallest = std::max(1, static_cast<int>(std::ceil(largest * kSmallestShare)));
+    if (largest < 1 || room <= 0)
+        return false;
+    // Two lines of the smallest size hold a little less than twice the room:
+    // a longer text needs no breaks tried (and a huge one costs nothing).
+    const QFontMetrics& narrowest = FontAt(i, smallest).metrics;
+    if (narrowest.horizontalAdvance(text) > 2 * room + narrowest.horizontalAdvance(QLatin1Char(' ')))
+        return false;
+    // The largest size from `smallest` to `largest` that `line` fits the
+    // room in, or 0.
+    const auto sizeFor = [&](const QString& line) {
+        const int full = InkExtent(line, FontAt(i, largest).metrics, e.align);
+        if (full <= room)
+            return largest;
+        int size = std::clamp(static_cast<int>(std::floor(double(largest) * room / full)), smallest, largest - 1);
+        while (size < largest - 1 && InkExtent(line, FontAt(i, size + 1).metrics, e.align) <= room)
+            ++size;
+        while (size >= smallest && InkExtent(line, FontAt(i, size).metrics, e.align) > room)
+            --size;
+        return size >= smallest ? size : 0;
+    };
+    struct Break {
+        QString first, second;
+        int firstSize = 0, secondSize = 0;
+        int widest = 0;
+    };
+    std::optional<Break> best;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (!IsBreakingSpace(text[at]) || (at > 0 && IsBreakingSpace(text[at - 1])))
+            continue;
+        Break candidate{text.first(at).trimmed(), text.sliced(at + 1).trimmed()};
+        if (candidate.first.isEmpty() || candidate.second.isEmpty())
+            continue;
+        candidate.firstSize = sizeFor(candidate.first);
+        if (!candidate.firstSize)
+            break;  // later breaks only make the first line longer
+        candidate.secondSize = sizeFor(candidate.second);
+        if (!candidate.secondSize)
+            continue;
+        candidate.widest = std::max(FontAt(i, candidate.firstSize).metrics.horizontalAdvance(candidate.first),
+                                    FontAt(i, candidate.secondSize).metrics.horizontalAdvance(candidate.second));
+        const int smaller = std::min(candidate.firstSize, candidate.secondSize);
+        const int bestSmaller = best ? std::min(best->firstSize, best->secondSize) : 0;
+        if (!best || smaller > bestSmaller || (smaller == bestSmaller && candidate.widest < best->widest))
+            best = std::move(candidate);
+    }
+    if (!best)
+        return false;
+    out.lines = {best->first, best->second};
+    out.lineFonts = {&FontAt(i, best->firstSize), &FontAt(i, best->secondSize)};
+    out.font = out.lineFonts[best->firstSize >= best->secondSize ? 0 : 1];
+    out.wrapped = true;
+    out.shrunk = true;
+    out.clipped = false;
+    return true;
 }
 
 void SheetRenderer::Impl::LayoutLabel(const Element& e, const QString& text, Placed& out)
@@ -353,7 +506,8 @@ void SheetRenderer::Impl::LayoutLabel(const Element& e, const QString& text, Pla
     out.font = &FontAt(i, m_designPixels[i]);
     out.shrunk = false;
     out.clipped = false;
-    out.lines.clear();
+    out.wrapped = false;
+    out.rtlLines = 0;
     out.lineWidths.clear();
     out.lines = CardLines(text);
 
@@ -361,8 +515,10 @@ void SheetRenderer::Impl::LayoutLabel(const Element& e, const QString& text, Pla
     const auto measure = [&] {
         out.lineWidths.clear();
         width = 0;
-        for (const QString& line : std::as_const(out.lines)) {
-            const int w = line.isEmpty() ? 0 : out.font->metrics.horizontalAdvance(line);
+        for (qsizetype n = 0; n < out.lines.size(); ++n) {
+            const QString& line = out.lines[n];
+            const QFontMetrics& metrics = out.wrapped ? out.lineFonts[n]->metrics : out.font->metrics;
+            const int w = line.isEmpty() ? 0 : metrics.horizontalAdvance(line);
             out.lineWidths.append(w);
             width = std::max(width, w);
         }
@@ -380,6 +536,13 @@ void SheetRenderer::Impl::LayoutLabel(const Element& e, const QString& text, Pla
     // design font's), and neighbouring lines' boxes may touch where no ink does.
     const QFontMetrics& fm = out.font->metrics;
     const auto textBox = [&](const QRect& box) {
+        if (out.wrapped) {
+            const QFontMetrics& first = out.lineFonts[0]->metrics;
+            const QFontMetrics& second = out.lineFonts[1]->metrics;
+            const int top = box.top() + m_twoLineBaselines[0] - first.ascent();
+            const int bottom = box.top() + m_twoLineBaselines[1] + second.descent();
+            return QRect(box.left(), top, box.width(), bottom - top);
+        }
         const int top = box.top() + m_designAscent[i] - fm.ascent();
         const int bottom = box.top() + (static_cast<int>(out.lines.size()) - 1) * m_lineHeight[i] + m_designAscent[i]
                            + fm.descent();
@@ -392,12 +555,40 @@ void SheetRenderer::Impl::LayoutLabel(const Element& e, const QString& text, Pla
     // An auto-sized label takes the size of its text. A right-aligned one
     // keeps its right edge where the design puts it and grows to the left.
     // Lines are as tall as the design font's, whatever face draws them.
-    const int height = static_cast<int>(out.lines.size()) * m_lineHeight[i];
-    const int left = e.align == TextAlign::Right
-                         ? TwipsToPixels(e.left + e.width, m_dpi) - width
-                         : design.left();
-    out.rect = QRect(left, design.top(), width, height);
+    const int height = out.wrapped ? m_twoLineHeight : static_cast<int>(out.lines.size()) * m_lineHeight[i];
+    const int left = e.align == TextAlign::Right ? RightEdge(e) - width : design.left();
+    int right = left + width;
+    if (e.align == TextAlign::Left) {
+        // Right-to-left lines (their first strong character is) end where
+        // the text column ends; see LineX.
+        const qsizetype count = std::min<qsizetype>(out.lines.size(), 64);
+        for (qsizetype n = 0; n < count; ++n) {
+            if (out.lines[n].isRightToLeft())
+                out.rtlLines |= quint64(1) << n;
+        }
+        if (out.rtlLines) {
+            out.rtlRight = std::min(m_columnRight[i], m_markArea.right() + 1);
+            right = std::max(right, out.rtlRight);
+        }
+    }
+    out.rect = QRect(left, design.top(), right - left, height);
     out.textBox = textBox(out.rect);
+}
+
+int SheetRenderer::Impl::LineX(const Element& e, const Placed& placed, qsizetype n) const
+{
+    const QRect& r = placed.rect;
+    const int lineWidth = placed.lineWidths[n];
+    switch (e.align) {
+    case TextAlign::Right: return r.left() + r.width() - lineWidth;
+    case TextAlign::Centre: return r.left() + (r.width() - lineWidth) / 2;
+    case TextAlign::Left: break;
+    }
+    // A right-to-left line ends at the column's end, or starts at the
+    // label's left edge when it is longer than the column.
+    if (n < 64 && (placed.rtlLines >> n) & 1)
+        return std::max(r.left(), placed.rtlRight - lineWidth);
+    return r.left();
 }
 
 void SheetRenderer::Impl::Layout(const SheetContent& content)
@@ -432,6 +623,10 @@ CardCheck SheetRenderer::Impl::Check(const SheetContent& content) const
         label.pixels = placed.font->font.pixelSize();
         label.shrunk = placed.shrunk;
         label.clipped = placed.clipped;
+        label.wrapped = placed.wrapped;
+        label.lines = placed.lines;
+        for (qsizetype n = 0; n < placed.lines.size(); ++n)
+            label.linePixels.append((placed.wrapped ? placed.lineFonts[n] : placed.font)->font.pixelSize());
         label.missing = MissingCharacters(e.font, label.text);
         check.labels.append(label);
     }
@@ -458,13 +653,32 @@ void SheetRenderer::Impl::ScalePhoto(const QImage& photo, QSize size)
 
 const QImage& SheetRenderer::Impl::DevicePhoto(QSize device) const
 {
-    const QSize size(std::min(device.width(), m_photo.width()), std::min(device.height(), m_photo.height()));
-    if (size == m_photo.size())
-        return m_photo;
-    if (m_deviceKey != m_photo.cacheKey() || m_devicePhoto.size() != size) {
-        m_devicePhoto = m_photo.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_deviceKey = m_photo.cacheKey();
+    if (m_deviceKey == m_photo.cacheKey() && m_deviceFor == device)
+        return m_devicePhoto;
+    // As on the layout's pixels (ScalePhoto), the photo covers the box with
+    // its proportions kept: its centred part with the box's proportions
+    // shows. Where the device has more pixels than the photo, that part is
+    // taken at the photo's own pixels and the painter enlarges it; the
+    // document then holds no more pixels than the photo has.
+    const QSize photo = m_photo.size();
+    const double cover = std::max(double(device.width()) / photo.width(), double(device.height()) / photo.height());
+    if (cover >= 1) {
+        const QSize part = QSize(static_cast<int>(std::lround(device.width() / cover)),
+                                 static_cast<int>(std::lround(device.height() / cover)))
+                               .boundedTo(photo)
+                               .expandedTo(QSize(1, 1));
+        m_devicePhoto = part == photo ? m_photo
+                                      : m_photo.copy(QRect(QPoint((photo.width() - part.width()) / 2,
+                                                                  (photo.height() - part.height()) / 2),
+                                                           part));
+    } else {
+        const QImage scaled = m_photo.scaled(device, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        m_devicePhoto = scaled.copy(QRect(QPoint((scaled.width() - device.width()) / 2,
+                                                 (scaled.height() - device.height()) / 2),
+                                          device));
     }
+    m_deviceKey = m_photo.cacheKey();
+    m_deviceFor = device;
     return m_devicePhoto;
 }
 
@@ -477,9 +691,8 @@ bool SheetRenderer::Impl::CopyZeroDiffers() const
     };
     std::array<Extent, 4 * kElementCount> extents;
     int count = 0;
-    const QRect inner(QPoint(0, 0), m_innerRect.size());
     auto add = [&](int owner, const QRect& r) {
-        const QRect clipped = r.intersected(inner);
+        const QRect clipped = r.intersected(m_markArea);
         if (!clipped.isEmpty())
             extents[count++] = {owner, clipped};
     };
@@ -538,21 +751,20 @@ void SheetRenderer::Impl::PaintLabel(QPainter& p, const Element& e, const Placed
         p.save();
         p.setClipRect(r, Qt::IntersectClip);
     }
-    auto lineX = [&](int lineWidth) {
-        switch (e.align) {
-        case TextAlign::Right: return r.left() + r.width() - lineWidth;
-        case TextAlign::Centre: return r.left() + (r.width() - lineWidth) / 2;
-        case TextAlign::Left: break;
-        }
-        return r.left();
-    };
     // Baselines lie where the design font puts them (DesignAscent), also
     // for a label drawn smaller to fit or by a stand-in face with other
-    // metrics.
+    // metrics; a name set on two lines has the baselines of two lines of
+    // its two-line size.
     const int i = static_cast<int>(e.id);
     for (qsizetype n = 0; n < placed.lines.size(); ++n) {
-        const int baseline = r.top() + static_cast<int>(n) * m_lineHeight[i] + m_designAscent[i];
-        DrawTextLine(p, QPoint(lineX(placed.lineWidths[n]), baseline), placed.lines[n]);
+        int baseline;
+        if (placed.wrapped) {
+            p.setFont(placed.lineFonts[n]->font);
+            baseline = r.top() + m_twoLineBaselines[n];
+        } else {
+            baseline = r.top() + static_cast<int>(n) * m_lineHeight[i] + m_designAscent[i];
+        }
+        DrawTextLine(p, QPoint(LineX(e, placed, n), baseline), placed.lines[n]);
     }
     if (clip)
         p.restore();
@@ -595,8 +807,8 @@ void SheetRenderer::Impl::PaintElement(QPainter& p, const Element& e, const Plac
         if (const QSize device = p.transform().mapRect(QRectF(r)).size().toSize();
             device.width() > r.width() || device.height() > r.height()) {
             // Drawn larger than the layout's pixels (print resolution, PDF):
-            // the photo at the device's size, no finer than it was decoded,
-            // smoothly stretched the rest of the way.
+            // the photo's part that shows at the device's size, no finer than
+            // it was decoded, smoothly enlarged the rest of the way.
             p.save();
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.drawImage(QRectF(r), DevicePhoto(device));
@@ -629,8 +841,11 @@ void SheetRenderer::Impl::PaintCard(QPainter& p, int copy, bool edge, bool outli
     }
     const QRect inner(QPoint(0, 0), m_innerRect.size());
     p.setClipRect(inner, Qt::IntersectClip);
-    // The card face: plain white over the whole inner area.
+    // The card face: plain white over the whole inner area; the marks stay
+    // in the mark area.
     p.fillRect(inner, Qt::white);
+    if (m_markArea != inner)
+        p.setClipRect(m_markArea, Qt::IntersectClip);
     const auto order = StackingOrder(copy);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const int i = static_cast<int>(*it);
@@ -726,7 +941,7 @@ void SheetRenderer::Render(QPainter& painter, const SheetContent& content)
     painter.restore();
 }
 
-const LabelCheck* CardCheck::Label(ElementId id) const
+const LabelCheck* CardCheck::Label(ElementId id) const&
 {
     for (const LabelCheck& label : labels) {
         if (label.id == id)
@@ -771,6 +986,22 @@ QSize SheetRenderer::CardFaceSize() const
 QRect SheetRenderer::CutOutline() const
 {
     return m_impl->DesignRect(ElementId::CardOutline);
+}
+
+void SheetRenderer::Impl::SetMarkArea(const QRect& area)
+{
+    const QRect face(QPoint(0, 0), m_innerRect.size());
+    m_markArea = area.isEmpty() ? face : area.intersected(face);
+}
+
+void SheetRenderer::SetMarkArea(const QRect& area)
+{
+    m_impl->SetMarkArea(area);
+}
+
+QRect SheetRenderer::MarkArea() const
+{
+    return m_impl->MarkArea();
 }
 
 }  // namespace card

@@ -4,7 +4,10 @@
 #include "display/Units.h"
 
 #include <QImage>
+#include <QList>
+#include <QRect>
 #include <QSize>
+#include <QStringList>
 
 #include <memory>
 
@@ -25,9 +28,15 @@ struct LabelCheck {
     QString text;            // the content's text
     QString shown;           // what is drawn: `text`, or its part that fits when clipped
     int designPixels = 0;    // the design font size, in pixels
-    int pixels = 0;          // the size drawn
+    int pixels = 0;          // the size drawn (wrapped: the larger of its two lines' sizes)
     bool shrunk = false;     // drawn smaller than designed to fit the card
     bool clipped = false;    // cut at a character boundary even at the smallest size
+    // Set on two lines, broken at a space, to fit (only the name, when even
+    // its smallest one-line size is too wide): `shown` is still the whole
+    // text, `lines` holds the two lines.
+    bool wrapped = false;
+    QStringList lines;       // the lines drawn, top to bottom, each as drawn (cut when clipped)
+    QList<int> linePixels;   // the size each of `lines` is drawn at, in pixels
     QList<char32_t> missing; // characters no installed font can draw
 };
 
@@ -38,7 +47,11 @@ struct CardCheck {
     QSize photoSize;         // the content's photo; invalid without one
     QSize logoBox;           // the logo box, in pixels at the renderer's dpi
 
-    const LabelCheck* Label(ElementId id) const;
+    // The check of element `id`, or nullptr. The pointer points into this
+    // CardCheck, so it is only handed out by a check that outlives the call:
+    // Check(content).Label(id) does not compile.
+    const LabelCheck* Label(ElementId id) const&;
+    const LabelCheck* Label(ElementId id) const&& = delete;
 };
 
 // Paints the sheet of six business cards (CardTemplate.h) with a contact's
@@ -97,6 +110,17 @@ public:
     QSize CardFaceSize() const;
     // The cut outline (the card outline element) in the face's coordinates.
     QRect CutOutline() const;
+
+    // The part of the card face that the card's marks (texts, photo,
+    // strips, outline) stay inside, in the face's coordinates: every line is
+    // fitted against its edges (drawn smaller, set on two lines or cut as
+    // the line needs) and everything painted on the face but its white fill
+    // is clipped to it. By default, and for an empty `area`, the whole face,
+    // as the six-card sheet shows it; card stock sets the part a safe
+    // distance inside its cut line (PageComposer). Applies from the next
+    // call that lays a card out (painting, RenderImage, Check).
+    void SetMarkArea(const QRect& area);
+    QRect MarkArea() const;
 
 private:
     class Impl;

@@ -118,6 +118,8 @@ PageComposer::PageComposer(const Stock& stock, const PageStyle& style, int rende
     : m_stock(stock), m_style(style), m_renderDpi(renderDpi > 0 ? renderDpi : kVectorRenderDpi),
       m_renderer(m_renderDpi)
 {
+    if (!m_stock.screenSheet)
+        m_renderer.SetMarkArea(StockMarkArea());
 }
 
 QTransform PageComposer::PageTransform(double dpiX, double dpiY) const
@@ -155,22 +157,43 @@ QPointF PaintedOutlineCentre(const QRect& outline)
 
 }  // namespace
 
+double PageComposer::StockMmPerFacePixel() const
+{
+    // One scale for the whole design: its cut outline as large as fits the
+    // card (the design is wider in proportion than either stock's card, so
+    // it fills the card's width).
+    const QRect outline = m_renderer.CutOutline();
+    const double mmPerPixel = MmPerPixel(m_renderDpi);
+    const double scale = std::min(m_stock.cardWidth / (outline.width() * mmPerPixel),
+                                  m_stock.cardHeight / (outline.height() * mmPerPixel));
+    return scale * mmPerPixel;
+}
+
+QRect PageComposer::StockMarkArea() const
+{
+    // The face is painted with the outline's centre on the card's centre
+    // (PaintCard); face pixel x covers [x, x + 1).
+    const QPointF centre = PaintedOutlineCentre(m_renderer.CutOutline());
+    const double perPixel = StockMmPerFacePixel();
+    const double halfWidth = (m_stock.cardWidth / 2 - kSafeMargin) / perPixel;
+    const double halfHeight = (m_stock.cardHeight / 2 - kSafeMargin) / perPixel;
+    const int left = static_cast<int>(std::ceil(centre.x() - halfWidth));
+    const int top = static_cast<int>(std::ceil(centre.y() - halfHeight));
+    const int right = static_cast<int>(std::floor(centre.x() + halfWidth));   // exclusive
+    const int bottom = static_cast<int>(std::floor(centre.y() + halfHeight));  // exclusive
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
 QRectF PageComposer::OutlineRect(int index) const
 {
     const QRectF card = m_stock.CardRect(index);
+    if (!m_stock.screenSheet)
+        return card;
     const QRect outline = m_renderer.CutOutline();
     const double mmPerPixel = MmPerPixel(m_renderDpi);
-    if (m_stock.screenSheet) {
-        const QPointF edge(card::kCardEdgePixels, card::kCardEdgePixels);
-        return QRectF(card.topLeft() + (QPointF(outline.topLeft()) + edge) * mmPerPixel,
-                      QSizeF(outline.size()) * mmPerPixel);
-    }
-    const double width = outline.width() * mmPerPixel;
-    const double height = outline.height() * mmPerPixel;
-    const double scale = std::min(card.width() / width, card.height() / height);
-    QRectF placed(0, 0, width * scale, height * scale);
-    placed.moveCenter(card.center());
-    return placed;
+    const QPointF edge(card::kCardEdgePixels, card::kCardEdgePixels);
+    return QRectF(card.topLeft() + (QPointF(outline.topLeft()) + edge) * mmPerPixel,
+                  QSizeF(outline.size()) * mmPerPixel);
 }
 
 void PageComposer::PaintCard(QPainter& painter, int index, const card::SheetContent& content)
@@ -186,18 +209,45 @@ void PageComposer::PaintCard(QPainter& painter, int index, const card::SheetCont
         painter.translate(card.topLeft());
         painter.scale(mmPerPixel, mmPerPixel);
     } else {
+        // The cut line is the card's edge, drawn by PaintCutLines.
         how.sunkenEdge = false;
-        how.outline = m_style.outline;
-        const QRect outline = m_renderer.CutOutline();
-        const double scale = std::min(card.width() / (outline.width() * mmPerPixel),
-                                      card.height() / (outline.height() * mmPerPixel));
+        how.outline = false;
+        const double perPixel = StockMmPerFacePixel();
         painter.setClipRect(card, Qt::IntersectClip);
         painter.translate(card.center());
-        painter.scale(scale * mmPerPixel, scale * mmPerPixel);
-        painter.translate(-PaintedOutlineCentre(outline));
+        painter.scale(perPixel, perPixel);
+        painter.translate(-PaintedOutlineCentre(m_renderer.CutOutline()));
     }
     m_renderer.RenderCard(painter, content, how);
     painter.restore();
+}
+
+void PageComposer::PaintCutLines(QPainter& painter, std::span<const card::SheetContent* const> cards) const
+{
+    // Drawn after every card, so that a neighbour's white face never covers
+    // the half of a line that lies on it. Where cards touch (stock without
+    // gutters) two cards draw the same line: every line runs left to right
+    // or top to bottom with its dashes counted from the page's edge, so the
+    // two lines' dashes coincide instead of filling each other's gaps.
+    QPen pen(Qt::black, kCropMarkWidth);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setDashPattern({kCutLineDash / kCropMarkWidth, kCutLineDash / kCropMarkWidth});
+    painter.setBrush(Qt::NoBrush);
+    const auto line = [&](QPointF from, QPointF to, double start) {
+        pen.setDashOffset(start / kCropMarkWidth);
+        painter.setPen(pen);
+        painter.drawLine(from, to);
+    };
+    const int count = std::min(static_cast<int>(cards.size()), m_stock.CardCount());
+    for (int i = 0; i < count; ++i) {
+        if (!cards[i])
+            continue;
+        const QRectF card = m_stock.CardRect(i);
+        line(card.topLeft(), card.topRight(), card.left());
+        line(card.bottomLeft(), card.bottomRight(), card.left());
+        line(card.topLeft(), card.bottomLeft(), card.top());
+        line(card.topRight(), card.bottomRight(), card.top());
+    }
 }
 
 void PageComposer::PaintCropMarks(QPainter& painter) const
@@ -228,6 +278,8 @@ void PageComposer::PaintPageAt(QPainter& painter, std::span<const card::SheetCon
         if (cards[i])
             PaintCard(painter, i, *cards[i]);
     }
+    if (m_style.outline && !m_stock.screenSheet)
+        PaintCutLines(painter, cards);
     if (m_style.cropMarks)
         PaintCropMarks(painter);
     painter.restore();

@@ -27,8 +27,10 @@ struct Calibration {
 };
 
 struct PageStyle {
-    // The dotted cut outline on stock cards (perforated stock has its own
-    // edge, so it is off by default); the six-card sheet always shows it.
+    // The dotted cut line on stock cards, drawn on the card's edge itself
+    // where the crop marks point (perforated stock has its own edge, so it
+    // is off by default); the six-card sheet always shows its design
+    // outline.
     bool outline = false;
     // Short marks in the margins and gutters at every card edge.
     bool cropMarks = false;
@@ -46,6 +48,17 @@ inline constexpr double kCropMarkWidth = 0.2;
 // marks and lies wholly outside every card.
 QList<QLineF> CropMarks(const Stock& stock);
 
+// The cut line drawn with PageStyle::outline on stock: as wide as a crop
+// mark, centred on the card's edge, dashes and gaps this long.
+inline constexpr double kCutLineDash = 0.5;
+
+// On stock, everything a card shows (texts, photo, strips) keeps at least
+// this far inside its cut line, so that a cut a little off the line slices
+// nothing: lines are fitted to the card less this margin (drawn smaller,
+// the name set on two lines, cut) and what still reaches further is
+// clipped. Millimetres.
+inline constexpr double kSafeMargin = 1.5;
+
 // The resolution the card design is laid out at for vector output (PDF,
 // printing): the photo and the gradient strips are images at this
 // resolution; text stays vector at any resolution.
@@ -55,9 +68,11 @@ inline constexpr int kVectorRenderDpi = 300;
 // one contact's card, or is left empty.
 //
 // On perforated stock the card design is scaled with one uniform scale that
-// fits its cut outline into the stock's card, centred, and clipped to the
-// card; the on-screen sunken edge is not painted. On the six-card sheet the
-// cards are the on-screen cards at their own size.
+// fits its cut outline into the stock's card, centred; its marks are kept
+// kSafeMargin inside the card (see CardRenderer), the on-screen sunken edge
+// and the design's outline are not painted, and the cut line, when asked
+// for, is drawn on the card's edge. On the six-card sheet the cards are the
+// on-screen cards at their own size.
 //
 // Painting works on any painter in real units: the painter's origin must be
 // the page's top-left corner and its units the device's pixels (its
@@ -76,9 +91,15 @@ public:
     // The map from page millimetres to device pixels at `dpiX` x `dpiY`,
     // calibration included.
     QTransform PageTransform(double dpiX, double dpiY) const;
-    // Where the design's cut outline lands on the page (millimetres, before
-    // calibration) for card position `index`.
+    // Where the cut outline lands on the page (millimetres, before
+    // calibration) for card position `index`: on stock the card's own edge,
+    // on the six-card sheet the design's outline.
     QRectF OutlineRect(int index) const;
+
+    // The renderer the cards are painted with, set up as this composer
+    // paints them (its resolution, and on stock the mark area kSafeMargin
+    // inside the card): its Check tells what a card on these pages shows.
+    card::SheetRenderer& CardRenderer() { return m_renderer; }
 
     // Paints one front page. `cards[i]` is what card position i shows;
     // nullptr, or a position past the span's end, stays empty. Positions
@@ -113,7 +134,13 @@ public:
 
 private:
     QImage BlankPage(int dpi) const;
+    // Millimetres on the page per pixel of the card face, on stock.
+    double StockMmPerFacePixel() const;
+    // The face pixels that land wholly kSafeMargin or more inside a stock
+    // card.
+    QRect StockMarkArea() const;
     void PaintCard(QPainter& painter, int index, const card::SheetContent& content);
+    void PaintCutLines(QPainter& painter, std::span<const card::SheetContent* const> cards) const;
     void PaintCropMarks(QPainter& painter) const;
 
     Stock m_stock;

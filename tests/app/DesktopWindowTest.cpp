@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -88,8 +89,10 @@ protected:
 
 // "Stop Converting" (the button while a batch runs) and Escape end the
 // batch after the sheet in progress: the sheets written stay, whole, and
-// nothing else is left in the folder; no "Done." follows. The stop comes
-// while the batch waits on the error box of the first contact's photo.
+// nothing else is left in the folder; instead of "Done." the summary says
+// how far the run got, of all the sheets the list would have given, with
+// the same counts, details and folder button. The stop comes while the
+// batch waits on the error box of the first contact's photo.
 TEST_F(DesktopWindowTest, StopEndsTheBatchAfterTheSheetInProgress)
 {
     const QByteArray badPhoto =
@@ -130,7 +133,14 @@ TEST_F(DesktopWindowTest, StopEndsTheBatchAfterTheSheetInProgress)
                 << qPrintable(name) << " (a temporary file left behind?)";
             ASSERT_TRUE(IsSheetFile(out + QLatin1Char('/') + name)) << qPrintable(name);
         }
-        ASSERT_EQ(m_messages.Boxes().size(), 1) << "the error box only: no Done. after a stop";
+        ASSERT_EQ(m_messages.Boxes().size(), 2) << "the error box, then the summary";
+        const report::DetailedMessage& stopped = m_messages.Boxes()[1].detailed;
+        EXPECT_EQ(stopped.text, QStringLiteral("Stopped after %1 of 100 sheet(s).").arg(summary.sheets));
+        EXPECT_EQ(stopped.informativeText,
+                  QStringLiteral("Files with errors: 1\nThe sheets were saved in ") + out + QLatin1Char('/'));
+        EXPECT_TRUE(stopped.detailedText.startsWith(many + QStringLiteral(", contact 1: ")))
+            << qPrintable(stopped.detailedText);
+        EXPECT_EQ(stopped.actions, QStringList{QStringLiteral("&Open Output Folder")});
         EXPECT_EQ(StartButton()->text(), QStringLiteral("&Start Converting"));
         EXPECT_FALSE(window.IsBusy());
         EXPECT_EQ(window.ProgressText(), QStringLiteral("Progress Bar"));
@@ -223,6 +233,24 @@ TEST_F(DesktopWindowTest, WarningsGoToTheSummaryDetailsOnly)
     ASSERT_EQ(m_messages.Boxes().size(), 1);
     EXPECT_TRUE(m_messages.Boxes()[0].detailed.detailedText.isEmpty());
     EXPECT_TRUE(window.RunWarnings().isEmpty());
+}
+
+// A contact with nothing for the card converts (six blank cards are what it
+// gives) but is no clean success: the summary's details say so.
+TEST_F(DesktopWindowTest, AContactWithNothingToShowIsAWarningInTheSummary)
+{
+    const QString out = Folder(QStringLiteral("out"));
+    const QString blank = Write(QStringLiteral("in/blank.vcf"), "BEGIN:VCARD\r\nNOTE:only a note\r\nEND:VCARD\r\n");
+    MainWindow& window = OpenWindow();
+    SetEntries({blank});
+    Find<QLineEdit>("Text1")->setText(out + QLatin1Char('/'));
+    m_messages.SetNextDetailedAnswer({-1, false});
+    RunBatch(window);
+    ASSERT_EQ(m_messages.Boxes().size(), 1);
+    const QString details = m_messages.Boxes()[0].detailed.detailedText;
+    EXPECT_TRUE(details.startsWith(blank + QStringLiteral(", contact 1: warning: "))) << details.toStdString();
+    EXPECT_TRUE(details.contains(QStringLiteral("nothing to show"))) << details.toStdString();
+    EXPECT_EQ(window.RunWarnings().size(), 1);
 }
 
 // The error box keeps its text and names the file and contact; checking
@@ -466,6 +494,34 @@ TEST_F(DesktopWindowTest, PreviewOfAnUnreadableFileSaysWhy)
     EXPECT_FALSE(preview.Problems()[0].isEmpty());
 }
 
+// Escape and Ctrl+W close an entry's preview, also with the focus in its
+// contact choice.
+TEST_F(DesktopWindowTest, PreviewClosesWithEscapeAndCtrlW)
+{
+    const QString three = Write(QStringLiteral("in/three.vcf"), ManyContacts(3));
+    MainWindow& window = OpenWindow();
+    const std::pair<const char*, QKeyCombination> keys[] = {
+        {"Escape", QKeyCombination(Qt::Key_Escape)},
+        {"Ctrl+W", QKeyCombination(Qt::ControlModifier, Qt::Key_W)},
+    };
+    for (const auto& [name, key] : keys) {
+        SCOPED_TRACE(name);
+        window.ShowEntryPreview(three);
+        ASSERT_EQ(PreviewWindows().size(), 1);
+        QPointer<app::EntryPreviewWindow> preview = PreviewWindows()[0];
+        preview->activateWindow();
+        QWidget* choice = preview->findChild<QWidget*>(QStringLiteral("PreviewContact"));
+        ASSERT_NE(choice, nullptr);
+        choice->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+        QTest::keyClick(choice, key.key(), key.keyboardModifiers());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(PreviewWindows().isEmpty());
+        EXPECT_TRUE(window.isVisible()) << "the main window stays";
+        EXPECT_FALSE(window.IsConverting());
+    }
+}
+
 // "quorlin FILE... FOLDER...": files in the given order (made absolute),
 // folders searched for .vcf files as "Add All" does.
 TEST_F(DesktopWindowTest, FileArgumentsFillTheList)
@@ -488,6 +544,36 @@ TEST_F(DesktopWindowTest, FileArgumentsFillTheList)
     List().clear();
     window.AddArgumentPaths({single});
     EXPECT_EQ(List().Entries(), QStringList{single});
+}
+
+// A command-line path that is missing, not a file, or a file that is no
+// vCard is left out, and one box names each with the reason; a vCard goes in
+// whatever its name, a ".vcf" or ".vcard" file whatever it holds (the batch
+// reports a broken one).
+TEST_F(DesktopWindowTest, ArgumentsThatAreNoVCardFilesAreNamedAndLeftOut)
+{
+    const QString gone = Path(QStringLiteral("args/gone.vcf"));
+    const QString notes = Write(QStringLiteral("args/notes.txt"), "Call Ann on Monday.\n");
+    const QString cardAsText = Write(QStringLiteral("args/card.txt"), ManyContacts(1));
+    const QString vcard = Write(QStringLiteral("args/b.vcard"), ManyContacts(1));
+    const QString upper = Write(QStringLiteral("args/C.VCF"), "broken");
+    Write(QStringLiteral("args/tree/a.vcf"), ManyContacts(1));
+    MainWindow& window = OpenWindow();
+    window.AddArgumentPaths({gone, notes, cardAsText, QStringLiteral("/dev/null"), vcard,
+                             Path(QStringLiteral("args/tree")), upper});
+    ASSERT_TRUE(WaitForScans());
+    EXPECT_EQ(List().Entries(), (QStringList{cardAsText, vcard, Path(QStringLiteral("args/tree/a.vcf")), upper}));
+    EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("Not put into the list:\n") + gone
+                                              + QStringLiteral(": there is no such file or folder.\n") + notes
+                                              + QStringLiteral(": not a vCard file.\n/dev/null: not a file.")});
+
+    // Nothing to put in: the box alone.
+    m_messages.Clear();
+    List().clear();
+    window.AddArgumentPaths({gone});
+    EXPECT_EQ(List().Count(), 0);
+    EXPECT_EQ(m_messages.Texts().size(), 1);
+    EXPECT_FALSE(window.IsScanning());
 }
 
 // "Yes" to opening the sample folder, with no file manager to do it, says so

@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -388,4 +389,28 @@ TEST_F(AppTest, DragsWithoutFilesAreRefused)
     const auto web = DragData({QUrl(QStringLiteral("https://example.com/a.vcf"))});
     EXPECT_FALSE(DropOnList(List(), *web));
     EXPECT_EQ(List().Count(), 0);
+}
+
+// The column's header spans the list at any window size; its edge can still
+// be dragged past the list's right side to show a long path, and the list
+// then scrolls sideways.
+TEST_F(AppTest, TheColumnFillsTheListAndCanBeDraggedWider)
+{
+    app::MainWindow& window = OpenWindow();
+    SetEntries({QStringLiteral("/cards/") + QString(120, QLatin1Char('x')) + QStringLiteral(".vcf")});
+    QHeaderView* header = List().header();
+    for (const QSize size : {QSize(736, 535), QSize(1000, 600), app::MainWindow::DesignSize()}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(header->sectionSize(0), List().viewport()->width());
+        EXPECT_EQ(header->length(), header->viewport()->width()) << "no header without a column";
+    }
+    const int edge = header->sectionSize(0) - 1;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(edge, 5));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 150, 5));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(edge + 150, 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(0), List().viewport()->width() + 150);
+    EXPECT_EQ(List().horizontalScrollBar()->maximum(), 150);
 }

@@ -126,7 +126,9 @@ TEST_F(AppTest, CaptionsFontsAndColumnAreAsDesigned)
     app::FileListView& list = List();
     EXPECT_EQ(list.headerItem()->text(0), QStringLiteral(" VCF File(s)"));
     EXPECT_EQ(list.columnCount(), 1);
-    EXPECT_EQ(list.columnWidth(0), 467);  // 7000 twips
+    // At least its 7000 twips, and as wide as the list.
+    EXPECT_GE(list.columnWidth(0), 467);
+    EXPECT_EQ(list.columnWidth(0), list.viewport()->width());
     EXPECT_FALSE(list.rootIsDecorated());
     EXPECT_EQ(list.toolTip(),
               QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to right "
@@ -359,7 +361,9 @@ TEST_F(AppTest, WithoutSampleFolderNothingIsAddedButTheQuestionComes)
     EXPECT_EQ(m_opened.size(), 1);
 }
 
-TEST_F(AppTest, PreviewIsABorderlessSheetCentredOnTheScreen)
+// Its place beside the window is PlaceBeside's (BatchViewTest.cpp), from the
+// window's frame and its Stop controls.
+TEST_F(AppTest, PreviewIsABorderlessSheetBesideTheWindow)
 {
     MainWindow& window = OpenWindow();
     app::SheetPreviewWindow* preview = window.Preview();
@@ -369,8 +373,12 @@ TEST_F(AppTest, PreviewIsABorderlessSheetCentredOnTheScreen)
     card::SheetContent content;
     content.name = QStringLiteral("Ada Lovelace");
     preview->ShowSheet(QStringLiteral("/cards/ada.vcf"), content);
-    preview->ShowCentred(&window);
-    EXPECT_EQ(preview->frameGeometry().center(), window.screen()->geometry().center());
+    preview->ShowBeside(window, window.StopControlsRect());
+    const QRect stop(Find<QWidget>("PushButton1")->mapToGlobal(QPoint(0, 0)), Find<QWidget>("PushButton1")->size());
+    const QRect bar(Find<QWidget>("ProgressBar1")->mapToGlobal(QPoint(0, 0)), Find<QWidget>("ProgressBar1")->size());
+    EXPECT_EQ(window.StopControlsRect(), stop.united(bar));
+    EXPECT_EQ(preview->frameGeometry(), app::PlaceBeside(QSize(720, 633), window.frameGeometry(), stop.united(bar),
+                                                         window.screen()->availableGeometry()));
     const QImage shown = preview->grab().toImage();
     EXPECT_EQ(shown.size(), QSize(720, 633));
     EXPECT_EQ(QColor(shown.pixel(360, 620)), QColor(Qt::white)) << "between the cards";

@@ -4,11 +4,15 @@
 #include "OutputChoices.h"
 
 #include "card/CardTemplate.h"
+#include "page/Stock.h"
+
+#include "DiscPhoto.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -36,6 +40,7 @@ public:
     bool ChoosePrinter(QWidget*, QPrinter& printer) override
     {
         ++printerCalls;
+        documentNames.append(printer.docName());
         if (pdfPath.isEmpty())
             return false;
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -54,6 +59,7 @@ public:
 
     QString pdfPath;  // empty: the dialog is cancelled
     int printerCalls = 0;
+    QStringList documentNames;  // what each print dialog was given
     bool printTestFirst = false;
     std::optional<page::Calibration> calibrationAnswer;
     page::Calibration shownCalibration;
@@ -219,6 +225,65 @@ TEST_F(PrintTest, PrintsEachContactAtTrueSizeWithTheCalibrationApplied)
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->contains(QLatin1String("John Smith")));
     EXPECT_TRUE(text->contains(QLatin1String("john.smith@northwind.example")));
+    EXPECT_EQ(m_chooser.documentNames, (QStringList{QStringLiteral("Quorlin business cards"),
+                                                    QStringLiteral("Quorlin business cards")}));
+}
+
+// The test page's text sits inside one card, clear of its outline, on every
+// stock: all black on the page is the rulers, the cross, the long lines or
+// the text in its box (the outlines are grey), and the box lies in a card no
+// other mark touches.
+TEST(CalibrationPage, TheTextStaysInsideOneCard)
+{
+    constexpr double kPixelsPerMm = 8;
+    for (const page::Stock& stock : page::Stocks()) {
+        SCOPED_TRACE(stock.name);
+        const QRectF box = app::CalibrationTextBox(stock);
+        int cardsHolding = 0;
+        for (int i = 0; i < stock.CardCount(); ++i) {
+            const QRectF card = stock.CardRect(i);
+            if (card.adjusted(2, 2, -2, -2).contains(box))
+                ++cardsHolding;
+            else
+                EXPECT_FALSE(card.intersects(box)) << "card " << i;
+        }
+        EXPECT_EQ(cardsHolding, 1);
+
+        QImage image(QSize(int(stock.pageWidth * kPixelsPerMm), int(stock.pageHeight * kPixelsPerMm)),
+                     QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(kPixelsPerMm * 1000));
+        image.setDotsPerMeterY(int(kPixelsPerMm * 1000));
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            page::Calibration calibration;
+            calibration.offsetX = -12.5;  // the longest numbers
+            calibration.offsetY = -12.5;
+            calibration.scalePercent = 100;
+            app::PaintCalibrationPage(painter, stock, calibration);
+        }
+        // Where black may be, in millimetres (the page moved 12.5 mm up and left).
+        const QRectF marks[] = {
+            QRectF(0, 0, stock.pageWidth, 12), QRectF(0, 0, 12, stock.pageHeight),  // the rulers
+            QRectF(15.5, 15.5, 9, 9),                                                // the cross
+            QRectF(19.5, 29, 101, 2), QRectF(29, 19.5, 2, 101),                      // the long lines
+            box,
+        };
+        int inBox = 0;
+        int stray = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) >= 100)
+                    continue;
+                const QPointF at = QPointF(x + 0.5, y + 0.5) / kPixelsPerMm + QPointF(12.5, 12.5);
+                inBox += box.contains(at);
+                stray += std::none_of(std::begin(marks), std::end(marks),
+                                      [&](const QRectF& mark) { return mark.contains(at); });
+            }
+        }
+        EXPECT_GT(inBox, 1000) << "the text is drawn";
+        EXPECT_EQ(stray, 0);
+    }
 }
 
 TEST_F(PrintTest, PrintsOnTheChosenStocksPaperAndRefusesAnEmptyList)
@@ -252,6 +317,50 @@ TEST_F(PrintTest, PrintsOnTheChosenStocksPaperAndRefusesAnEmptyList)
     EXPECT_EQ(m_messages.Boxes().size(), 2);
 }
 
+// A round photo stays round when printed, on the six-card sheet and on
+// stock: the printer gets the photo's part that covers the box, not the
+// whole photo stretched over it.
+TEST_F(PrintTest, PrintedPhotosKeepTheirProportions)
+{
+    for (const QSize size : {QSize(200, 100), QSize(100, 160)}) {
+        const QString vcf = Write(QStringLiteral("disc-%1x%2.vcf").arg(size.width()).arg(size.height()),
+                                  "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann\r\nPHOTO;ENCODING=b;TYPE=PNG:"
+                                      + samples::DiscPhotoPng(size).toBase64() + "\r\nEND:VCARD\r\n");
+        for (const char* stockName : {"sheet", "letter-10"}) {
+            SCOPED_TRACE(testing::Message() << stockName << ", " << size.width() << " x " << size.height() << " photo");
+            const page::Stock& stock = *page::FindStock(QString::fromLatin1(stockName));
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            const QString pdf = Path(QStringLiteral("disc-%1.pdf").arg(QString::fromLatin1(stockName)));
+            printer.setOutputFileName(pdf);
+            app::PreparePrinter(printer, stock);
+            const app::PrintResult result = app::PrintCards(printer, {vcf}, stock, page::PageStyle{});
+            ASSERT_EQ(result.pages, 1);
+            ASSERT_TRUE(result.problems.isEmpty()) << result.problems.join(u'|').toStdString();
+            // The first card at 300 dpi.
+            const QRectF card = stock.CardRect(0);
+            const double perMm = 300 / 25.4;
+            const QString base = Path(QStringLiteral("disc"));
+            if (!RunTool("pdftoppm", {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-x"),
+                                      QString::number(int(card.left() * perMm)), QStringLiteral("-y"),
+                                      QString::number(int(card.top() * perMm)), QStringLiteral("-W"),
+                                      QString::number(int(card.width() * perMm)), QStringLiteral("-H"),
+                                      QString::number(int(card.height() * perMm)), QStringLiteral("-singlefile"), pdf,
+                                      base}))
+                GTEST_SKIP() << "poppler-utils are not installed";
+            const QImage printed = QImage(base + QStringLiteral(".ppm")).convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(printed.isNull());
+            const QRect disc = samples::Extent(printed, printed.rect(), samples::IsDisc);
+            const QRect ground = samples::Extent(printed, printed.rect(), samples::IsPhoto);
+            ASSERT_FALSE(disc.isEmpty());
+            EXPECT_GT(disc.width(), 150);
+            EXPECT_NEAR(disc.height(), disc.width(), 0.02 * disc.width() + 2) << "a round photo stays round";
+            // The photo's ground covers the logo box (1635 x 1575 twips).
+            EXPECT_NEAR(double(ground.width()) / ground.height(), 1635.0 / 1575, 0.02);
+        }
+    }
+}
+
 TEST_F(PrintTest, CalibrationIsKeptAndItsTestPagePrintsWithTheValuesBeingEdited)
 {
     OpenWindow();
@@ -269,11 +378,16 @@ TEST_F(PrintTest, CalibrationIsKeptAndItsTestPagePrintsWithTheValuesBeingEdited)
     EXPECT_EQ(kept.offsetY, 0.5);
     EXPECT_EQ(kept.scalePercent, 98.5);
 
-    const std::optional<QString> text = RunTool("pdftotext", {m_chooser.pdfPath, QStringLiteral("-")});
-    if (!text)
+    // A print to file is offered under a name of its own, not the cards'.
+    EXPECT_EQ(m_chooser.documentNames, QStringList{QStringLiteral("Quorlin print calibration")});
+
+    const std::optional<QString> pdfText = RunTool("pdftotext", {m_chooser.pdfPath, QStringLiteral("-")});
+    if (!pdfText)
         GTEST_SKIP() << "poppler-utils are not installed";
-    EXPECT_TRUE(text->contains(QLatin1String("print calibration"))) << text->toStdString();
-    EXPECT_TRUE(text->contains(QLatin1String("right -1.5 mm, down 0.5 mm, scale 98.5 %"))) << text->toStdString();
+    // The text is wrapped to its card.
+    const QString text = pdfText->simplified();
+    EXPECT_TRUE(text.contains(QLatin1String("print calibration"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("right -1.5 mm, down 0.5 mm, scale 98.5 %"))) << text.toStdString();
     // The cross 20 mm from the top-left corner, moved and scaled.
     const QImage page = RenderTop(m_chooser.pdfPath, 600, 1200, m_dir.path());
     ASSERT_FALSE(page.isNull());

@@ -82,6 +82,13 @@ TEST_F(GermanWindowTest, CaptionsAreGermanUnderLanguageDe)
     EXPECT_EQ(window.ProgressText(), QStringLiteral("Fortschrittsanzeige"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorlin"));
 
+    // A stopped run's headline follows the sheet count's number.
+    const char* stopped = "Stopped after %L1 of %Ln sheet(s).";
+    EXPECT_EQ(QCoreApplication::translate("app::MainWindow", stopped, nullptr, 1).arg(0),
+              QStringLiteral("Angehalten nach 0 von 1 Bogen."));
+    EXPECT_EQ(QCoreApplication::translate("app::MainWindow", stopped, nullptr, 3).arg(2),
+              QStringLiteral("Angehalten nach 2 von 3 Bögen."));
+
     // The engine's texts, where the window shows them.
     EXPECT_EQ(app::ShownText(QStringLiteral("Done.")), QStringLiteral("Fertig."));
     EXPECT_EQ(app::ShownText(QStringLiteral("Processing: a.vcf")), QStringLiteral("Verarbeitung: a.vcf"));

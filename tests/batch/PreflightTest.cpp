@@ -1,5 +1,7 @@
 #include "batch/Preflight.h"
 #include "card/SheetRenderer.h"
+#include "page/PageComposer.h"
+#include "page/Stock.h"
 #include "vcard/VCardReader.h"
 
 #include <QBuffer>
@@ -51,12 +53,13 @@ const CardCase kCases[] = {
     {"A trailing semicolon of ORG is not shown",
      Card("N:Lee;Ann\r\nORG:Smith Auto Repair;\r\n"),
      {"Ann Lee", "Smith Auto Repair", "", "", "", "", "", "", "", ""}, nullptr},
-    {"Work address: extended address and post box on the street line, no stray comma",
+    {"Work address: post box, extended address and street each on a line, then city and postcode as the US writes "
+     "them, the country last",
      Card("N:Lee;Ann\r\nADR;TYPE=WORK:PO Box 7;Suite 400;1 Main St;Springfield;;62701;USA\r\n"),
-     {"Ann Lee", "", "PO Box 7, Suite 400, 1 Main St", "Springfield", "62701", "", "USA", "", "", ""}, nullptr},
-    {"Home address: a city without region gives no trailing comma",
+     {"Ann Lee", "", "PO Box 7", "Suite 400", "1 Main St", "Springfield, 62701", "USA", "", "", ""}, nullptr},
+    {"Home address as Norway writes it, no empty slot between lines",
      Card("N:Lee;Ann\r\nADR;TYPE=HOME:;;Strandgaten 5;Bergen;;5013;Norge\r\n"),
-     {"Ann Lee", "", "Strandgaten 5", "", "Bergen", "Norge", "5013", "", "", ""}, nullptr},
+     {"Ann Lee", "", "Strandgaten 5", "5013 Bergen", "Norge", "", "", "", "", ""}, nullptr},
     {"Han names: family name first, no space",
      Card("N:张;伟;;;\r\n"),
      {"张伟", "", "", "", "", "", "", "", "", ""}, nullptr},
@@ -93,7 +96,7 @@ TEST(Preflight, CardTextsFollowTheCardMends)
                                   card.address[2], card.address[3],   card.address[4], card.phone,
                                   card.email,      card.web};
         for (int i = 0; i < 10; ++i)
-            EXPECT_EQ(actual[i], QString::fromUtf8(test.expected[i])) << "line " << i;
+            EXPECT_EQ(actual[i].toStdString(), test.expected[i]) << "line " << i;
         if (test.warning) {
             ASSERT_EQ(card.warnings.size(), 1) << card.warnings.join(u'|').toStdString();
             EXPECT_TRUE(card.warnings[0].contains(QString::fromUtf8(test.warning), Qt::CaseInsensitive))
@@ -123,6 +126,46 @@ TEST(Preflight, ThePhotoIsMeasuredAtTheChosenResolution)
     const batch::CardPreflight at300 = PreflightOf(vcard, 300);
     ASSERT_EQ(at300.warnings.size(), 1);
     EXPECT_TRUE(at300.warnings[0].contains(QStringLiteral("300 dpi"))) << at300.warnings[0].toStdString();
+}
+
+TEST(Preflight, ANameTooLongForOneLineIsSetOnTwoAndSaysSo)
+{
+    const batch::CardPreflight card =
+        PreflightOf(Card("N:von Hohenzollern-Sigmaringen;Maximilian Alexander Friedrich\r\n"
+                         "FN:Maximilian Alexander Friedrich von Hohenzollern-Sigmaringen\r\n"));
+    EXPECT_EQ(card.name, QStringLiteral("Maximilian Alexander Friedrich von Hohenzollern-Sigmaringen"))
+        << "nothing of it is left out";
+    ASSERT_EQ(card.warnings.size(), 1) << card.warnings.join(u'|').toStdString();
+    const QString& warning = card.warnings[0];
+    EXPECT_TRUE(warning.contains(QStringLiteral("two lines"))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("\"Maximilian Alexander Friedrich\""))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("\"von Hohenzollern-Sigmaringen\""))) << warning.toStdString();
+}
+
+// A card on stock keeps its lines 1.5 mm inside the cut: a line that just
+// fits the six-card sheet is drawn smaller on letter-10, and the preflight
+// made with the stock's renderer says so.
+TEST(Preflight, OnStockLinesAreFittedInsideTheCut)
+{
+    card::SheetRenderer sheet(96);
+    page::PageComposer stock(*page::FindStock(QStringLiteral("letter-10")), page::PageStyle{});
+    const auto preflight = [](card::SheetRenderer& renderer, int length) {
+        const QByteArray email = "EMAIL:" + QByteArray(length, 'n') + "@example.com\r\n";
+        const vcard::FileReading reading = vcard::ReadVCardBytes(Card(("N:Lee;Ann\r\n" + email).constData()),
+                                                                 QStringLiteral("test.vcf"));
+        return batch::Preflight(reading.contacts.value(0).contact, renderer, renderer.Dpi());
+    };
+    // The longest address the sheet draws as designed.
+    int length = 20;
+    while (preflight(sheet, length + 1).warnings.isEmpty())
+        ++length;
+    ASSERT_LT(length, 200);
+    EXPECT_TRUE(preflight(sheet, length).warnings.isEmpty());
+    const batch::CardPreflight onStock = preflight(stock.CardRenderer(), length);
+    ASSERT_EQ(onStock.warnings.size(), 1) << onStock.warnings.join(u'|').toStdString();
+    EXPECT_TRUE(onStock.warnings[0].contains(QStringLiteral("e-mail address is drawn smaller")))
+        << onStock.warnings[0].toStdString();
+    EXPECT_EQ(onStock.email, QString(length, u'n') + QStringLiteral("@example.com"));
 }
 
 }  // namespace

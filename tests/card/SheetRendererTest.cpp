@@ -1,3 +1,4 @@
+#include "card/CardFonts.h"
 #include "card/CardTemplate.h"
 #include "card/SheetRenderer.h"
 
@@ -347,6 +348,226 @@ TEST(SheetRendererTest, LongLinesShrinkThenAreCutAtACharacterLeavingNoInkPastThe
     }
 }
 
+// The rows of `area` holding ink, as runs [first, last] from the top.
+std::vector<std::pair<int, int>> InkRowRuns(const QImage& image, const QRect& area)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        if (CountPixels(image, QRect(area.left(), y, area.width(), 1), IsDark) == 0)
+            continue;
+        if (!runs.empty() && runs.back().second == y - 1)
+            runs.back().second = y;
+        else
+            runs.emplace_back(y, y);
+    }
+    return runs;
+}
+
+TEST(SheetRendererTest, ALongNameIsDrawnSmallerThenSetOnTwoLinesThenCut)
+{
+    const QString twoLines = QStringLiteral("Maximilian Alexander Friedrich von Hohenzollern-Sigmaringen");
+    const struct {
+        const char* name;
+        QString text;
+        bool shrunk, wrapped, clipped;
+    } cases[] = {
+        {"fits: as designed", QStringLiteral("Ann Example"), false, false, false},
+        {"a little long: smaller, on one line", QStringLiteral("Maximilian Alexander von Hohenzollern"), true, false, false},
+        {"too long for one line: two lines", twoLines, true, true, false},
+        {"no space to break at: cut", QStringLiteral("W").repeated(60), true, false, true},
+        {"too long for two lines: cut", QStringLiteral("Wolfgang ").repeated(20).trimmed(), true, false, true},
+    };
+    for (int dpi : {96, 300}) {
+        SheetRenderer renderer(dpi);
+        const int designPixels = renderer.Check(Contact()).Label(ElementId::Name)->designPixels;
+        for (const auto& test : cases) {
+            SCOPED_TRACE(testing::Message() << test.name << " at " << dpi << " dpi");
+            SheetContent content = Contact();
+            content.name = test.text;
+            const LabelCheck* name = renderer.Check(content).Label(ElementId::Name);
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->shrunk, test.shrunk);
+            EXPECT_EQ(name->wrapped, test.wrapped);
+            EXPECT_EQ(name->clipped, test.clipped);
+            EXPECT_EQ(name->lines.size(), test.wrapped ? 2 : 1);
+            ASSERT_EQ(name->linePixels.size(), name->lines.size());
+            if (test.clipped) {
+                EXPECT_TRUE(test.text.startsWith(name->shown));
+                EXPECT_LT(name->shown.size(), test.text.size());
+            } else {
+                EXPECT_EQ(name->shown, test.text) << "nothing left out";
+            }
+            if (test.wrapped) {
+                // Broken at a space, both lines smaller than the smallest
+                // one-line size, and as large as two lines allow.
+                EXPECT_EQ(name->lines.join(u' '), test.text);
+                for (int pixels : name->linePixels)
+                    EXPECT_LT(pixels, std::ceil(designPixels * 0.7));
+                EXPECT_GE(*std::min_element(name->linePixels.begin(), name->linePixels.end()), designPixels * 0.45);
+                EXPECT_EQ(name->pixels, *std::max_element(name->linePixels.begin(), name->linePixels.end()));
+            }
+        }
+    }
+
+    // Drawn: two lines of ink inside the name's box, above the strip, and
+    // clear of the card's right edge.
+    SheetRenderer renderer(96);
+    SheetContent content = Contact();
+    content.name = twoLines;
+    const QImage& image = renderer.RenderImage(content);
+    for (int k = 0; k < kCardCount; ++k) {
+        SCOPED_TRACE(k);
+        const QRect name = SheetRect(k, ElementId::Name);
+        const QRect strip = SheetRect(k, ElementId::UpperStrip);
+        const QRect inner = CardRect(k).adjusted(kCardEdgePixels, kCardEdgePixels, -kCardEdgePixels, -kCardEdgePixels);
+        // Inside the design's dotted outline.
+        const QRect above(name.left(), name.top() - 3, inner.right() - 8 - name.left(), strip.top() - name.top() + 3);
+        const auto runs = InkRowRuns(image, above);
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_GE(runs.front().first, name.top());
+        EXPECT_LT(runs.back().second, strip.top());
+    }
+}
+
+// The right edge of the text column of a left-aligned label beside the logo
+// box, in sheet pixels of copy `copy` at 96 dpi: 90 twips before the frame.
+int ColumnRight(int copy)
+{
+    const QRect frame = SheetRect(copy, ElementId::LogoFrame);
+    return frame.left() - TwipsToPixels(90, 96);
+}
+
+// The first and last columns of `area` holding ink.
+std::pair<int, int> InkColumnSpan(const QImage& image, const QRect& area)
+{
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        if (CountPixels(image, QRect(x, area.top(), 1, area.height()), IsDark) > 0) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    }
+    return {first, last};
+}
+
+TEST(SheetRendererTest, RightToLeftLinesEndAtTheRightOfTheirColumn)
+{
+    SheetContent content = Contact();
+    content.organisation = QStringLiteral("חברת הדוגמה בע\"מ");            // Hebrew
+    content.address1 = QStringLiteral("شارع الملك فهد 12");                  // Arabic, digits at its end
+    content.address2 = QStringLiteral("12 רחוב הרצל");                      // digits first: still right-to-left
+    content.address3 = QStringLiteral("Tel Aviv תל אביב");                   // Latin first: left to right
+    content.address4 = QStringLiteral("6100000");                            // no strong letter: left to right
+    content.web = QStringLiteral("דוגמה.ישראל");                             // a right-aligned slot stays so
+    SheetRenderer renderer(96);
+    const QImage& image = renderer.RenderImage(content);
+    for (int k : {0, 1, 4}) {
+        SCOPED_TRACE(k);
+        const int columnRight = ColumnRight(k);
+        const auto span = [&](ElementId id) {
+            const QRect r = SheetRect(k, id);
+            return InkColumnSpan(image, QRect(r.left() - 6, r.top(), columnRight - r.left() + 36, 13));
+        };
+        for (ElementId id : {ElementId::Organisation, ElementId::Address1, ElementId::Address2}) {
+            SCOPED_TRACE(static_cast<int>(id));
+            const auto [first, last] = span(id);
+            EXPECT_LE(last, columnRight);
+            EXPECT_GE(last, columnRight - 3);
+            EXPECT_GT(first, SheetRect(k, id).left() + 20) << "not at the left edge";
+        }
+        for (ElementId id : {ElementId::Address3, ElementId::Address4}) {
+            SCOPED_TRACE(static_cast<int>(id));
+            const auto [first, last] = span(id);
+            EXPECT_LE(first, SheetRect(k, id).left() + 2);
+            EXPECT_LT(last, columnRight - 20);
+        }
+        const QRect web = SheetRect(k, ElementId::Web);
+        const auto [webFirst, webLast] = InkColumnSpan(image, QRect(web.left() - 60, web.top(), web.width() + 65, 13));
+        EXPECT_LE(webLast, web.right());
+        EXPECT_GE(webLast, web.right() - 3);
+    }
+
+    // The name (above the logo box) ends where the strip under it ends, as
+    // far in as it starts after the strip's start.
+    content.name = QStringLiteral("דוד כהן");
+    const QImage& named = renderer.RenderImage(content);
+    const QRect name = SheetRect(1, ElementId::Name);
+    const QRect strip = SheetRect(1, ElementId::UpperStrip);
+    const int nameRight = strip.right() + 1 - (name.left() - strip.left());
+    const auto [first, last] = InkColumnSpan(named, QRect(name.left(), name.top(), strip.width() + 40, 20));
+    EXPECT_LE(last, nameRight);
+    EXPECT_GE(last, nameRight - 4);
+    EXPECT_GT(first, name.left() + 100);
+}
+
+TEST(SheetRendererTest, LinesFitTheMarkAreaAndNothingIsPaintedOutsideIt)
+{
+    SheetRenderer renderer(96);
+    const QRect face(QPoint(0, 0), renderer.CardFaceSize());
+    EXPECT_EQ(renderer.MarkArea(), face) << "the whole face by default";
+    SheetContent content = Contact();
+    content.photo = Solid({80, 80}, Qt::blue);
+    content.organisation = QStringLiteral("Northwind Traders International Holdings");
+    content.web = QStringLiteral("https://www.northwind-traders.example/contact");
+    content.email = QStringLiteral("W").repeated(80);
+    const CardCheck whole = renderer.Check(content);
+    ASSERT_FALSE(whole.Label(ElementId::Organisation)->shrunk);
+    ASSERT_FALSE(whole.Label(ElementId::Web)->shrunk);
+
+    // Areas that leave the organisation, then the web address, 85 % of the
+    // room it takes: each is drawn smaller, whole.
+    const QFontMetrics tahoma(CardFont(ElementFor(ElementId::Organisation).font, 96));
+    const int orgLeft = TwipsToPixels(ElementFor(ElementId::Organisation).left, 96);
+    const int webRight = TwipsToPixels(ElementFor(ElementId::Web).left + ElementFor(ElementId::Web).width, 96);
+    const struct {
+        const char* name;
+        QRect area;
+        ElementId shrunk;
+    } cases[] = {
+        {"narrower on the right",
+         QRect(QPoint(0, 10), QPoint(orgLeft + int(0.85 * tahoma.horizontalAdvance(content.organisation)) - 1, face.bottom() - 10)),
+         ElementId::Organisation},
+        {"narrower on the left",
+         QRect(QPoint(webRight - int(0.85 * tahoma.horizontalAdvance(content.web)), 10), QPoint(face.right(), face.bottom() - 10)),
+         ElementId::Web},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        renderer.SetMarkArea(test.area);
+        EXPECT_EQ(renderer.MarkArea(), test.area);
+        const CardCheck check = renderer.Check(content);
+        EXPECT_TRUE(check.Label(test.shrunk)->shrunk);
+        EXPECT_FALSE(check.Label(test.shrunk)->clipped);
+        EXPECT_TRUE(check.Label(ElementId::Email)->clipped);
+        QImage card(renderer.CardFaceSize(), QImage::Format_RGB32);
+        card.fill(Qt::white);
+        {
+            QPainter painter(&card);
+            SheetRenderer::CardPaint how;
+            how.outline = true;  // the design's outline lies outside the area
+            renderer.RenderCard(painter, content, how);
+        }
+        int outside = 0;
+        for (int y = 0; y < card.height(); ++y) {
+            for (int x = 0; x < card.width(); ++x)
+                outside += !test.area.contains(x, y) && !IsWhite(card.pixel(x, y)) ? 1 : 0;
+        }
+        EXPECT_EQ(outside, 0);
+        // The line drawn smaller reaches close to the edge it grows to.
+        const QRect row(0, SheetRect(0, test.shrunk).top() - kCardEdgePixels, card.width(), 13);
+        const auto [first, last] = InkColumnSpan(card, row);
+        if (test.shrunk == ElementId::Web)
+            EXPECT_LT(first, test.area.left() + 12);
+        else
+            EXPECT_GT(last, test.area.right() - 12);
+    }
+
+    renderer.SetMarkArea(QRect());
+    EXPECT_EQ(renderer.MarkArea(), face);
+    EXPECT_FALSE(renderer.Check(content).Label(ElementId::Organisation)->shrunk);
+}
+
 TEST(SheetRendererTest, TextsThatFitAreNotTouched)
 {
     SheetRenderer renderer(96);
@@ -404,7 +625,8 @@ TEST(SheetRendererTest, KoreanThaiAndOtherScriptsDrawLetters)
     }
     // A character no font has is found: a private-use code point.
     content.email = QStringLiteral("a\uE000b@x.example");
-    const LabelCheck* email = renderer.Check(content).Label(ElementId::Email);
+    const CardCheck withPrivateUse = renderer.Check(content);
+    const LabelCheck* email = withPrivateUse.Label(ElementId::Email);
     ASSERT_NE(email, nullptr);
     EXPECT_EQ(email->missing, QList<char32_t>{0xE000});
     // And the letters show as ink, not as nothing.

@@ -3,6 +3,7 @@
 #include "card/SheetRenderer.h"
 #include "card/SheetWriter.h"
 
+#include "DiscPhoto.h"
 #include "SampleSheets.h"
 #include "TempTree.h"
 
@@ -269,6 +270,67 @@ TEST_F(SheetWriterTest, PhotosKeepTheirDetailAtPrintResolution)
     const qint64 withPhoto = darkPixels(page.PageImage(0, 300));
     // Six boxes of about 341 x 328 pixels, half of them dark.
     EXPECT_GT(withPhoto - withoutPhoto, 6 * 341 * 328 * 4 / 10);
+}
+
+// Checks that `image`, a sheet at `dpi`, shows `photo` in the logo box of
+// copy 0 covering the box, centred, cropped: a round disc, the ground over
+// the whole box.
+void ExpectPhotoCoversTheBox(const QImage& image, int dpi, QSize photo)
+{
+    const double scale = dpi / 96.0;
+    const Element& logo = ElementFor(ElementId::LogoPhoto);
+    const QRectF box96(kCardEdgePixels + TwipsToPixels(logo.left, 96), kCardEdgePixels + TwipsToPixels(logo.top, 96),
+                       TwipsToPixels(logo.width, 96), TwipsToPixels(logo.height, 96));
+    const QRectF box(box96.topLeft() * scale, box96.size() * scale);
+    // The box and a margin around it, where a photo drawn too large would show.
+    const QRect around = box.toAlignedRect().adjusted(-20, -20, 20, 20);
+    const QRect ground = samples::Extent(image, around, samples::IsPhoto);
+    const QRect disc = samples::Extent(image, around, samples::IsDisc);
+    ASSERT_FALSE(disc.isEmpty());
+    const double tolerance = 1.5 + scale;  // the box's edges fall between pixels
+    EXPECT_NEAR(ground.left(), box.left(), tolerance);
+    EXPECT_NEAR(ground.top(), box.top(), tolerance);
+    EXPECT_NEAR(ground.right() + 1, box.right(), tolerance);
+    EXPECT_NEAR(ground.bottom() + 1, box.bottom(), tolerance);
+    // Scaled to cover the box: the disc (80 % of the photo's shorter side)
+    // grows by the larger of the two scales, the same across and down.
+    const double cover = std::max(box.width() / photo.width(), box.height() / photo.height());
+    const double diameter = 0.8 * std::min(photo.width(), photo.height()) * cover;
+    EXPECT_NEAR(disc.width(), diameter, 0.03 * diameter + 2);
+    EXPECT_NEAR(disc.height(), disc.width(), 0.02 * diameter + 2) << "a round photo stays round";
+    EXPECT_NEAR(disc.center().x(), box.center().x(), 2 + scale);
+    EXPECT_NEAR(disc.center().y(), box.center().y(), 2 + scale);
+}
+
+TEST_F(SheetWriterTest, PhotosKeepTheirProportionsInEveryFormatAndResolution)
+{
+    SheetRenderer renderer(96);
+    SheetPage page(renderer);
+    for (const QSize photo : {QSize(200, 100), QSize(100, 160), QSize(1200, 700)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2 photo").arg(photo.width()).arg(photo.height()).toStdString());
+        SheetContent content = Contact();
+        content.photo = samples::DiscPhoto(photo);
+        page.SetContent(content);
+        for (int dpi : {96, 150, 300}) {
+            SCOPED_TRACE(dpi);
+            ExpectPhotoCoversTheBox(page.PageImage(0, dpi).convertToFormat(QImage::Format_RGB32), dpi, photo);
+        }
+        OutputSettings settings;
+        settings.format = SheetFormat::Pdf;
+        const QString pdf = Path(QStringLiteral("disc.pdf"));
+        QString error;
+        ASSERT_TRUE(WritePages(page, pdf, settings, &error)) << error.toStdString();
+        const QString base = Path(QStringLiteral("disc"));
+        // The first card, at 300 dpi.
+        if (!Poppler("pdftoppm", {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-W"),
+                                  QStringLiteral("1100"), QStringLiteral("-H"), QStringLiteral("650"),
+                                  QStringLiteral("-singlefile"), pdf, base}))
+            GTEST_SKIP() << "poppler-utils are not installed";
+        SCOPED_TRACE("PDF at 300 dpi");
+        const QImage rendered(base + QStringLiteral(".ppm"));
+        ASSERT_FALSE(rendered.isNull());
+        ExpectPhotoCoversTheBox(rendered.convertToFormat(QImage::Format_RGB32), 300, photo);
+    }
 }
 
 TEST_F(SheetWriterTest, PdfHoldsTheCardsTextOnAPageOfTheSheetsSize)

@@ -23,6 +23,18 @@ const QStringList kMembers = {
     u"BusinessPostOfficeBox"_s, u"BusinessExtendedAddress"_s, u"HomePostOfficeBox"_s,
 };
 
+// The members added after them: what the card is made from.
+const QStringList kCardMembers = {u"FormattedName"_s, u"StructuredName"_s, u"OrganizationUnits"_s,
+                                  u"Addresses"_s,     u"Phones"_s,         u"EmailAddresses"_s};
+
+// `object` without the card members, to compare with Expected().
+QJsonObject Described(QJsonObject object)
+{
+    for (const QString& member : kCardMembers)
+        object.remove(member);
+    return object;
+}
+
 const QStringList kListMembers = {u"Emails"_s, u"Urls"_s, u"BusinessPhones"_s, u"HomePhones"_s};
 
 QString DataPath(const QString& name)
@@ -111,9 +123,28 @@ TEST(InspectCommand, ReadsExporterFilesExactly)
     ASSERT_EQ(objects.size(), std::size(expected));
     for (qsizetype i = 0; i < objects.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(objects[i].toObject(), expected[i])
+        EXPECT_EQ(Described(objects[i].toObject()), expected[i])
             << qPrintable(QJsonDocument(objects[i].toObject()).toJson());
     }
+}
+
+// The members the card is made from: the names, units, and every address,
+// phone and e-mail address with its kinds and preference.
+TEST(InspectCommand, PrintsWhatTheCardIsMadeFrom)
+{
+    const Outcome run = Inspect({DataPath(u"apple-30.vcf"_s)});
+    const QJsonObject contact = ParseOutput(run)[0].toObject();
+    EXPECT_EQ(contact[u"FormattedName"_s].toString(), u"Dr. Ann Marie Appleseed"_s);
+    EXPECT_EQ(contact[u"StructuredName"_s].toObject()[u"family"_s].toString(), u"Appleseed"_s);
+    EXPECT_EQ(contact[u"OrganizationUnits"_s].toArray(), (QJsonArray{u"Smith, Jones & Co."_s, u"Research"_s}));
+    const QJsonArray addresses = contact[u"Addresses"_s].toArray();
+    ASSERT_EQ(addresses.size(), 1);
+    EXPECT_EQ(addresses[0].toObject()[u"locality"_s].toString(), u"Cupertino"_s);
+    EXPECT_EQ(addresses[0].toObject()[u"postcode"_s].toString(), u"95014"_s);
+    EXPECT_FALSE(contact[u"Phones"_s].toArray().isEmpty());
+    EXPECT_EQ(contact[u"Phones"_s].toArray()[0].toObject()[u"kinds"_s].toArray().size() > 0, true);
+    EXPECT_EQ(contact[u"EmailAddresses"_s].toArray()[0].toObject()[u"value"_s].toString(),
+              u"ann.appleseed@example.com"_s);
 }
 
 TEST(InspectCommand, KeepsKeysInRecordOrder)
@@ -123,7 +154,7 @@ TEST(InspectCommand, KeepsKeysInRecordOrder)
     static const QRegularExpression kKey(QStringLiteral(R"re(^    "(\w+)": )re"), QRegularExpression::MultilineOption);
     for (auto it = kKey.globalMatch(run.out); it.hasNext();)
         keys.append(it.next().captured(1));
-    const QStringList expected = kMembers + QStringList{u"Filename"_s, u"Contact"_s, u"errors"_s};
+    const QStringList expected = kMembers + kCardMembers + QStringList{u"Filename"_s, u"Contact"_s, u"errors"_s};
     EXPECT_EQ(keys, expected);
 }
 
@@ -168,11 +199,11 @@ TEST(InspectCommand, ReportsErrorsPerFileAndContact)
     const QJsonArray objects = ParseOutput(run);
     ASSERT_EQ(objects.size(), 5);
 
-    EXPECT_EQ(objects[0].toObject(),
+    EXPECT_EQ(Described(objects[0].toObject()),
               Expected(R"({"errors": [{"number": 53, "source": "ReadVCardFile",
                            "description": "File not found: )" + missing.toUtf8() + R"("}]})",
                        missing, 0));
-    EXPECT_EQ(objects[1].toObject(),
+    EXPECT_EQ(Described(objects[1].toObject()),
               Expected(R"({"PhotoExtension": "jpg", "FirstName": "Bad Photo", "Emails": ["after@example.com"],
                            "errors": [{"number": 2, "source": "Base64Decode",
                                        "description": "Bad character In Base64 string."}]})",
@@ -220,6 +251,40 @@ TEST(InspectCommand, HandlesUsage)
             EXPECT_TRUE(run.err.contains(u"Usage: quorlin-cli inspect"_s));
         }
     }
+}
+
+// --stock lays the card out as that stock's pages do: at the layout
+// resolution of PDF and printing unless --dpi says otherwise, and fitted
+// inside the stock card's cut.
+TEST_F(InspectCommandFiles, CardOnStockIsTheCardThatStockPrints)
+{
+    const QString vcf = Write(u"long.vcf"_s, "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann\r\n"
+                                             "EMAIL:ann.marie.lee-henderson.accounts-receivable@northwind-traders.example\r\n"
+                                             "END:VCARD\r\n");
+    const auto warnings = [&](const QStringList& options) {
+        const Outcome run = Inspect(QStringList{u"--card"_s} + options + QStringList{vcf});
+        EXPECT_EQ(run.status, cli::kExitOk) << qPrintable(run.err);
+        QStringList texts;
+        for (const QJsonValue& warning : ParseOutput(run)[0].toObject()[u"Card"_s].toObject()[u"Warnings"_s].toArray())
+            texts.append(warning.toString());
+        return texts.join(u'|');
+    };
+    // The e-mail address: 11 pixels designed on the 96-dpi sheet, 34 at the
+    // 300 dpi stock pages are laid out at.
+    EXPECT_TRUE(warnings({}).contains(u"instead of 11 pixels"_s)) << qPrintable(warnings({}));
+    EXPECT_EQ(warnings({u"--stock"_s, u"sheet"_s}), warnings({}));
+    for (const QString& stock : {u"letter-10"_s, u"a4-10"_s}) {
+        SCOPED_TRACE(stock.toStdString());
+        EXPECT_TRUE(warnings({u"--stock"_s, stock}).contains(u"instead of 34 pixels"_s));
+        EXPECT_TRUE(warnings({u"--stock"_s, stock, u"--dpi"_s, u"96"_s}).contains(u"instead of 11 pixels"_s));
+    }
+
+    const Outcome unknown = Inspect({u"--card"_s, u"--stock"_s, u"napkin"_s, vcf});
+    EXPECT_EQ(unknown.status, cli::kExitUsage);
+    EXPECT_TRUE(unknown.err.contains(u"unknown stock 'napkin' (use sheet, letter-10, a4-10)"_s)) << qPrintable(unknown.err);
+    const Outcome withoutCard = Inspect({u"--stock"_s, u"a4-10"_s, vcf});
+    EXPECT_EQ(withoutCard.status, cli::kExitUsage);
+    EXPECT_TRUE(withoutCard.err.contains(u"--stock needs --card"_s)) << qPrintable(withoutCard.err);
 }
 
 // Accepts `capacity` bytes, then fails every write, as a full disk does;
@@ -285,7 +350,7 @@ TEST_F(InspectCommandFiles, DashReadsStandardInput)
     EXPECT_EQ(run.status, cli::kExitOk) << qPrintable(run.err);
     const QJsonArray objects = ParseOutput(run);
     ASSERT_EQ(objects.size(), 2);
-    EXPECT_EQ(objects[0].toObject(), Expected(R"({"FirstName": "Ann", "LastName": "Lee"})", u"-"_s, 1));
+    EXPECT_EQ(Described(objects[0].toObject()), Expected(R"({"FirstName": "Ann", "LastName": "Lee"})", u"-"_s, 1));
     EXPECT_EQ(objects[1].toObject()[u"Filename"_s].toString(), u"-"_s);
 }
 

@@ -3,12 +3,15 @@
 
 #include "card/SheetRenderer.h"
 
+#include "DiscPhoto.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
 
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -87,10 +90,12 @@ void ExpectNear(const QRectF& actual, const QRectF& expected, double tolerance)
     EXPECT_NEAR(actual.bottom(), expected.bottom(), tolerance);
 }
 
-// On perforated stock the design's cut outline fills the card's width (the
-// design is wider in proportion than either stock's card) and sits centred
-// on its height; checked for every position, on a checkerboard so that
-// neighbours never touch, with the page calibration applied on top.
+// On perforated stock the design is scaled so that its cut outline fills the
+// card's width (the design is wider in proportion than either stock's card)
+// and sits centred on its height: where its gradient strips land tells. The
+// cut line drawn is the card's own edge. Checked for every position, on a
+// checkerboard so that neighbours never touch, with the page calibration
+// applied on top.
 TEST(PageComposer, CardsSitOnTheStocksGridWithinATenthOfAMillimetre)
 {
     struct Case {
@@ -104,16 +109,18 @@ TEST(PageComposer, CardsSitOnTheStocksGridWithinATenthOfAMillimetre)
         {"a4-10, moved 2 mm right and 1.5 mm up", "a4-10", {2, -1.5, 100}},
         {"letter-10 at 98 %", "letter-10", {0, 0, 98}},
     };
+    constexpr double kTwip = kMmPerInch / 1440;
     const card::SheetContent blank = Blank();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Stock& stock = StockNamed(c.stock);
         PageStyle style;
-        style.outline = true;
         style.calibration = c.calibration;
+        style.outline = true;
         PageComposer composer(stock, style);
         const double scale = c.calibration.scalePercent / 100;
         const QPointF offset(c.calibration.offsetX, c.calibration.offsetY);
+        const auto onPage = [&](const QRectF& r) { return QRectF(r.topLeft() * scale + offset, r.size() * scale); };
         for (int parity = 0; parity < 2; ++parity) {
             std::vector<int> positions;
             for (int i = 0; i < stock.CardCount(); ++i) {
@@ -124,13 +131,48 @@ TEST(PageComposer, CardsSitOnTheStocksGridWithinATenthOfAMillimetre)
             for (int i : positions) {
                 SCOPED_TRACE(i);
                 const QRectF card = stock.CardRect(i);
-                const double designHeight = card.width() * 2835.0 / 5115.0;
-                const QRectF expected(card.left(), card.center().y() - designHeight / 2, card.width(), designHeight);
-                const QRectF onPage(expected.topLeft() * scale + offset, expected.size() * scale);
-                const std::optional<QRectF> ink = InkBox(page, onPage.adjusted(-1, -1, 1, 1));
+                // The design's outline (70, 80; 5115 x 2835 twips) across
+                // the card's width, centred on its height; the strips from
+                // the upper one's black start (240, 540) to the lower one's
+                // black end (4995, 2610).
+                const double designMm = card.width() / (5115 * kTwip);
+                const auto x = [&](int twips) { return card.left() + (twips - 70) * kTwip * designMm; };
+                const auto y = [&](int twips) { return card.center().y() + (twips - 80 - 2835 / 2.0) * kTwip * designMm; };
+                const QRectF expected(QPointF(x(240), y(540)), QPointF(x(4995), y(2610)));
+                // Inside the card, clear of the cut line on its edge.
+                const std::optional<QRectF> ink = InkBox(page, onPage(card.adjusted(0.5, 0.5, -0.5, -0.5)));
                 ASSERT_TRUE(ink.has_value());
-                ExpectNear(*ink, onPage, 0.1);
-                ExpectNear(composer.OutlineRect(i), expected, 0.1);
+                ExpectNear(*ink, onPage(expected), 0.15);
+
+                // The cut line, across the middle 10 mm of each edge (cards
+                // touching at a corner draw their lines up to it).
+                const double half = kCropMarkWidth / 2;
+                const QPointF centre = card.center();
+                const struct {
+                    QRectF across;
+                    double at;
+                    bool vertical;
+                } edges[] = {
+                    {QRectF(card.left() - 0.5, centre.y() - 5, 1, 10), card.left(), true},
+                    {QRectF(card.right() - 0.5, centre.y() - 5, 1, 10), card.right(), true},
+                    {QRectF(centre.x() - 5, card.top() - 0.5, 10, 1), card.top(), false},
+                    {QRectF(centre.x() - 5, card.bottom() - 0.5, 10, 1), card.bottom(), false},
+                };
+                for (const auto& edge : edges) {
+                    const std::optional<QRectF> line = InkBox(page, onPage(edge.across));
+                    ASSERT_TRUE(line.has_value());
+                    const QRectF expectedLine = edge.vertical ? QRectF(edge.at - half, 0, 2 * half, 1)
+                                                              : QRectF(0, edge.at - half, 1, 2 * half);
+                    const QRectF mapped = onPage(expectedLine);
+                    if (edge.vertical) {
+                        EXPECT_NEAR(line->left(), mapped.left(), 0.1);
+                        EXPECT_NEAR(line->right(), mapped.right(), 0.1);
+                    } else {
+                        EXPECT_NEAR(line->top(), mapped.top(), 0.1);
+                        EXPECT_NEAR(line->bottom(), mapped.bottom(), 0.1);
+                    }
+                }
+                EXPECT_EQ(composer.OutlineRect(i), card);
             }
         }
     }
@@ -196,6 +238,155 @@ TEST(PageComposer, CropMarksLieOutsideEveryCardAndMarkEveryEdge)
         ASSERT_TRUE(ink.has_value());
         EXPECT_NEAR(ink->left(), stock.left - kCropMarkWidth / 2, 0.1);
         EXPECT_NEAR(ink->bottom(), stock.top - kCropMarkGap, 0.1);
+    }
+}
+
+// Where the cut line and the crop marks cross a line across a card edge:
+// the ink's extent along that line's direction, in page millimetres.
+std::pair<double, double> InkAcross(const QImage& page, const QRectF& area, bool vertical)
+{
+    const std::optional<QRectF> ink = InkBox(page, area);
+    if (!ink)
+        return {-1, -1};
+    return vertical ? std::pair(ink->left(), ink->right()) : std::pair(ink->top(), ink->bottom());
+}
+
+// --outline draws the line to cut along: on the card's edges exactly where
+// the crop marks point, dashed, as wide as a mark, on every edge.
+TEST(PageComposer, TheOutlineIsTheCutLineTheCropMarksPointAt)
+{
+    for (const char* name : {"letter-10", "a4-10"}) {
+        SCOPED_TRACE(name);
+        const Stock& stock = StockNamed(name);
+        PageStyle style;
+        style.outline = true;
+        style.cropMarks = true;
+        PageComposer composer(stock, style);
+        const std::vector<int> all = [&] {
+            std::vector<int> positions(stock.CardCount());
+            std::iota(positions.begin(), positions.end(), 0);
+            return positions;
+        }();
+        const QImage page = RenderPositions(composer, all, Blank());
+        const QRectF first = stock.CardRect(0);
+        const QList<QLineF> marks = CropMarks(stock);
+        for (const QLineF& mark : marks) {
+            const bool vertical = mark.x1() == mark.x2();
+            SCOPED_TRACE(testing::Message() << (vertical ? "x = " : "y = ") << (vertical ? mark.x1() : mark.y1()));
+            // The mark itself, and the cut line across the middle of the
+            // edge it points at, in the first row or column.
+            const QRectF markArea = QRectF(mark.p1(), mark.p2()).normalized().adjusted(-0.5, -0.5, 0.5, 0.5);
+            const QRectF lineArea = vertical ? QRectF(mark.x1() - 0.5, first.center().y() - 5, 1, 10)
+                                             : QRectF(first.center().x() - 5, mark.y1() - 0.5, 10, 1);
+            const auto [markFrom, markTo] = InkAcross(page, markArea, vertical);
+            const auto [lineFrom, lineTo] = InkAcross(page, lineArea, vertical);
+            ASSERT_GE(markFrom, 0);
+            ASSERT_GE(lineFrom, 0) << "no cut line on this edge";
+            EXPECT_NEAR(lineFrom, markFrom, kMmPerPixel + 1e-9);
+            EXPECT_NEAR(lineTo, markTo, kMmPerPixel + 1e-9);
+            const double at = vertical ? mark.x1() : mark.y1();
+            EXPECT_NEAR((lineFrom + lineTo) / 2, at, 0.06);
+        }
+    }
+}
+
+// The cards' longest lines: too long for the card, broken or cut.
+card::SheetContent LongestLines()
+{
+    card::SheetContent c = Blank();
+    c.name = QStringLiteral("Maximilian Alexander Friedrich von Hohenzollern-Sigmaringen");
+    c.organisation = QStringLiteral("Northwind Traders International Holdings Group Limited, Seattle Branch Office");
+    const QString street = QStringLiteral("1234 Extraordinarily Long Boulevard Name Northwest, Apartment 5678, Building W");
+    c.address1 = c.address2 = c.address3 = c.address4 = c.address5 = street;
+    c.phone = QStringLiteral("+1 555 0100 0200 0300 0400 0500 0600 0700 0800 0900 1000 1100 1200");
+    c.email = QStringLiteral("ann.marie.lee-henderson.accounts-receivable.wholesale@northwind-traders.example");
+    c.web = QStringLiteral("https://www.northwind-traders-international-holdings.example/contact/ann-marie/wholesale");
+    c.photoVisible = true;
+    c.photo = QImage(300, 200, QImage::Format_RGB32);
+    c.photo.fill(QColor(40, 40, 160));
+    return c;
+}
+
+// Nothing of a card comes within kSafeMargin of its cut, whatever its lines
+// hold: every pixel that does not reach into a card's safe area is white.
+TEST(PageComposer, NoInkWithinTheSafeMarginOfAnyCut)
+{
+    constexpr int kDpi = 300;
+    constexpr double kMm = kMmPerInch / kDpi;  // per pixel
+    for (const char* name : {"letter-10", "a4-10"}) {
+        SCOPED_TRACE(name);
+        const Stock& stock = StockNamed(name);
+        PageComposer composer(stock, PageStyle{});
+        const card::SheetContent content = LongestLines();
+        const std::vector<const card::SheetContent*> cards(stock.CardCount(), &content);
+        const QImage page = composer.RenderPage(cards, kDpi).convertToFormat(QImage::Format_RGB32);
+        // Pixels that reach into some card's safe area may hold ink.
+        std::vector<uchar> allowed(size_t(page.width()) * page.height(), 0);
+        for (int i = 0; i < stock.CardCount(); ++i) {
+            const QRectF safe = stock.CardRect(i).adjusted(kSafeMargin, kSafeMargin, -kSafeMargin, -kSafeMargin);
+            const int left = int(std::floor(safe.left() / kMm)), right = int(std::ceil(safe.right() / kMm)) - 1;
+            const int top = int(std::floor(safe.top() / kMm)), bottom = int(std::ceil(safe.bottom() / kMm)) - 1;
+            for (int y = std::max(0, top); y <= std::min(bottom, page.height() - 1); ++y) {
+                for (int x = std::max(0, left); x <= std::min(right, page.width() - 1); ++x)
+                    allowed[size_t(y) * page.width() + x] = 1;
+            }
+        }
+        int stray = 0;
+        QPoint firstStray;
+        for (int y = 0; y < page.height(); ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+            for (int x = 0; x < page.width(); ++x) {
+                if (!allowed[size_t(y) * page.width() + x] && (line[x] & 0xFFFFFF) != 0xFFFFFF) {
+                    if (stray++ == 0)
+                        firstStray = QPoint(x, y);
+                }
+            }
+        }
+        EXPECT_EQ(stray, 0) << "first at " << firstStray.x() * kMm << ", " << firstStray.y() * kMm << " mm";
+        // The lines do reach the safe area's edges: the organisation and
+        // the e-mail address its right, the web address its left.
+        const QRectF card = stock.CardRect(0);
+        const QRectF safe = card.adjusted(kSafeMargin, kSafeMargin, -kSafeMargin, -kSafeMargin);
+        EXPECT_TRUE(InkBox(page, QRectF(safe.right() - 1, safe.top(), 1, safe.height())).has_value());
+        EXPECT_TRUE(InkBox(page, QRectF(safe.left(), card.center().y(), 1, safe.bottom() - card.center().y())).has_value());
+    }
+}
+
+// On stock pages the photo covers its box with its proportions kept, at the
+// layout's own resolution and above it.
+TEST(PageComposer, PhotosStayRoundOnStock)
+{
+    for (const char* name : {"letter-10", "a4-10"}) {
+        const Stock& stock = StockNamed(name);
+        PageComposer composer(stock, PageStyle{});
+        for (const QSize photo : {QSize(200, 100), QSize(100, 160)}) {
+            card::SheetContent content = Blank();
+            content.photoVisible = true;
+            content.photo = samples::DiscPhoto(photo);
+            const std::vector<const card::SheetContent*> cards{&content};
+            for (int dpi : {300, 600}) {
+                SCOPED_TRACE(testing::Message() << name << ", " << photo.width() << " x " << photo.height()
+                                                << " photo at " << dpi << " dpi");
+                // The page's first card only, as a page at `dpi` shows it.
+                const double perMm = dpi / kMmPerInch;
+                const QRectF card = stock.CardRect(0);
+                QImage area((card.size() * perMm).toSize(), QImage::Format_RGB32);
+                area.fill(Qt::white);
+                {
+                    QPainter painter(&area);
+                    painter.translate(-card.topLeft() * perMm);
+                    composer.PaintPageAt(painter, cards, dpi, dpi);
+                }
+                const QRect disc = samples::Extent(area, area.rect(), samples::IsDisc);
+                const QRect ground = samples::Extent(area, area.rect(), samples::IsPhoto);
+                ASSERT_FALSE(disc.isEmpty());
+                EXPECT_NEAR(disc.height(), disc.width(), 0.02 * disc.width() + 2) << "a round photo stays round";
+                // The ground fills the logo box (1635 x 1575 twips).
+                EXPECT_NEAR(double(ground.width()) / ground.height(), 1635.0 / 1575, 0.02);
+                EXPECT_NEAR(disc.center().x(), ground.center().x(), 2);
+                EXPECT_NEAR(disc.center().y(), ground.center().y(), 2);
+            }
+        }
     }
 }
 
