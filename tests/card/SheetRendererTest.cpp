@@ -379,12 +379,14 @@ TEST(SheetRendererTest, ALongNameIsDrawnSmallerThenSetOnTwoLinesThenCut)
     };
     for (int dpi : {96, 300}) {
         SheetRenderer renderer(dpi);
-        const int designPixels = renderer.Check(Contact()).Label(ElementId::Name)->designPixels;
+        const CardCheck designCheck = renderer.Check(Contact());
+        const int designPixels = designCheck.Label(ElementId::Name)->designPixels;
         for (const auto& test : cases) {
             SCOPED_TRACE(testing::Message() << test.name << " at " << dpi << " dpi");
             SheetContent content = Contact();
             content.name = test.text;
-            const LabelCheck* name = renderer.Check(content).Label(ElementId::Name);
+            const CardCheck check = renderer.Check(content);
+            const LabelCheck* name = check.Label(ElementId::Name);
             ASSERT_NE(name, nullptr);
             EXPECT_EQ(name->shrunk, test.shrunk);
             EXPECT_EQ(name->wrapped, test.wrapped);
@@ -565,7 +567,8 @@ TEST(SheetRendererTest, LinesFitTheMarkAreaAndNothingIsPaintedOutsideIt)
 
     renderer.SetMarkArea(QRect());
     EXPECT_EQ(renderer.MarkArea(), face);
-    EXPECT_FALSE(renderer.Check(content).Label(ElementId::Organisation)->shrunk);
+    const CardCheck unmarked = renderer.Check(content);
+    EXPECT_FALSE(unmarked.Label(ElementId::Organisation)->shrunk);
 }
 
 TEST(SheetRendererTest, TextsThatFitAreNotTouched)
