@@ -6,6 +6,7 @@
 #include "batch/Placement.h"
 #include "batch/Preflight.h"
 #include "card/OutputPath.h"
+#include "card/PdfText.h"
 #include "card/SheetWriter.h"
 #include "page/PageComposer.h"
 #include "paths/AtomicFile.h"
@@ -14,7 +15,6 @@
 #include "vcard/VCardReader.h"
 
 #include <QPainter>
-#include <QPdfWriter>
 
 #include <algorithm>
 #include <deque>
@@ -57,7 +57,7 @@ public:
             m_file.reset();
             return false;
         }
-        m_writer = std::make_unique<QPdfWriter>(m_file.get());
+        m_writer = std::make_unique<card::TextPdfWriter>(m_file.get());
         m_writer->setTitle(title);
         m_writer->setCreator(card::CreatorName());
         m_writer->setResolution(card::kPdfResolution);
@@ -89,6 +89,8 @@ public:
         if (m_painter && m_painter->isActive())
             m_painter->end();
         m_painter.reset();
+        if (m_writer)
+            m_writer->Finish();
         m_writer.reset();
         const bool ok = m_file->Commit(error);
         m_file.reset();
@@ -108,7 +110,7 @@ public:
 
 private:
     std::unique_ptr<paths::AtomicFile> m_file;
-    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<card::TextPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
     int m_pages = 0;
 };

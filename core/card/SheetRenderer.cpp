@@ -2,6 +2,7 @@
 
 #include "card/CardFonts.h"
 #include "card/CardTemplate.h"
+#include "card/PdfText.h"
 #include "gradient/GradientStrip.h"
 #include "display/SystemColours.h"
 #include "display/Units.h"
@@ -280,6 +281,35 @@ const SheetRenderer::Impl::SizedFont& SheetRenderer::Impl::FontAt(int element, i
 
 namespace {
 
+// The lines a label shows for `text`. Line breaks (CR LF, LF, CR, and the
+// line and paragraph separators U+2028 and U+2029) end a line; any other
+// control character (a tab, a vertical tab, a form feed ...) shows as one
+// space. Drawn as they are, a tab would jump to a tab stop of the paint
+// device (80 of its pixels at 96 dpi, 1000 layout pixels on a 1200-dpi PDF
+// page: off the card) and the rest would be boxes; every format and the
+// layout now see the same plain line.
+QStringList CardLines(const QString& text)
+{
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (u == '\r' || u == '\n' || u == 0x2028 || u == 0x2029) {
+            if (u == '\r' && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            lines.append(line);
+            line.clear();
+        } else if (c.category() == QChar::Other_Control) {
+            line.append(QLatin1Char(' '));
+        } else {
+            line.append(c);
+        }
+    }
+    lines.append(line);
+    return lines;
+}
+
 // How far a line reaches towards the edge it grows to: its advance plus
 // whatever its outermost glyph's ink sticks out beyond it. The outermost
 // glyph is the line's last character towards the right, its first towards
@@ -478,17 +508,8 @@ void SheetRenderer::Impl::LayoutLabel(const Element& e, const QString& text, Pla
     out.clipped = false;
     out.wrapped = false;
     out.rtlLines = 0;
-    out.lines.clear();
     out.lineWidths.clear();
-    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
-        // A caption with line breaks shows one line per part, as a label does.
-        QString normalised = text;
-        normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        out.lines = normalised.split(QLatin1Char('\n'));
-    } else {
-        out.lines.append(text);
-    }
+    out.lines = CardLines(text);
 
     int width = 0;
     const auto measure = [&] {
@@ -743,7 +764,7 @@ void SheetRenderer::Impl::PaintLabel(QPainter& p, const Element& e, const Placed
         } else {
             baseline = r.top() + static_cast<int>(n) * m_lineHeight[i] + m_designAscent[i];
         }
-        p.drawText(QPoint(LineX(e, placed, n), baseline), placed.lines[n]);
+        DrawTextLine(p, QPoint(LineX(e, placed, n), baseline), placed.lines[n]);
     }
     if (clip)
         p.restore();

@@ -1,12 +1,12 @@
 #include "card/SheetWriter.h"
 
 #include "card/BmpWriter.h"
+#include "card/PdfText.h"
 #include "card/PngEncoder.h"
 #include "paths/AtomicFile.h"
 
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 
 namespace card {
 namespace {
@@ -26,7 +26,7 @@ bool WritePdf(PageSource& pages, const QString& path, const OutputSettings& sett
     if (!file.Open(error))
         return false;
     {
-        QPdfWriter writer(&file);
+        TextPdfWriter writer(&file);
         writer.setTitle(settings.title);
         writer.setCreator(CreatorName());
         writer.setResolution(kPdfResolution);
@@ -49,6 +49,7 @@ bool WritePdf(PageSource& pages, const QString& path, const OutputSettings& sett
             painter.restore();
         }
         painter.end();
+        writer.Finish();
     }
     return file.Commit(error);
 }

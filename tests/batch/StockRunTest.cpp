@@ -6,6 +6,7 @@
 #include "card/BmpWriter.h"
 #include "page/Stock.h"
 
+#include "Poppler.h"
 #include "QrDecode.h"
 #include "TempTree.h"
 
@@ -397,6 +398,34 @@ TEST_F(StockRunTest, QrBacksFollowTheirFrontsAndDecodeToTheCardsContacts)
     ASSERT_EQ(codes.size(), 1);
     EXPECT_TRUE(codes[0].contains("FN:Person 11\r\n")) << codes[0].toStdString();
     EXPECT_TRUE(codes[0].contains("EMAIL;TYPE=INTERNET:person11@example.org\r\n"));
+}
+
+// The cards' text reads back from a stock PDF as drawn: ideographs, not the
+// Kangxi radicals that share their glyphs; "fi" and "ffl", not ligatures;
+// Hebrew and Arabic in logical order, not presentation forms; the text
+// after a tab; emoji.
+TEST_F(StockRunTest, StockPdfTextReadsBackAsDrawn)
+{
+    const QString file = Write(QStringLiteral("in/world.vcf"),
+                               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Kimura\r\nORG:\xe6\x9c\xa8\xe6\x9d\x91 \xe5\xa4\xa7\r\n"
+                               "ADR;TYPE=WORK:;;1-1;\xe5\x8d\x83\xe4\xbb\xa3\xe7\x94\xb0\xe5\x8c\xba;;;"
+                               "\xe6\x97\xa5\xe6\x9c\xac\r\nEND:VCARD\r\n"
+                               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna Fischer\r\nORG:Left\tRight\r\n"
+                               "EMAIL:anna.fischer@affluent.example\r\nEND:VCARD\r\n"
+                               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xd7\x93\xd7\x95\xd7\x93 \xd7\x9b\xd7\x94\xd7\x9f\r\n"
+                               "ORG:\xd8\xb4\xd8\xb1\xd9\x83\xd8\xa9 \xd8\xa7\xd9\x84\xd9\x85\xd8\xab\xd8\xa7\xd9\x84\r\n"
+                               "END:VCARD\r\n"
+                               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Wave \xf0\x9f\x91\x8b\xf0\x9f\x8f\xbd\r\nEND:VCARD\r\n");
+    Run({file}, "a4-10", true, 1, QStringLiteral("world"));
+    EXPECT_TRUE(m_observer.errors.isEmpty()) << m_observer.errors.join(QLatin1Char('\n')).toStdString();
+    const std::optional<QString> text = poppler::Text(Path(QStringLiteral("out/world.pdf")));
+    if (!text)
+        GTEST_SKIP() << "pdftotext is not installed";
+    for (const QString& line : {QStringLiteral("木村 大"), QStringLiteral("千代田区"), QStringLiteral("日本"),
+                                QStringLiteral("Left Right"), QStringLiteral("anna.fischer@affluent.example"),
+                                QStringLiteral("דוד כהן"), QStringLiteral("شركة المثال"),
+                                QStringLiteral("Wave \U0001F44B\U0001F3FD")})
+        EXPECT_EQ(text->count(line), 1) << line.toStdString() << " in:\n" << text->toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QPdfWriter>
+
+#include <memory>
+
+class QIODevice;
+class QPainter;
+class QPoint;
+class QString;
+
+namespace card {
+
+// Draws one line of card text (no line breaks) with the painter's font and
+// pen, its baseline's left end at `origin`, as QPainter::drawText(origin,
+// text) does.
+//
+// On a page of Qt's PDF engine (QPdfWriter, and printers, which print
+// through it) the line is laid out once and drawn glyph run by glyph run,
+// the same glyphs in the same places:
+//  - a run in a colour bitmap font (Noto Color Emoji's CBDT glyphs), which
+//    the engine embeds as empty outlines, is drawn as a picture as well,
+//    under its invisible glyphs, so it shows as in raster output and still
+//    copies as text;
+//  - on a TextPdfWriter every glyph is recorded with the characters it
+//    stands for (TextPdfWriter::Finish).
+// Raster devices get QPainter::drawText itself: their pixels do not change.
+void DrawTextLine(QPainter& painter, const QPoint& origin, const QString& text);
+
+class PdfTap;
+// Holds the device a TextPdfWriter writes through; a base of it, so that the
+// device exists before the QPdfWriter that writes into it.
+struct PdfTapHolder {
+    explicit PdfTapHolder(QIODevice* target);
+    ~PdfTapHolder();
+    std::unique_ptr<PdfTap> tap;
+};
+
+// A QPdfWriter whose text copies as it reads.
+//
+// Qt's PDF engine (6.4) gives each embedded font a ToUnicode map made
+// backwards from the font's cmap: a glyph maps to the lowest code point
+// below U+10000 that reaches it. Where several code points reach one glyph
+// the lowest wins, which is often the wrong one: Noto Sans CJK draws the
+// Kangxi radical U+2F4A and the ideograph U+6728 (木) with one glyph, so
+// "木村" copies as radicals, and some fonts reach the space glyph from TAB.
+// A glyph that shaping made (the "fi" ligature, an Arabic joining form) maps
+// to its presentation form's code point (U+FB01, U+FExx) if it has one, and
+// a glyph no code point below U+10000 reaches (emoji, ideographs beyond the
+// BMP, most Indic conjuncts) to nothing.
+//
+// Text drawn on this writer through DrawTextLine is recorded glyph by glyph
+// with the characters each glyph shows. Finish(), called once the painter
+// has ended, appends to the document an update (PDF incremental update: new
+// versions of the ToUnicode streams, an xref section and a trailer) that
+// maps the glyphs of every font so drawn to those characters. A font whose
+// subset does not match the record (text drawn some other way, an engine
+// that works differently) keeps Qt's map; so does the whole document when
+// its end cannot be read as expected.
+//
+// Written through to `target`, which must be open for writing; only the
+// document's last page and its end are kept in memory. One writer belongs to
+// one thread.
+class TextPdfWriter : private PdfTapHolder, public QPdfWriter {
+public:
+    explicit TextPdfWriter(QIODevice* target);
+    ~TextPdfWriter() override;
+
+    bool newPage() override;
+
+    // Appends the corrected maps; call once, after the painter has ended.
+    // Returns the number of fonts whose maps were replaced. A failed write
+    // shows on the target device as any other.
+    int Finish();
+
+    class Record;
+    Record& TextRecord() { return *m_record; }
+
+private:
+    std::unique_ptr<Record> m_record;
+};
+
+}  // namespace card
