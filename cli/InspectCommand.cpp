@@ -11,6 +11,8 @@
 
 #include <QByteArray>
 
+#include <utility>
+
 namespace cli {
 
 namespace {
@@ -132,6 +134,25 @@ QString PhotoFormat(const QByteArray& photo)
     return QStringLiteral("unknown");
 }
 
+// "kinds": ["work", ...], "preference": n (absent when not marked).
+void AppendKinds(QString& out, unsigned kinds, int preference)
+{
+    static constexpr struct {
+        vcard::Kind kind;
+        const char* name;
+    } kNames[] = {{vcard::kKindWork, "work"},   {vcard::kKindHome, "home"},   {vcard::kKindCell, "cell"},
+                  {vcard::kKindFax, "fax"},     {vcard::kKindPager, "pager"}, {vcard::kKindVoice, "voice"}};
+    QStringList names;
+    for (const auto& known : kNames) {
+        if (kinds & known.kind)
+            names.append(QLatin1String(known.name));
+    }
+    out += QStringLiteral("\"kinds\": ");
+    AppendJsonList(out, names);
+    if (preference != vcard::kNotPreferred)
+        out += QStringLiteral(", \"preference\": %1").arg(preference);
+}
+
 // The "Card" member: the card's texts and what to check.
 void AppendCard(QString& out, const batch::CardPreflight& card)
 {
@@ -206,6 +227,50 @@ void AppendContact(QString& out, const vcard::Contact& c, const QString& filenam
     text("BusinessPostOfficeBox", c.BusinessPostOfficeBox());
     text("BusinessExtendedAddress", c.BusinessExtendedAddress());
     text("HomePostOfficeBox", c.HomePostOfficeBox());
+    // What the card is made from, beside the flat members above.
+    text("FormattedName", c.FormattedName());
+    const vcard::NameParts& n = c.StructuredName();
+    key("StructuredName");
+    out += QStringLiteral("{\"family\": ");
+    AppendJsonString(out, n.family);
+    for (const auto& [name, value] : {std::pair{"given", &n.given}, std::pair{"additional", &n.additional},
+                                      std::pair{"prefixes", &n.prefixes}, std::pair{"suffixes", &n.suffixes}}) {
+        out += QStringLiteral(", \"%1\": ").arg(QLatin1String(name));
+        AppendJsonString(out, *value);
+    }
+    out += u'}';
+    list("OrganizationUnits", c.OrganizationUnits());
+    key("Addresses");
+    out += u'[';
+    for (qsizetype i = 0; i < c.Addresses().size(); ++i) {
+        const vcard::PostalAddress& a = c.Addresses()[i];
+        out += i > 0 ? QStringLiteral(",\n      {") : QStringLiteral("\n      {");
+        AppendKinds(out, a.kinds, a.preference);
+        for (const auto& [name, value] :
+             {std::pair{"postOfficeBox", &a.postOfficeBox}, std::pair{"extended", &a.extended},
+              std::pair{"street", &a.street}, std::pair{"locality", &a.locality}, std::pair{"region", &a.region},
+              std::pair{"postcode", &a.postcode}, std::pair{"country", &a.country},
+              std::pair{"countryCode", &a.countryCode}, std::pair{"label", &a.label}}) {
+            out += QStringLiteral(", \"%1\": ").arg(QLatin1String(name));
+            AppendJsonString(out, *value);
+        }
+        out += u'}';
+    }
+    out += c.Addresses().isEmpty() ? QStringLiteral("]") : QStringLiteral("\n    ]");
+    for (const auto& [name, values] :
+         {std::pair{"Phones", &c.PhoneNumbers()}, std::pair{"EmailAddresses", &c.EmailAddresses()}}) {
+        key(name);
+        out += u'[';
+        for (qsizetype i = 0; i < values->size(); ++i) {
+            const vcard::ContactValue& v = (*values)[i];
+            out += i > 0 ? QStringLiteral(", {") : QStringLiteral("{");
+            AppendKinds(out, v.kinds, v.preference);
+            out += QStringLiteral(", \"value\": ");
+            AppendJsonString(out, v.value);
+            out += u'}';
+        }
+        out += u']';
+    }
     text("Filename", filename);
     key("Contact");
     out += QString::number(position);

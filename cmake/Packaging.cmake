@@ -8,6 +8,9 @@
 # Fonts the cards are drawn with: found at run time, so dpkg-shlibdeps
 # cannot see them.
 set(QUORLIN_FONT_PACKAGES fonts-liberation2 fonts-wine fonts-dejavu-core fonts-dejavu-extra)
+# Photos in WebP, TIFF and other formats: Qt's image format plugins, loaded
+# at run time.
+set(QUORLIN_PLUGIN_PACKAGES qt6-image-formats-plugins)
 # Other scripts, and Qt's own translations of its dialogs' buttons.
 set(QUORLIN_RECOMMENDED_PACKAGES fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji qt6-translations-l10n)
 
@@ -32,5 +35,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 # The libraries the binaries link come from dpkg-shlibdeps (dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 list(JOIN QUORLIN_FONT_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+list(JOIN QUORLIN_PLUGIN_PACKAGES ", " quorlin_plugin_depends)
+string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${quorlin_plugin_depends}")
 list(JOIN QUORLIN_RECOMMENDED_PACKAGES ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 include(CPack)

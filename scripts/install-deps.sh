@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev zlib1g-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+  qt6-image-formats-plugins
   libqrencode-dev libzbar-dev zbar-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-wine fonts-dejavu-core fonts-dejavu-extra

@@ -112,6 +112,7 @@ struct SheetJob {
     QString photoExtension;
     QString output;  // empty when the sheet is not written
     std::optional<Report> photoError;
+    QStringList placementWarnings;  // from PlaceContact
     QStringList warnings;  // things to check on the sheet, see WarningAt
     std::optional<Report> writeError;
     bool written = false;
@@ -158,7 +159,7 @@ SheetJob& MakeSheet(EntryJob& entry, vcard::ContactReading&& read, qsizetype ind
         sheet.source = entry.result.source;
         for (const report::Error& error : read.errors)
             sheet.readErrors.append({kBatchPrefix, error.Description(), kReadLine});
-        sheet.content = PlaceContact(read.contact);
+        sheet.content = PlaceContact(read.contact, &sheet.placementWarnings);
         sheet.photo = read.contact.Photo();
         sheet.photoExtension = read.contact.PhotoExtension();
         if (index == 0)
@@ -189,7 +190,7 @@ void ProcessSheet(SheetJob& sheet, card::SheetPage& page, const Target& target)
     if (sheet.output.isEmpty())
         return;
     try {
-        sheet.warnings = NamedMissingCharacterWarnings(sheet.content);
+        sheet.warnings = NamedMissingCharacterWarnings(sheet.content, sheet.placementWarnings);
     } catch (...) {
         // A warning that cannot be worked out is no reason to lose the sheet.
     }

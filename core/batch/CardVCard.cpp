@@ -1,6 +1,6 @@
 #include "batch/CardVCard.h"
 
-#include "batch/Placement.h"
+#include "batch/CardFields.h"
 
 #include <QStringList>
 
@@ -20,54 +20,62 @@ QString Escaped(QString text)
 
 }  // namespace
 
-QByteArray CardVCard(const vcard::Contact& c)
+QByteArray CardVCard(const CardFields& fields)
 {
     QStringList lines{QStringLiteral("BEGIN:VCARD"), QStringLiteral("VERSION:3.0")};
-    // FirstName often holds the whole formatted name (FN read after N); the
-    // card then shows it alone, and N gets it without the last name.
-    const QString nameLine = NameLine(c.FirstName(), c.LastName()).trimmed();
-    QString given = c.FirstName();
-    const QString lastWord = QLatin1Char(' ') + c.LastName();
-    if (!c.LastName().isEmpty() && nameLine == c.FirstName() && given.endsWith(lastWord))
-        given = given.chopped(lastWord.size()).trimmed();
-    lines << QStringLiteral("N:%1;%2;;;").arg(Escaped(c.LastName()), Escaped(given));
-    lines << QStringLiteral("FN:") + Escaped(nameLine);
-    if (!c.Organization().isEmpty())
-        lines << QStringLiteral("ORG:") + Escaped(c.Organization());
-
-    // The record keeps a work address one component later than a home
-    // address (its second line is the locality): each is put back into the
-    // address's own components here.
-    const bool business = !c.BusinessAddress1().isEmpty() || !c.BusinessCountry().isEmpty();
-    QStringList adr;  // extended address, street, locality, region, postal code, country
-    if (business) {
-        adr = {QString(), c.BusinessAddress1(), c.BusinessAddress2(), c.BusinessCity(), c.BusinessState(),
-               c.BusinessPostal()};
-    } else if (!c.HomeAddress2().isEmpty()) {
-        adr = {c.HomeAddress1(), c.HomeAddress2(), c.HomeCity(), c.HomeState(), c.HomePostal(), c.HomeCountry()};
+    const vcard::NameParts& n = fields.nameParts;
+    if (n.IsEmpty()) {
+        // Readers that show N rather than FN still show the card's name.
+        lines << QStringLiteral("N:;%1;;;").arg(Escaped(fields.name.trimmed()));
     } else {
-        adr = {QString(), c.HomeAddress1(), c.HomeCity(), c.HomeState(), c.HomePostal(), c.HomeCountry()};
+        lines << QStringLiteral("N:%1;%2;%3;%4;%5")
+                     .arg(Escaped(n.family), Escaped(n.given), Escaped(n.additional), Escaped(n.prefixes),
+                          Escaped(n.suffixes));
     }
-    const QString type = business ? QStringLiteral("WORK") : QStringLiteral("HOME");
-    if (!adr.join(QString()).isEmpty()) {
-        QStringList escaped;
-        for (const QString& part : std::as_const(adr))
-            escaped << Escaped(part);
-        lines << QStringLiteral("ADR;TYPE=%1:;").arg(type) + escaped.join(QLatin1Char(';'));
+    lines << QStringLiteral("FN:") + Escaped(fields.name.trimmed());
+    if (!fields.organisation.isEmpty()) {
+        QStringList units;
+        for (const QString& unit : fields.organisation)
+            units << Escaped(unit);
+        lines << QStringLiteral("ORG:") + units.join(QLatin1Char(';'));
     }
-    const QStringList& phones = business ? c.BusinessPhones() : c.HomePhones();
-    if (!phones.isEmpty()) {
-        if (!phones.first().isEmpty())
-            lines << QStringLiteral("TEL;TYPE=%1,VOICE:").arg(type) + Escaped(phones.first());
-    } else if (!c.Mobile().isEmpty()) {
-        lines << QStringLiteral("TEL;TYPE=CELL:") + Escaped(c.Mobile());
+
+    const vcard::PostalAddress& a = fields.address;
+    const QString kind = fields.workAddress ? QStringLiteral("WORK") : QStringLiteral("HOME");
+    if (!a.IsEmpty()) {
+        QStringList parts;
+        for (const QString* part : {&a.postOfficeBox, &a.extended, &a.street, &a.locality, &a.region, &a.postcode,
+                                    &a.country})
+            parts << Escaped(*part);
+        lines << QStringLiteral("ADR;TYPE=%1:").arg(kind) + parts.join(QLatin1Char(';'));
+    } else if (!a.label.trimmed().isEmpty()) {
+        lines << QStringLiteral("LABEL;TYPE=%1:").arg(kind) + Escaped(a.label.trimmed());
     }
-    if (!c.Emails().isEmpty() && !c.Emails().first().isEmpty())
-        lines << QStringLiteral("EMAIL;TYPE=INTERNET:") + Escaped(c.Emails().first());
-    if (!c.Urls().isEmpty() && !c.Urls().first().isEmpty())
-        lines << QStringLiteral("URL:") + Escaped(c.Urls().first());
+
+    const vcard::ContactValue& phone = fields.phone;
+    if (!phone.value.trimmed().isEmpty()) {
+        QString type;
+        if (phone.kinds & vcard::kKindCell)
+            type = QStringLiteral("CELL");
+        else if (phone.kinds & vcard::kKindWork)
+            type = QStringLiteral("WORK,VOICE");
+        else if (phone.kinds & vcard::kKindHome)
+            type = QStringLiteral("HOME,VOICE");
+        else
+            type = QStringLiteral("VOICE");
+        lines << QStringLiteral("TEL;TYPE=%1:").arg(type) + Escaped(phone.value);
+    }
+    if (!fields.email.isEmpty())
+        lines << QStringLiteral("EMAIL;TYPE=INTERNET:") + Escaped(fields.email);
+    if (!fields.web.isEmpty())
+        lines << QStringLiteral("URL:") + Escaped(fields.web);
     lines << QStringLiteral("END:VCARD");
     return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
+
+QByteArray CardVCard(const vcard::Contact& contact)
+{
+    return CardVCard(CardFieldsOf(contact));
 }
 
 }  // namespace batch

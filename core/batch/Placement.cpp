@@ -1,6 +1,7 @@
 #include "batch/Placement.h"
 
 #include "batch/BatchConverter.h"
+#include "batch/CardFields.h"
 #include "card/CardTemplate.h"
 #include "card/SheetRenderer.h"
 #include "report/QtMessageCapture.h"
@@ -8,133 +9,8 @@
 #include <QBuffer>
 #include <QImageReader>
 
-#include <vector>
-
 namespace batch {
 namespace {
-
-// One address as the card lays it out: the street line gathers the post
-// office box, the extended address (work addresses) and the street.
-struct AddressBlock {
-    QStringList streetParts;
-    const QString& address2;
-    const QString& city;
-    const QString& state;
-    const QString& country;
-    const QString& postal;
-    const QStringList& phones;
-
-    bool IsEmpty() const;
-};
-
-bool IsBlank(const QString& text)
-{
-    return text.trimmed().isEmpty();
-}
-
-bool AddressBlock::IsEmpty() const
-{
-    for (const QString& part : streetParts) {
-        if (!IsBlank(part))
-            return false;
-    }
-    return IsBlank(address2) && IsBlank(city) && IsBlank(state) && IsBlank(country) && IsBlank(postal);
-}
-
-// The parts that hold more than blanks, trimmed, joined with ", ". A single
-// part is kept as it is, so a line with nothing to join looks as before.
-QString JoinNonEmpty(const QStringList& parts)
-{
-    QStringList kept;
-    for (const QString& part : parts) {
-        if (!IsBlank(part))
-            kept.append(part);
-    }
-    if (kept.size() == 1)
-        return kept.first();
-    for (QString& part : kept)
-        part = part.trimmed();
-    return kept.join(QStringLiteral(", "));
-}
-
-// The organisation's units (ORG:Company;Department), split at the
-// semicolons the record keeps.
-QString OrganisationLine(const QString& organisation)
-{
-    if (!organisation.contains(QLatin1Char(';')))
-        return organisation;
-    return JoinNonEmpty(organisation.split(QLatin1Char(';')));
-}
-
-// True when `text` has letters and every letter is Han, Hiragana, Katakana
-// or Hangul: names written so put the family name first.
-bool IsEastAsianName(const QString& text)
-{
-    bool any = false;
-    for (const char32_t c : text.toUcs4()) {
-        switch (QChar::script(c)) {
-        case QChar::Script_Han:
-        case QChar::Script_Hiragana:
-        case QChar::Script_Katakana:
-        case QChar::Script_Hangul:
-            any = true;
-            break;
-        case QChar::Script_Common:
-        case QChar::Script_Inherited:
-            break;  // spaces, punctuation, the long-vowel mark, marks
-        default:
-            return false;
-        }
-    }
-    return any;
-}
-
-QString FirstOf(const QStringList& list)
-{
-    return list.isEmpty() ? QString() : list.first();
-}
-
-bool IsWordCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('\'');
-}
-
-// True when `word` stands in `text` as a whole word (or words). Every
-// occurrence is visited once by a Knuth-Morris-Pratt scan, so the check takes
-// time linear in both lengths even when the word occurs at nearly every
-// position ("aaa...a" in "aaaa...a") and only the boundaries differ.
-bool ContainsWord(QStringView text, QStringView word)
-{
-    const qsizetype m = word.size();
-    if (m == 0 || m > text.size())
-        return false;
-    // border[i]: length of the longest proper prefix of word[0..i] that is
-    // also its suffix.
-    std::vector<qsizetype> border(static_cast<size_t>(m), 0);
-    for (qsizetype i = 1, k = 0; i < m; ++i) {
-        while (k > 0 && word[i] != word[k])
-            k = border[static_cast<size_t>(k - 1)];
-        if (word[i] == word[k])
-            ++k;
-        border[static_cast<size_t>(i)] = k;
-    }
-    for (qsizetype i = 0, k = 0; i < text.size(); ++i) {
-        while (k > 0 && text[i] != word[k])
-            k = border[static_cast<size_t>(k - 1)];
-        if (text[i] == word[k])
-            ++k;
-        if (k == m) {
-            const qsizetype at = i + 1 - m;
-            const qsizetype end = i + 1;
-            const bool startsWord = at == 0 || !IsWordCharacter(text[at - 1]);
-            const bool endsWord = end == text.size() || !IsWordCharacter(text[end]);
-            if (startsWord && endsWord)
-                return true;
-            k = border[static_cast<size_t>(k - 1)];
-        }
-    }
-    return false;
-}
 
 // The size a picture declares: what the reader reports from the header,
 // or for a GIF the larger of that and its logical screen, since Qt reports
@@ -151,59 +27,46 @@ QSize DeclaredSize(const QByteArray& bytes, QSize readerSize)
 
 }  // namespace
 
-QString NameLine(const QString& firstName, const QString& lastName)
-{
-    // Apple, Android and most exporters write N before FN, which leaves the
-    // whole formatted name ("Anthony Clark") in FirstName. Adding the last
-    // name to it would print "Anthony Clark Clark", so a first name that
-    // already holds the last name as a word is shown alone.
-    if (!firstName.isEmpty() && ContainsWord(firstName, lastName))
-        return firstName;
-    // Chinese, Japanese and Korean names go family name first, without a
-    // space. Their words are not set apart by spaces, so the formatted name
-    // ("张伟" after N:张;伟) is recognised by starting or ending with the
-    // family name.
-    if (!firstName.isEmpty() && !lastName.isEmpty() && IsEastAsianName(firstName) && IsEastAsianName(lastName)) {
-        if (firstName.startsWith(lastName) || firstName.endsWith(lastName))
-            return firstName;
-        return lastName + firstName;
-    }
-    return firstName + QLatin1Char(' ') + lastName;
-}
-
-card::SheetContent PlaceContact(const vcard::Contact& c)
+card::SheetContent PlaceFields(const CardFields& fields)
 {
     card::SheetContent content;
-    content.name = NameLine(c.FirstName(), c.LastName());
-    content.organisation = OrganisationLine(c.Organization());
-
-    const AddressBlock work{{c.BusinessPostOfficeBox(), c.BusinessExtendedAddress(), c.BusinessAddress1()},
-                            c.BusinessAddress2(), c.BusinessCity(), c.BusinessState(),
-                            c.BusinessCountry(), c.BusinessPostal(), c.BusinessPhones()};
-    const AddressBlock home{{c.HomePostOfficeBox(), c.HomeAddress1()},
-                            c.HomeAddress2(), c.HomeCity(), c.HomeState(),
-                            c.HomeCountry(), c.HomePostal(), c.HomePhones()};
-    const QString workStreet = JoinNonEmpty(work.streetParts);
-    // The work address is shown when it has a street line or a country, and
-    // also when it is the only address there is.
-    const bool business = !workStreet.isEmpty() || !c.BusinessCountry().isEmpty()
-                          || (home.IsEmpty() && !work.IsEmpty());
-    const AddressBlock& block = business ? work : home;
-    content.address1 = business ? workStreet : JoinNonEmpty(block.streetParts);
-    content.address2 = block.address2;
-    content.address3 = JoinNonEmpty({block.city, block.state});
-    content.address4 = block.country;
-    content.address5 = block.postal;
-    content.phone = block.phones.isEmpty() ? c.Mobile() : block.phones.first();
-
-    content.email = FirstOf(c.Emails());
-    content.web = FirstOf(c.Urls());
+    // A card without a name still has its name line: a lone space, so that
+    // the line keeps its height as it always has.
+    content.name = fields.name.isEmpty() ? QStringLiteral(" ") : fields.name;
+    content.organisation = fields.organisation.join(QStringLiteral(", "));
+    QString* const addressSlots[kAddressLines] = {&content.address1, &content.address2, &content.address3,
+                                           &content.address4, &content.address5};
+    for (int k = 0; k < kAddressLines && k < fields.addressLines.size(); ++k)
+        *addressSlots[k] = fields.addressLines[k];
+    content.phone = fields.phone.value;
+    content.email = fields.email;
+    content.web = fields.web;
 
     content.fullPhotoVisible = false;
     content.photoVisible = true;
     content.logoPlaceholderVisible = false;
     content.logoFrameVisible = false;
     return content;
+}
+
+QStringList PlacementWarnings(const CardFields& fields, bool hasPhoto)
+{
+    QStringList warnings;
+    if (fields.IsBlank() && !hasPhoto)
+        warnings.append(QStringLiteral("The contact has nothing to show on a card: no name, organisation, address, "
+                                       "phone, e-mail or web address."));
+    if (fields.addressJoined)
+        warnings.append(QStringLiteral("The address has more lines than the card's %1; some are joined with commas.")
+                            .arg(kAddressLines));
+    return warnings;
+}
+
+card::SheetContent PlaceContact(const vcard::Contact& contact, QStringList* warnings)
+{
+    const CardFields fields = CardFieldsOf(contact);
+    if (warnings)
+        *warnings = PlacementWarnings(fields, !contact.Photo().isEmpty());
+    return PlaceFields(fields);
 }
 
 QImage DecodePhoto(const QByteArray& bytes, const QString& extension, QSize box, QString* error,

@@ -7,29 +7,28 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace batch {
 
-// The card captions and logo-box settings for `contact`, the same on every
-// copy. The business block (street line, second line, city and state,
-// country, postal code, first business phone) is used when its street line
-// or `BusinessCountry` is set, or when the home block is empty; else the
-// home block. The street line joins the post office box, a work address's
-// extended address and the street; the organisation joins its units (ORG
-// Company;Department); both with ", ", as does city and state, and only
-// between parts that are not empty. The telephone falls back to `Mobile`.
-// Only the first e-mail and web address reach the card. The logo
-// placeholder and its frame are hidden and the logo picture shown for every
-// contact. The photo is left null: see DecodePhoto.
-card::SheetContent PlaceContact(const vcard::Contact& contact);
+struct CardFields;
 
-// The name line of a card: first name, a space, last name (a lone space when
-// both are empty). A first name that already holds the last name as a word,
-// as the whole formatted name does, is shown alone. When both names are
-// written in Han, Hiragana, Katakana or Hangul, the family name comes first
-// and no space is put between ("张伟", "田中由紀"); a first name starting or
-// ending with the family name is the formatted name and is shown alone.
-QString NameLine(const QString& firstName, const QString& lastName);
+// The card captions and logo-box settings of a card showing `fields`, the
+// same on every copy: the name line (a lone space when there is no name),
+// the organisation's units joined with ", ", the address lines from the top
+// slot down, the phone, e-mail and web address. The logo placeholder and its
+// frame are hidden and the logo picture shown for every contact. The photo
+// is left null: see DecodePhoto.
+card::SheetContent PlaceFields(const CardFields& fields);
+
+// The same for `contact` (CardFieldsOf). `warnings`, when given, receives
+// what the owner should check on the card (PlacementWarnings).
+card::SheetContent PlaceContact(const vcard::Contact& contact, QStringList* warnings = nullptr);
+
+// What the placement of `fields` warns of: a contact with nothing to show
+// (no field for the card and no photo), an address whose lines had to be
+// joined to fit.
+QStringList PlacementWarnings(const CardFields& fields, bool hasPhoto);
 
 // Most pixels a photo may declare: 40 megapixels (a 7300 x 5500 picture),
 // far beyond what a box of about a hundred pixels can show, and few enough

@@ -78,9 +78,9 @@ QStringList MissingCharacterWarnings(const card::SheetContent& content)
     return MissingCharacterWarnings(check);
 }
 
-QStringList NamedMissingCharacterWarnings(const card::SheetContent& content)
+QStringList NamedMissingCharacterWarnings(const card::SheetContent& content, const QStringList& placementWarnings)
 {
-    QStringList warnings = MissingCharacterWarnings(content);
+    QStringList warnings = placementWarnings + MissingCharacterWarnings(content);
     const QString name = content.name.trimmed();
     if (!name.isEmpty()) {
         for (QString& warning : warnings)
@@ -92,7 +92,8 @@ QStringList NamedMissingCharacterWarnings(const card::SheetContent& content)
 CardPreflight Preflight(const vcard::Contact& contact, card::SheetRenderer& renderer, int dpi)
 {
     CardPreflight preflight;
-    card::SheetContent content = PlaceContact(contact);
+    QStringList placementWarnings;
+    card::SheetContent content = PlaceContact(contact, &placementWarnings);
     const QSize box = LogoBoxPixels(dpi);
     QString photoError;
     content.photo = DecodePhoto(contact.Photo(), contact.PhotoExtension(), box, &photoError);
@@ -114,6 +115,7 @@ CardPreflight Preflight(const vcard::Contact& contact, card::SheetRenderer& rend
     QStringList& warnings = preflight.warnings;
     if (content.name.trimmed().isEmpty())
         warnings.append(QStringLiteral("The card has no name."));
+    warnings += placementWarnings;
     for (const card::LabelCheck& label : check.labels) {
         const QString line = LineName(label.id);
         if (label.clipped) {

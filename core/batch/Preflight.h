@@ -38,8 +38,10 @@ CardPreflight Preflight(const vcard::Contact& contact, card::SheetRenderer& rend
 QStringList MissingCharacterWarnings(const card::CardCheck& check);
 QStringList MissingCharacterWarnings(const card::SheetContent& content);
 
-// MissingCharacterWarnings of `content`, each headed by the contact's name
-// in quotes when it has one, as a run reports them.
-QStringList NamedMissingCharacterWarnings(const card::SheetContent& content);
+// `placementWarnings` (PlacementWarnings), then the MissingCharacterWarnings
+// of `content`, each headed by the contact's name in quotes when it has one,
+// as a run reports them.
+QStringList NamedMissingCharacterWarnings(const card::SheetContent& content,
+                                          const QStringList& placementWarnings = {});
 
 }  // namespace batch

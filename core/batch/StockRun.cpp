@@ -1,5 +1,6 @@
 #include "batch/StockRun.h"
 
+#include "batch/CardFields.h"
 #include "batch/CardVCard.h"
 #include "batch/OutputNames.h"
 #include "batch/Placement.h"
@@ -220,7 +221,10 @@ private:
     {
         for (const report::Error& error : read.errors)
             Raise(entry, contact, kBatchPrefix, error.Description(), kReadLine);
-        auto content = std::make_shared<card::SheetContent>(batch::PlaceContact(read.contact));
+        // The front and the QR code on the back are made from one choice of
+        // the card's fields.
+        const CardFields fields = CardFieldsOf(read.contact);
+        auto content = std::make_shared<card::SheetContent>(PlaceFields(fields));
         const QString extension = read.contact.PhotoExtension();
         try {
             QString error;
@@ -231,9 +235,10 @@ private:
             Raise(entry, contact, kBatchPrefix, report::DescribeCurrentException(), PhotoLine(extension));
         }
         m_run.observer.SheetStarted(entry.result.source, *content);
-        for (const QString& warning : NamedMissingCharacterWarnings(*content))
+        const QStringList placementWarnings = PlacementWarnings(fields, !read.contact.Photo().isEmpty());
+        for (const QString& warning : NamedMissingCharacterWarnings(*content, placementWarnings))
             m_run.observer.WarningAt(entry.result.source, contact, warning);
-        QByteArray code = m_backs ? CardVCard(read.contact) : QByteArray();
+        QByteArray code = m_backs ? CardVCard(fields) : QByteArray();
         // Checked here, where the contact is known: the page is painted
         // once another contact, perhaps of another file, completes it.
         if (!code.isEmpty() && !page::EncodeQr(code)) {

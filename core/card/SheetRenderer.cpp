@@ -704,7 +704,7 @@ void SheetRenderer::Render(QPainter& painter, const SheetContent& content)
     painter.restore();
 }
 
-const LabelCheck* CardCheck::Label(ElementId id) const
+const LabelCheck* CardCheck::Label(ElementId id) const&
 {
     for (const LabelCheck& label : labels) {
         if (label.id == id)

@@ -38,7 +38,11 @@ struct CardCheck {
     QSize photoSize;         // the content's photo; invalid without one
     QSize logoBox;           // the logo box, in pixels at the renderer's dpi
 
-    const LabelCheck* Label(ElementId id) const;
+    // The check of element `id`, or nullptr. The pointer points into this
+    // CardCheck, so it is only handed out by a check that outlives the call:
+    // Check(content).Label(id) does not compile.
+    const LabelCheck* Label(ElementId id) const&;
+    const LabelCheck* Label(ElementId id) const&& = delete;
 };
 
 // Paints the sheet of six business cards (CardTemplate.h) with a contact's

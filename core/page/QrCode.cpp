@@ -10,15 +10,41 @@
 
 namespace page {
 
+namespace {
+
+// ECI assignment number of UTF-8.
+constexpr unsigned kEciUtf8 = 26;
+
+bool IsAscii(const QByteArray& data)
+{
+    return std::all_of(data.begin(), data.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The symbol of `data` at `level`: with the UTF-8 marker (ECI 26) ahead of
+// the bytes when they are not plain ASCII, since readers without it guess the
+// encoding of 8-bit data, often as Shift JIS or Latin-1.
+QRcode* Encode(const QByteArray& data, QRecLevel level)
+{
+    const std::unique_ptr<QRinput, decltype(&QRinput_free)> input(QRinput_new2(0, level), &QRinput_free);
+    if (!input)
+        return nullptr;
+    if (!IsAscii(data) && QRinput_appendECIheader(input.get(), kEciUtf8) != 0)
+        return nullptr;
+    if (QRinput_append(input.get(), QR_MODE_8, static_cast<int>(data.size()),
+                       reinterpret_cast<const unsigned char*>(data.constData()))
+        != 0)
+        return nullptr;
+    return QRcode_encodeInput(input.get());
+}
+
+}  // namespace
+
 std::optional<QrSymbol> EncodeQr(const QByteArray& data)
 {
     if (data.isEmpty())
         return std::nullopt;
     for (QRecLevel level : {QR_ECLEVEL_M, QR_ECLEVEL_L}) {
-        const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-            QRcode_encodeData(static_cast<int>(data.size()), reinterpret_cast<const unsigned char*>(data.constData()),
-                              0, level),
-            &QRcode_free);
+        const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(Encode(data, level), &QRcode_free);
         if (!code)
             continue;
         QrSymbol symbol;

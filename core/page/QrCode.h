@@ -18,9 +18,10 @@ struct QrSymbol {
     bool Dark(int x, int y) const { return modules[static_cast<size_t>(y) * size + x]; }
 };
 
-// Encodes `data` as bytes (8-bit mode) with medium error correction, or
-// low when that is what lets it fit; nothing when the data is too long for
-// any QR code (about 2,900 bytes) or encoding fails.
+// Encodes `data` as bytes (8-bit mode, marked as UTF-8 when it is not plain
+// ASCII) with medium error correction, or low when that is what lets it fit;
+// nothing when the data is too long for any QR code (about 2,900 bytes) or
+// encoding fails.
 std::optional<QrSymbol> EncodeQr(const QByteArray& data);
 
 // Modules that must stay light around a symbol for readers to find it.

@@ -1,10 +1,67 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace vcard {
+
+// The kinds a TEL, ADR, EMAIL or LABEL is marked with: the words of its TYPE
+// parameters, and vCard 2.1's bare parameters (TEL;WORK;FAX).
+enum Kind : unsigned {
+    kKindWork = 1,
+    kKindHome = 2,
+    kKindCell = 4,
+    kKindFax = 8,
+    kKindPager = 16,
+    kKindVoice = 32,
+};
+
+// How strongly a property is preferred: PREF=1 (vCard 4.0) is the most
+// preferred, PREF=100 the least; TYPE=PREF (vCard 3.0) and a bare PREF (2.1)
+// count as 1. A property without any of these comes after every marked one.
+inline constexpr int kNotPreferred = 101;
+
+// The parts of the structured name (N), as written.
+struct NameParts {
+    QString family;
+    QString given;
+    QString additional;
+    QString prefixes;
+    QString suffixes;
+
+    bool IsEmpty() const;
+};
+
+// One postal address as the card needs it: the seven components of ADR as
+// written (a line break inside a component stays '\n'), the ISO country code
+// a CC parameter or an Apple X-ABADR line gives, and the formatted label (a
+// LABEL parameter of the ADR, or a LABEL property of the same kind) with its
+// line breaks.
+struct PostalAddress {
+    QString postOfficeBox;
+    QString extended;
+    QString street;
+    QString locality;
+    QString region;
+    QString postcode;
+    QString country;
+    QString countryCode;
+    QString label;
+    unsigned kinds = 0;
+    int preference = kNotPreferred;
+
+    // True when every component is blank (the label is no component).
+    bool IsEmpty() const;
+};
+
+// A telephone number or e-mail address with its kinds and preference.
+struct ContactValue {
+    QString value;
+    unsigned kinds = 0;
+    int preference = kNotPreferred;
+};
 
 // The flat record of one contact as the reader understood it. Text members
 // start empty; list members are empty lists. `Photo` holds the decoded bytes
@@ -55,6 +112,22 @@ public:
     QUORLIN_CONTACT_TEXT(HomePostOfficeBox)
     QUORLIN_CONTACT_TEXT(Filename)
 
+    // What the card is made from, beside the members above (which keep the
+    // flat record's rules): the formatted name (FN) and the structured name
+    // (N) each as the best of their lines (see VCardReader.h), the
+    // organisation's units, and every address, telephone number and e-mail
+    // address in file order with its kinds and preference.
+    QUORLIN_CONTACT_TEXT(FormattedName)
+    const NameParts& StructuredName() const { return m_StructuredName; }
+    void SetStructuredName(const NameParts& parts) { m_StructuredName = parts; }
+    QUORLIN_CONTACT_LIST(OrganizationUnits)
+    const QList<PostalAddress>& Addresses() const { return m_Addresses; }
+    QList<PostalAddress>& Addresses() { return m_Addresses; }
+    const QList<ContactValue>& PhoneNumbers() const { return m_PhoneNumbers; }
+    QList<ContactValue>& PhoneNumbers() { return m_PhoneNumbers; }
+    const QList<ContactValue>& EmailAddresses() const { return m_EmailAddresses; }
+    QList<ContactValue>& EmailAddresses() { return m_EmailAddresses; }
+
 #undef QUORLIN_CONTACT_TEXT
 #undef QUORLIN_CONTACT_LIST
 
@@ -68,6 +141,27 @@ private:
     QString m_HomeFax, m_Mobile, m_Pager;
     QString m_BusinessPostOfficeBox, m_BusinessExtendedAddress, m_HomePostOfficeBox;
     QString m_Filename;
+    QString m_FormattedName;
+    NameParts m_StructuredName;
+    QStringList m_OrganizationUnits;
+    QList<PostalAddress> m_Addresses;
+    QList<ContactValue> m_PhoneNumbers;
+    QList<ContactValue> m_EmailAddresses;
 };
+
+inline bool NameParts::IsEmpty() const
+{
+    return family.trimmed().isEmpty() && given.trimmed().isEmpty() && additional.trimmed().isEmpty()
+           && prefixes.trimmed().isEmpty() && suffixes.trimmed().isEmpty();
+}
+
+inline bool PostalAddress::IsEmpty() const
+{
+    for (const QString* part : {&postOfficeBox, &extended, &street, &locality, &region, &postcode, &country}) {
+        if (!part->trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
 
 }  // namespace vcard

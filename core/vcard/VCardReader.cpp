@@ -399,9 +399,10 @@ Components SplitStructured(QStringView text)
 }
 
 // Decodes the escapes of text values: \, \; \: and \\ give the character,
-// \n and \N a space (a card line has no room for a line break). Any other
-// backslash is kept as written, so Windows paths in notes survive.
-QString Unescape(QStringView text)
+// \n and \N `lineBreak` (a space for the flat record: a card line has no room
+// for a line break). Any other backslash is kept as written, so Windows paths
+// in notes survive.
+QString Unescape(QStringView text, QChar lineBreak = u' ')
 {
     if (!text.contains(u'\\'))
         return text.toString();
@@ -418,7 +419,7 @@ QString Unescape(QStringView text)
             result += next;
             ++i;
         } else if (next == u'n' || next == u'N') {
-            result += u' ';
+            result += lineBreak;
             ++i;
         } else {
             result += c;
@@ -583,6 +584,8 @@ enum class Rule {
     Note,
     Address,
     Phone,
+    Label,
+    AppleCountryCode,
 };
 
 // The property name of a base name (the name part before its first ";"),
@@ -617,6 +620,8 @@ Rule Classify(QStringView property, bool hasParameters)
         {u"NOTE", Rule::Note, Rule::Note},
         {u"ADR", Rule::Address, Rule::Address},
         {u"TEL", Rule::Phone, Rule::Phone},
+        {u"LABEL", Rule::Label, Rule::Label},
+        {u"X-ABADR", Rule::AppleCountryCode, Rule::AppleCountryCode},
     };
     for (const auto& rule : kRules) {
         if (property.compare(rule.name, Qt::CaseInsensitive) == 0)
@@ -625,36 +630,130 @@ Rule Classify(QStringView property, bool hasParameters)
     return Rule::None;
 }
 
-// The kinds a TEL, ADR or EMAIL line is marked with, as whole words: the
-// values of TYPE parameters (TYPE=WORK, TYPE=work,voice, TYPE="work,voice",
-// TYPE=WORK;TYPE=FAX) and vCard 2.1's bare parameters (TEL;WORK;FAX). Other
-// parameters (a label "Network", ...) mark nothing.
-enum TypeFlag : unsigned {
-    kTypeWork = 1,
-    kTypeFax = 2,
-    kTypeCell = 4,
-    kTypePager = 8,
+// The kinds a TEL, ADR, EMAIL or LABEL line is marked with, as whole words:
+// the values of TYPE parameters (TYPE=WORK, TYPE=work,voice,
+// TYPE="work,voice", TYPE=WORK;TYPE=FAX) and vCard 2.1's bare parameters
+// (TEL;WORK;FAX); and how strongly it is preferred: PREF=n, or the word PREF
+// among them. Other parameters (a label "Network", ...) mark nothing.
+struct Marks {
+    unsigned kinds = 0;
+    int preference = kNotPreferred;
 };
 
-unsigned TypeFlags(QStringView name)
+Marks MarksOf(QStringView name)
 {
     static constexpr struct {
         QStringView word;
-        TypeFlag flag;
-    } kWords[] = {{u"WORK", kTypeWork}, {u"FAX", kTypeFax}, {u"CELL", kTypeCell}, {u"PAGER", kTypePager}};
-    unsigned flags = 0;
+        Kind kind;
+    } kWords[] = {{u"WORK", kKindWork}, {u"HOME", kKindHome}, {u"CELL", kKindCell}, {u"FAX", kKindFax},
+                  {u"PAGER", kKindPager}, {u"VOICE", kKindVoice}};
+    Marks marks;
     ForEachParameter(name, [&](QStringView key, QStringView value) {
+        if (!key.isNull() && key.compare(u"PREF", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const int rank = StripQuotes(value).toInt(&ok);
+            if (ok && rank >= 1 && rank <= 100)
+                marks.preference = qMin(marks.preference, rank);
+            return;
+        }
         if (!key.isNull() && key.compare(u"TYPE", Qt::CaseInsensitive) != 0)
             return;
         for (QStringView word : StripQuotes(value).tokenize(u',')) {
             word = TrimBlanks(StripQuotes(TrimBlanks(word)));
+            if (word.compare(u"PREF", Qt::CaseInsensitive) == 0)
+                marks.preference = 1;
             for (const auto& known : kWords) {
                 if (word.compare(known.word, Qt::CaseInsensitive) == 0)
-                    flags |= known.flag;
+                    marks.kinds |= known.kind;
             }
         }
     });
-    return flags;
+    return marks;
+}
+
+// The value of the parameter `key` (the first one), unquoted, with the
+// circumflex escapes of parameter values decoded (^n a line break, ^' a
+// double quote, ^^ a circumflex). Null when there is none.
+QString ParameterValue(QStringView name, QStringView key)
+{
+    QString found;
+    ForEachParameter(name, [&](QStringView parameterKey, QStringView value) {
+        if (!found.isNull() || parameterKey.isNull() || parameterKey.compare(key, Qt::CaseInsensitive) != 0)
+            return;
+        const QStringView raw = StripQuotes(value);
+        found = QString(raw.size(), Qt::Uninitialized);
+        found.resize(0);
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] == u'^' && i + 1 < raw.size()) {
+                const QChar next = raw[i + 1];
+                if (next == u'n' || next == u'N') {
+                    found += u'\n';
+                    ++i;
+                    continue;
+                }
+                if (next == u'\'') {
+                    found += u'"';
+                    ++i;
+                    continue;
+                }
+                if (next == u'^') {
+                    found += u'^';
+                    ++i;
+                    continue;
+                }
+            }
+            found += raw[i];
+        }
+    });
+    return found;
+}
+
+// True when a line of `name` carries a LANGUAGE parameter: one of several
+// alternatives (ALTID) in another language than the card's own.
+bool HasLanguage(QStringView name)
+{
+    return !ParameterValue(name, u"LANGUAGE").isNull();
+}
+
+// The group of a property name: item1 for item1.ADR; empty without one.
+QStringView GroupOf(QStringView base)
+{
+    const qsizetype dot = base.lastIndexOf(u'.');
+    return dot < 0 ? QStringView() : base.first(dot);
+}
+
+// Where the value of an ADR line starts. A LABEL parameter written without
+// quotes may hold colons ("ADR;LABEL=Unit 5: Harbour Road^nLeeds:;;..."), so
+// the first colon can lie inside the parameters. When the line is an ADR
+// whose parameters hold an unquoted LABEL=, the value starts after the last
+// colon that still leaves the seven components of an address behind it.
+// Every other line: after `colon`, the first colon outside quotes.
+qsizetype AddressValueStart(QStringView line, qsizetype colon)
+{
+    const QStringView name = line.first(colon);
+    const qsizetype semicolon = name.indexOf(u';');
+    if (semicolon < 0 || PropertyName(TrimSpaces(name.first(semicolon))).compare(u"ADR", Qt::CaseInsensitive) != 0)
+        return colon;
+    const qsizetype label = name.indexOf(QStringLiteral("LABEL="), 0, Qt::CaseInsensitive);
+    if (label < 0 || (label + 6 < name.size() && name[label + 6] == u'"'))
+        return colon;
+    const auto components = [](QStringView value) {
+        qsizetype count = 1;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            if (value[i] == u'\\')
+                ++i;
+            else if (value[i] == u';')
+                ++count;
+        }
+        return count;
+    };
+    qsizetype best = colon;
+    for (qsizetype at = line.indexOf(u':', colon + 1); at >= 0; at = line.indexOf(u':', at + 1)) {
+        if (components(line.sliced(at + 1)) < 7)
+            break;
+        best = at;
+    }
+    return best;
 }
 
 bool IsPhotoProperty(QStringView base)
@@ -776,8 +875,26 @@ private:
     const QString& FallbackCharset();
     QString DecodeQuotedPrintable(QStringView text, QStringView charset);
     qsizetype ReadPhoto(QStringView name, QStringView value, qsizetype lineEnd, qsizetype end);
-    void ReadAddress(QStringView name, QStringView value);
+    void ReadAddress(QStringView name, QStringView base, QStringView value);
     void ReadPhone(QStringView name, QStringView value);
+    void ReadCardName(Rule rule, QStringView name, QStringView value);
+    void Finish();
+
+    // Which of several lines of one property the card takes: one without a
+    // LANGUAGE parameter (the card's own language, of ALTID alternatives)
+    // before one with it, then the more preferred, then the first.
+    struct Rank {
+        bool language = true;
+        int preference = kNotPreferred + 1;
+        bool operator<(const Rank& other) const
+        {
+            return language != other.language ? !language : preference < other.preference;
+        }
+    };
+    static Rank RankOf(QStringView name)
+    {
+        return Rank{HasLanguage(name), MarksOf(name).preference};
+    }
 
     QStringView m_text;
     CharsetDecoder& m_decoder;
@@ -786,6 +903,13 @@ private:
     CardExtent m_card;
     std::optional<QString> m_cardCharset;   // looked up when first needed
     std::optional<report::Error> m_photoError;
+
+    std::optional<Rank> m_formattedNameRank;
+    std::optional<Rank> m_structuredNameRank;
+    std::optional<Rank> m_organizationRank;
+    QList<QString> m_addressGroups;                   // the group of each of m_contact's Addresses()
+    QList<PostalAddress> m_labels;                    // LABEL properties: kinds, preference, label
+    QList<std::pair<QString, QString>> m_countryCodes; // X-ABADR: group, value
 };
 
 // The charset for encoded bytes whose own line names none: the sole charset
@@ -834,9 +958,10 @@ void CardReader::Read(const CardExtent& card)
         }
         if (depth > 0)
             continue;
-        const qsizetype colon = FindNameEnd(line);
+        qsizetype colon = FindNameEnd(line);
         if (colon < 0)
             continue;
+        colon = AddressValueStart(line, colon);
         const QStringView name = line.first(colon);
         const QStringView trimmedName = TrimSpaces(name);
         if (trimmedName.isEmpty())
@@ -886,19 +1011,23 @@ void CardReader::Read(const CardExtent& card)
             break;
         case Rule::FormattedName:
             m_contact.SetFirstName(TextValue(value));
+            ReadCardName(rule, name, value);
             break;
         case Rule::Name: {
             const Components parts = SplitStructured(TrimSpaces(value));
             m_contact.SetLastName(TextValue(parts[0]));
             if (parts.size() > 1)
                 m_contact.SetFirstName(TextValue(parts[1]));
+            ReadCardName(rule, name, value);
             break;
         }
         case Rule::WholeOrganization:
             m_contact.SetOrganization(TextValue(value));
+            ReadCardName(rule, name, value);
             break;
         case Rule::FirstOrganizationUnit:
             m_contact.SetOrganization(TextValue(SplitStructured(TrimSpaces(value))[0]));
+            ReadCardName(rule, name, value);
             break;
         case Rule::Birthday:
             m_contact.SetBirthday(TextValue(value));
@@ -918,8 +1047,11 @@ void CardReader::Read(const CardExtent& card)
             QString email = TextValue(value);
             if (StartsWithNoCase(email, u"mailto:"))
                 email = TrimSpaces(QStringView(email).sliced(7)).toString();
-            if (!email.isEmpty())
+            if (!email.isEmpty()) {
                 m_contact.AppendEmails(email);
+                const Marks marks = MarksOf(name);
+                m_contact.EmailAddresses().append(ContactValue{email, marks.kinds, marks.preference});
+            }
             break;
         }
         case Rule::Url: {
@@ -935,11 +1067,101 @@ void CardReader::Read(const CardExtent& card)
             break;
         }
         case Rule::Address:
-            ReadAddress(name, value);
+            ReadAddress(name, base, value);
             break;
         case Rule::Phone:
             ReadPhone(name, value);
             break;
+        case Rule::Label: {
+            PostalAddress label;
+            const Marks marks = MarksOf(name);
+            label.kinds = marks.kinds;
+            label.preference = marks.preference;
+            label.label = RemoveCarriageReturns(Unescape(TrimSpaces(value), u'\n')).trimmed();
+            if (!label.label.isEmpty())
+                m_labels.append(label);
+            break;
+        }
+        case Rule::AppleCountryCode:
+            m_countryCodes.append({GroupOf(base).toString(), TextValue(value)});
+            break;
+        }
+    }
+    Finish();
+}
+
+// FN, N and ORG as the card takes them: of several lines the best by Rank,
+// and never an empty one.
+void CardReader::ReadCardName(Rule rule, QStringView name, QStringView value)
+{
+    const Rank rank = RankOf(name);
+    switch (rule) {
+    case Rule::FormattedName: {
+        const QString formatted = TextValue(value);
+        if (formatted.trimmed().isEmpty() || (m_formattedNameRank && !(rank < *m_formattedNameRank)))
+            return;
+        m_formattedNameRank = rank;
+        m_contact.SetFormattedName(formatted.trimmed());
+        return;
+    }
+    case Rule::Name: {
+        const Components parts = SplitStructured(TrimSpaces(value));
+        const auto part = [&parts](qsizetype k) {
+            return k < parts.size() ? TextValue(parts[k]).trimmed() : QString();
+        };
+        const NameParts read{part(0), part(1), part(2), part(3), part(4)};
+        if (read.IsEmpty() || (m_structuredNameRank && !(rank < *m_structuredNameRank)))
+            return;
+        m_structuredNameRank = rank;
+        m_contact.SetStructuredName(read);
+        return;
+    }
+    default: {
+        QStringList units;
+        for (QStringView unit : SplitStructured(TrimSpaces(value))) {
+            const QString text = TextValue(unit).trimmed();
+            if (!text.isEmpty())
+                units.append(text);
+        }
+        if (units.isEmpty() || (m_organizationRank && !(rank < *m_organizationRank)))
+            return;
+        m_organizationRank = rank;
+        m_contact.SetOrganizationUnits(units);
+        return;
+    }
+    }
+}
+
+// After the card's last line: LABEL properties join the first address of
+// their kind that has no label, or stand as an address of their own; an
+// Apple X-ABADR line gives the country code of the address in its group
+// when it is one (some writers put other text there).
+void CardReader::Finish()
+{
+    QList<PostalAddress>& addresses = m_contact.Addresses();
+    const auto kindOf = [](unsigned kinds) { return kinds & (kKindWork | kKindHome); };
+    for (const PostalAddress& label : std::as_const(m_labels)) {
+        bool placed = false;
+        for (PostalAddress& address : addresses) {
+            if (address.label.isEmpty() && kindOf(address.kinds) == kindOf(label.kinds)) {
+                address.label = label.label;
+                placed = true;
+                break;
+            }
+        }
+        if (!placed) {
+            addresses.append(label);
+            m_addressGroups.append(QString());
+        }
+    }
+    for (const auto& [group, code] : std::as_const(m_countryCodes)) {
+        const bool isCode = code.size() == 2 && code[0].isLetter() && code[0].unicode() < 128
+                            && code[1].isLetter() && code[1].unicode() < 128;
+        if (!isCode || group.isEmpty())
+            continue;
+        for (qsizetype k = 0; k < addresses.size() && k < m_addressGroups.size(); ++k) {
+            if (m_addressGroups[k].compare(group, Qt::CaseInsensitive) == 0 && addresses[k].countryCode.isEmpty())
+                addresses[k].countryCode = code.toUpper();
         }
     }
 }
@@ -1033,22 +1255,49 @@ qsizetype CardReader::ReadPhoto(QStringView name, QStringView value, qsizetype l
 // members of their own.
 // An address replaces the whole earlier one of its kind, so that two
 // addresses never mix; one with every component empty is no address.
-void CardReader::ReadAddress(QStringView name, QStringView value)
+void CardReader::ReadAddress(QStringView name, QStringView base, QStringView value)
 {
     const Components parts = SplitStructured(TrimSpaces(value));
     bool empty = true;
     for (QStringView part : parts)
         empty = empty && TrimBlanks(part).isEmpty();
+    const auto part = [&parts](qsizetype k) { return k < parts.size() ? parts[k] : QStringView(); };
+
+    // The address as written, for the card, also when only its label is
+    // given.
+    PostalAddress address;
+    const auto component = [&part](qsizetype k) {
+        QString text = RemoveCarriageReturns(Unescape(part(k), u'\n'));
+        text.replace(QStringLiteral("=0D"), QStringLiteral(" "));
+        return text.trimmed();
+    };
+    address.postOfficeBox = component(0);
+    address.extended = component(1);
+    address.street = component(2);
+    address.locality = component(3);
+    address.region = component(4);
+    address.postcode = component(5);
+    address.country = component(6);
+    const Marks marks = MarksOf(name);
+    address.kinds = marks.kinds;
+    address.preference = marks.preference;
+    address.countryCode = ParameterValue(name, u"CC").trimmed().toUpper();
+    const QString label = ParameterValue(name, u"LABEL");
+    if (!label.isNull())
+        address.label = label.trimmed();
+    if (!empty || !address.label.isEmpty()) {
+        m_contact.Addresses().append(address);
+        m_addressGroups.append(GroupOf(base).toString());
+    }
     if (empty)
         return;
-    const auto part = [&parts](qsizetype k) { return k < parts.size() ? parts[k] : QStringView(); };
     const auto clean = [](QStringView component) {
         QString line = Unescape(component);
         line.replace(QStringLiteral("=0D"), QStringLiteral(" "));
         return line;
     };
     Contact& c = m_contact;
-    if (TypeFlags(name) & kTypeWork) {
+    if (MarksOf(name).kinds & kKindWork) {
         c.SetBusinessPostOfficeBox(clean(part(0)));
         c.SetBusinessExtendedAddress(clean(part(1)));
         c.SetBusinessAddress1(clean(part(2)));
@@ -1105,14 +1354,16 @@ void CardReader::ReadPhone(QStringView name, QStringView value)
     if (TrimBlanks(number).isEmpty())
         return;
     Contact& c = m_contact;
-    const unsigned kinds = TypeFlags(name);
-    if (kinds & kTypeFax)
+    const Marks marks = MarksOf(name);
+    c.PhoneNumbers().append(ContactValue{number, marks.kinds, marks.preference});
+    const unsigned kinds = marks.kinds;
+    if (kinds & kKindFax)
         c.SetHomeFax(number);
-    else if (kinds & kTypeCell)
+    else if (kinds & kKindCell)
         c.SetMobile(number);
-    else if (kinds & kTypePager)
+    else if (kinds & kKindPager)
         c.SetPager(number);
-    else if (kinds & kTypeWork)
+    else if (kinds & kKindWork)
         c.AppendBusinessPhones(number);
     else
         c.AppendHomePhones(number);

@@ -225,6 +225,24 @@ TEST_F(DesktopWindowTest, WarningsGoToTheSummaryDetailsOnly)
     EXPECT_TRUE(window.RunWarnings().isEmpty());
 }
 
+// A contact with nothing for the card converts (six blank cards are what it
+// gives) but is no clean success: the summary's details say so.
+TEST_F(DesktopWindowTest, AContactWithNothingToShowIsAWarningInTheSummary)
+{
+    const QString out = Folder(QStringLiteral("out"));
+    const QString blank = Write(QStringLiteral("in/blank.vcf"), "BEGIN:VCARD\r\nNOTE:only a note\r\nEND:VCARD\r\n");
+    MainWindow& window = OpenWindow();
+    SetEntries({blank});
+    Find<QLineEdit>("Text1")->setText(out + QLatin1Char('/'));
+    m_messages.SetNextDetailedAnswer({-1, false});
+    RunBatch(window);
+    ASSERT_EQ(m_messages.Boxes().size(), 1);
+    const QString details = m_messages.Boxes()[0].detailed.detailedText;
+    EXPECT_TRUE(details.startsWith(blank + QStringLiteral(", contact 1: warning: "))) << details.toStdString();
+    EXPECT_TRUE(details.contains(QStringLiteral("nothing to show"))) << details.toStdString();
+    EXPECT_EQ(window.RunWarnings().size(), 1);
+}
+
 // The error box keeps its text and names the file and contact; checking
 // "Don't show further errors in this run" collects the rest; "Done." then
 // sums up, lists every error with its file and opens the output folder.

@@ -1,186 +1,255 @@
 #include "batch/Placement.h"
+#include "vcard/VCardReader.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
 
 namespace {
 
-using vcard::Contact;
-
-struct PlacementCase {
-    const char* name;
-    std::function<void(Contact&)> fill;
-    // name, organisation, address lines 1 to 5, phone, e-mail, web
-    std::array<const char*, 10> expected;
-};
-
-// A contact with both blocks filled, so each case shows which one wins.
-Contact BothBlocks()
+// The card of a contact written as the lines of one vCard 3.0.
+card::SheetContent CardOf(const char* lines, QStringList* warnings = nullptr)
 {
-    Contact c;
-    c.SetFirstName(QStringLiteral("Ann"));
-    c.SetLastName(QStringLiteral("Lee"));
-    c.SetOrganization(QStringLiteral("Acme"));
-    c.SetBusinessAddress1(QStringLiteral("1 Work St"));
-    c.SetBusinessAddress2(QStringLiteral("Floor 2"));
-    c.SetBusinessCity(QStringLiteral("Austin"));
-    c.SetBusinessState(QStringLiteral("TX"));
-    c.SetBusinessCountry(QStringLiteral("USA"));
-    c.SetBusinessPostal(QStringLiteral("73301"));
-    c.SetBusinessPhones({QStringLiteral("111"), QStringLiteral("112")});
-    c.SetHomeAddress1(QStringLiteral("9 Home Rd"));
-    c.SetHomeAddress2(QStringLiteral("Flat 3"));
-    c.SetHomeCity(QStringLiteral("Boston"));
-    c.SetHomeState(QStringLiteral("MA"));
-    c.SetHomeCountry(QStringLiteral("Canada"));
-    c.SetHomePostal(QStringLiteral("02101"));
-    c.SetHomePhones({QStringLiteral("222")});
-    c.SetMobile(QStringLiteral("333"));
-    c.SetEmails({QStringLiteral("a@x.example"), QStringLiteral("b@x.example")});
-    c.SetUrls({QStringLiteral("https://x.example"), QStringLiteral("https://y.example")});
-    return c;
+    const QByteArray text = QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\n") + lines + "END:VCARD\r\n";
+    const vcard::FileReading read = vcard::ReadVCardBytes(text, QStringLiteral("case.vcf"));
+    EXPECT_EQ(read.contacts.size(), 1);
+    return read.contacts.isEmpty() ? card::SheetContent() : batch::PlaceContact(read.contacts[0].contact, warnings);
 }
 
-const PlacementCase kCases[] = {
-    {"Business street selects the business block; only first phone, e-mail and web address",
-     [](Contact&) {},
-     {"Ann Lee", "Acme", "1 Work St", "Floor 2", "Austin, TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
-    {"Business country alone still selects the business block",
-     [](Contact& c) { c.SetBusinessAddress1({}); },
-     {"Ann Lee", "Acme", "", "Floor 2", "Austin, TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
-    {"Without business street and country the home block is used",
-     [](Contact& c) { c.SetBusinessAddress1({}); c.SetBusinessCountry({}); },
-     {"Ann Lee", "Acme", "9 Home Rd", "Flat 3", "Boston, MA", "Canada", "02101", "222", "a@x.example", "https://x.example"}},
-    {"City without state has no stray comma",
-     [](Contact& c) { c.SetBusinessState({}); },
-     {"Ann Lee", "Acme", "1 Work St", "Floor 2", "Austin", "USA", "73301", "111", "a@x.example", "https://x.example"}},
-    {"State without city has no leading comma",
-     [](Contact& c) { c.SetBusinessCity({}); },
-     {"Ann Lee", "Acme", "1 Work St", "Floor 2", "TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
-    {"A blank city counts as empty",
-     [](Contact& c) { c.SetBusinessCity(QStringLiteral(" ")); },
-     {"Ann Lee", "Acme", "1 Work St", "Floor 2", "TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
-    {"Work extended address and post office box join the street line",
-     [](Contact& c) { c.SetBusinessExtendedAddress(QStringLiteral("Suite 400")); c.SetBusinessPostOfficeBox(QStringLiteral("PO Box 7")); },
-     {"Ann Lee", "Acme", "PO Box 7, Suite 400, 1 Work St", "Floor 2", "Austin, TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
-    {"Work extended address alone selects the business block",
-     [](Contact& c) { c.SetBusinessAddress1({}); c.SetBusinessCountry({}); c.SetBusinessExtendedAddress(QStringLiteral("Suite 400")); },
-     {"Ann Lee", "Acme", "Suite 400", "Floor 2", "Austin, TX", "", "73301", "111", "a@x.example", "https://x.example"}},
-    {"Home post office box joins the home street line",
-     [](Contact& c) { c.SetBusinessAddress1({}); c.SetBusinessCountry({}); c.SetHomePostOfficeBox(QStringLiteral("P.O. Box 101")); },
-     {"Ann Lee", "Acme", "P.O. Box 101, 9 Home Rd", "Flat 3", "Boston, MA", "Canada", "02101", "222", "a@x.example", "https://x.example"}},
-    {"A work address without street or country is shown when there is no home address",
-     [](Contact& c) {
-         c.SetBusinessAddress1({}); c.SetBusinessCountry({});
-         for (auto set : {&Contact::SetHomeAddress1, &Contact::SetHomeAddress2, &Contact::SetHomeCity, &Contact::SetHomeState,
-                          &Contact::SetHomeCountry, &Contact::SetHomePostal})
-             (c.*set)({});
-     },
-     {"Ann Lee", "Acme", "", "Floor 2", "Austin, TX", "", "73301", "111", "a@x.example", "https://x.example"}},
-    {"Organisation units are joined with a comma, empty units dropped",
-     [](Contact& c) { c.SetOrganization(QStringLiteral("IBM;;Accounting;")); },
-     {"Ann Lee", "IBM, Accounting", "1 Work St", "Floor 2", "Austin, TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
-    {"An organisation with a trailing semicolon loses it",
-     [](Contact& c) { c.SetOrganization(QStringLiteral("Smith Auto Repair;")); },
-     {"Ann Lee", "Smith Auto Repair", "1 Work St", "Floor 2", "Austin, TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
-    {"Neither city nor state gives an empty line",
-     [](Contact& c) { c.SetBusinessCity({}); c.SetBusinessState({}); },
-     {"Ann Lee", "Acme", "1 Work St", "Floor 2", "", "USA", "73301", "111", "a@x.example", "https://x.example"}},
-    {"No business phone falls back to the mobile, not the home phone",
-     [](Contact& c) { c.SetBusinessPhones({}); },
-     {"Ann Lee", "Acme", "1 Work St", "Floor 2", "Austin, TX", "USA", "73301", "333", "a@x.example", "https://x.example"}},
-    {"Home block without home phone falls back to the mobile",
-     [](Contact& c) { c.SetBusinessAddress1({}); c.SetBusinessCountry({}); c.SetHomePhones({}); },
-     {"Ann Lee", "Acme", "9 Home Rd", "Flat 3", "Boston, MA", "Canada", "02101", "333", "a@x.example", "https://x.example"}},
-    {"No phone and no mobile give an empty phone line",
-     [](Contact& c) { c.SetBusinessPhones({}); c.SetMobile({}); },
-     {"Ann Lee", "Acme", "1 Work St", "Floor 2", "Austin, TX", "USA", "73301", "", "a@x.example", "https://x.example"}},
-    {"Empty name gives a single space; no e-mail or web address gives empty lines",
-     [](Contact& c) { c.SetFirstName({}); c.SetLastName({}); c.SetEmails({}); c.SetUrls({}); },
-     {" ", "Acme", "1 Work St", "Floor 2", "Austin, TX", "USA", "73301", "111", "", ""}},
-    {"A last name alone keeps the leading space",
-     [](Contact& c) { c.SetFirstName({}); },
-     {" Lee", "Acme", "1 Work St", "Floor 2", "Austin, TX", "USA", "73301", "111", "a@x.example", "https://x.example"}},
-};
-
-TEST(Placement, NameLineNeverRepeatsTheLastName)
+QStringList AddressLinesOf(const card::SheetContent& content)
 {
-    struct {
-        const char* first;
-        const char* last;
+    return {content.address1, content.address2, content.address3, content.address4, content.address5};
+}
+
+// The name line is the name as its owner wrote it: FN when there is one,
+// whatever the order of FN and N, else N composed.
+TEST(Placement, NameIsTheFormattedNameElseTheComposedOne)
+{
+    const struct {
+        const char* name;
+        const char* lines;
         const char* expected;
-    } const cases[] = {
-        {"Ann", "Lee", "Ann Lee"},
-        {"Anthony Clark", "Clark", "Anthony Clark"},          // FN after N: the whole name
-        {"Zhang Wei", "Zhang", "Zhang Wei"},                  // family name first
-        {"Dr. Anne van der Berg Jr.", "van der Berg", "Dr. Anne van der Berg Jr."},
-        {"Clarkson", "Clark", "Clarkson Clark"},              // only whole words count
-        {"Mary-Clark", "Clark", "Mary-Clark Clark"},
-        {"Clark-Clark Clark", "Clark", "Clark-Clark Clark"},  // a whole word after failed matches
-        {"Anan Ana", "Ana", "Anan Ana"},                      // overlapping occurrences
-        {"Ana", "Anan", "Ana Anan"},                          // last name longer than first
-        {"", "Lee", " Lee"},
-        {"Ann", "", "Ann "},
-        {"", "", " "},
-        // Chinese, Japanese and Korean names: family name first, no space.
-        {"伟", "张", "张伟"},
-        {"由紀", "田中", "田中由紀"},
-        {"ゆき", "たなか", "たなかゆき"},
-        {"ユキ", "タナカ", "タナカユキ"},
-        {"민준", "김", "김민준"},
-        {"张伟", "张", "张伟"},              // FN after N: the whole name
-        {"田中 由紀", "田中", "田中 由紀"},
-        {"김민준", "김", "김민준"},
-        {"Wei", "张", "Wei 张"},             // mixed scripts keep the described order
-        {"伟", "Zhang", "伟 Zhang"},
-        {"Анна", "Иванова", "Анна Иванова"},
+    } cases[] = {
+        {"FN after N (Google, Thunderbird, iOS) keeps the formatted name",
+         "N:one;contact;number;;\r\nFN:contact number one\r\n", "contact number one"},
+        {"Family name first as written", "FN:Kovács János\r\nN:Kovács;János;;;\r\n", "Kovács János"},
+        {"Formatted name is never extended by the family name", "N:dirk;Dirk;;;\r\nFN:Dirk\r\n", "Dirk"},
+        {"Formatted name with title and middle name", "FN:Mr. John Richter\\, James Doe Sr.\r\nN:Doe;John;;;\r\n",
+         "Mr. John Richter, James Doe Sr."},
+        {"An empty FN does not wipe N", "N:Doe;Jane;;;\r\nFN:\r\n", "Jane Doe"},
+        {"N:;;;; does not wipe FN", "FN:Jane Doe\r\nN:;;;;\r\n", "Jane Doe"},
+        {"Without FN, N is composed with every part", "N:Doe;John;Richter;Mr.;Sr.\r\n", "Mr. John Richter Doe Sr."},
+        {"A given name equal to the family name is kept", "N:Name;Name;;;\r\n", "Name Name"},
+        {"Han names go family name first without a space", "N:张;伟;;;\r\n", "张伟"},
+        {"Hangul names too", "N:김;민준;;;\r\n", "김민준"},
+        {"Mixed scripts keep the western order", "N:张;Wei;;;\r\n", "Wei 张"},
+        {"Of ALTID alternatives the first wins, accents kept",
+         "FN;ALTID=1;LANGUAGE=de:Jürgen Müller\r\nFN;ALTID=1;LANGUAGE=en:Juergen Mueller\r\n", "Jürgen Müller"},
+        {"Of ALTID alternatives the one without a language wins",
+         "FN;ALTID=1;LANGUAGE=ja:山田太郎\r\nFN;ALTID=1:Taro Yamada\r\n", "Taro Yamada"},
+        {"No name at all keeps the lone space", "ORG:Acme\r\n", " "},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.first);
-        EXPECT_EQ(batch::NameLine(QString::fromUtf8(c.first), QString::fromUtf8(c.last)), QString::fromUtf8(c.expected));
-    }
-}
-
-// The word check once restarted its search after every occurrence that was
-// not a whole word: these two names took seconds on the thread that feeds
-// the batch. The bound is generous; a linear check needs about a millisecond.
-TEST(Placement, NameLineIsLinearInTheNameLengths)
-{
-    const QString first(200000, QLatin1Char('a'));
-    const QString last(100000, QLatin1Char('a'));
-    QElapsedTimer clock;
-    clock.start();
-    const QString line = batch::NameLine(first, last);
-    const qint64 elapsed = clock.elapsed();
-    EXPECT_EQ(line, first + QLatin1Char(' ') + last);
-    EXPECT_LT(elapsed, 500);
-}
-
-TEST(Placement, FollowsThePlacementTable)
-{
-    for (const PlacementCase& test : kCases) {
+    for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        Contact contact = BothBlocks();
-        test.fill(contact);
-        const card::SheetContent content = batch::PlaceContact(contact);
-        const QString actual[] = {content.name, content.organisation, content.address1, content.address2, content.address3,
-                                  content.address4, content.address5, content.phone, content.email, content.web};
-        const char* names[] = {"a1", "b1", "c1", "d1", "e1", "f1", "g1", "i1", "h1", "j1"};
-        for (int i = 0; i < 10; ++i)
-            EXPECT_EQ(actual[i], QString::fromUtf8(test.expected[i])) << names[i];
-        // The logo placeholder goes for every contact, photo or not.
-        EXPECT_FALSE(content.fullPhotoVisible);
-        EXPECT_TRUE(content.photoVisible);
-        EXPECT_FALSE(content.logoPlaceholderVisible);
-        EXPECT_FALSE(content.logoFrameVisible);
-        EXPECT_TRUE(content.photo.isNull());
+        EXPECT_EQ(CardOf(test.lines).name, QString::fromUtf8(test.expected));
     }
+}
+
+// One row per rule of the phone, e-mail, web and organisation lines.
+TEST(Placement, PhoneEmailWebAndOrganisationFollowKindAndPreference)
+{
+    const struct {
+        const char* name;
+        const char* lines;
+        const char* phone;
+        const char* email;
+        const char* organisation;
+    } cases[] = {
+        {"A work address takes the work phone", "ADR;TYPE=WORK:;;1 Main St;Austin;TX;73301;USA\r\n"
+                                                "TEL;TYPE=HOME:222\r\nTEL;TYPE=CELL:333\r\nTEL;TYPE=WORK:111\r\n",
+         "111", "", ""},
+        {"A home address takes the home phone", "ADR;TYPE=HOME:;;1 Main St;Austin;TX;73301;USA\r\n"
+                                                "TEL;TYPE=WORK:111\r\nTEL;TYPE=HOME:222\r\nTEL;TYPE=CELL:333\r\n",
+         "222", "", ""},
+        {"Without a phone of the block's kind the mobile comes next",
+         "ADR;TYPE=WORK:;;1 Main St;Austin;TX;73301;USA\r\nTEL;TYPE=HOME:222\r\nTEL;TYPE=CELL:333\r\n", "333", "",
+         ""},
+        {"A work phone without a work address still shows (no mobile)",
+         "ADR;TYPE=HOME:;;1 Main St;Austin;TX;73301;USA\r\nTEL;TYPE=WORK,VOICE:111\r\n", "111", "", ""},
+        {"A home phone alone shows beside a work address",
+         "ADR;TYPE=WORK:;;1 Main St;Austin;TX;73301;USA\r\nTEL;TYPE=HOME:222\r\n", "222", "", ""},
+        {"Fax and pager never show", "TEL;TYPE=WORK,FAX:444\r\nTEL;TYPE=PAGER:555\r\n", "", "", ""},
+        {"The preferred work phone comes first (vCard 3.0)",
+         "ADR;TYPE=WORK:;;1 Main St;Austin;TX;73301;USA\r\nTEL;TYPE=WORK:111\r\nTEL;TYPE=WORK,PREF:112\r\n", "112",
+         "", ""},
+        {"The preferred mobile comes first (vCard 4.0)",
+         "TEL;TYPE=cell:331\r\nTEL;TYPE=cell;PREF=1:332\r\n", "332", "", ""},
+        {"The preferred e-mail address comes first (PREF=1)",
+         "EMAIL:a@x.example\r\nEMAIL;PREF=1:b@x.example\r\n", "", "b@x.example", ""},
+        {"The preferred e-mail address comes first (TYPE=PREF)",
+         "EMAIL;TYPE=INTERNET:a@x.example\r\nEMAIL;TYPE=INTERNET,PREF:c@x.example\r\n", "", "c@x.example", ""},
+        {"Without a preference the first e-mail address", "EMAIL:a@x.example\r\nEMAIL:b@x.example\r\n", "",
+         "a@x.example", ""},
+        {"An e-mail address written with a name, or a stray semicolon, shows the address alone",
+         "EMAIL;PREF=1:\"Omega\" <omega@x.example>\r\nEMAIL:a@x.example;\r\n", "", "omega@x.example", ""},
+        {"Of the mobiles, one of the address's kind first",
+         "ADR;TYPE=HOME:;;9 Elm St;Oslo;;0150;Norway\r\nTEL;CELL;WORK:331\r\nTEL;CELL;HOME:332\r\n", "332", "", ""},
+        {"Organisation units are joined, empty ones left out", "ORG:IBM;;Accounting;\r\n", "", "", "IBM, Accounting"},
+        {"Units of an ORG with parameters are all shown", "ORG;CHARSET=UTF-8:Acme;Sales\r\n", "", "", "Acme, Sales"},
+        {"An escaped semicolon stays inside its unit", "ORG:Smith\\; Sons;Repairs\r\n", "", "",
+         "Smith; Sons, Repairs"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const card::SheetContent content = CardOf(test.lines);
+        EXPECT_EQ(content.phone, QString::fromUtf8(test.phone));
+        EXPECT_EQ(content.email, QString::fromUtf8(test.email));
+        EXPECT_EQ(content.organisation, QString::fromUtf8(test.organisation));
+    }
+}
+
+// The address block: which address, and its lines from the top slot down
+// with no empty slot between them and the postcode never under the country.
+TEST(Placement, AddressBlockIsLaidOutAsItsCountryWritesIt)
+{
+    const struct {
+        const char* name;
+        const char* lines;
+        std::array<const char*, 5> expected;
+    } cases[] = {
+        {"US work address", "ADR;TYPE=WORK:;;4200 Six Forks Rd;Raleigh;NC;27613-3502;USA\r\n",
+         {"4200 Six Forks Rd", "Raleigh, NC 27613-3502", "USA", "", ""}},
+        {"German home address", "ADR;TYPE=HOME:;;Wilhelmstraße 5;Wiesbaden;Hessen;65201;Germany\r\n",
+         {"Wilhelmstraße 5", "65201 Wiesbaden", "Germany", "", ""}},
+        {"Post office box, then the street; postcode not under the country",
+         "ADR;TYPE=HOME:ASB-123;;15 Crescent moon drive;Albaney;New York;12345;United States of America\r\n",
+         {"ASB-123", "15 Crescent moon drive", "Albaney, New York 12345", "United States of America", ""}},
+        {"Line breaks inside a component stay line breaks",
+         "ADR;TYPE=HOME:;Crescent moon drive\\n555-asd\\nNice Area\\, Albaney\\, New York 12345\\nUnited States of "
+         "America;;;;;\r\n",
+         {"Crescent moon drive", "555-asd", "Nice Area, Albaney, New York 12345", "United States of America", ""}},
+        {"Japanese from large to small, the postcode first with its mark",
+         "ADR;TYPE=HOME:;;丸の内1-9-1;千代田区;東京都;100-0005;日本\r\n",
+         {"〒100-0005", "東京都千代田区", "丸の内1-9-1", "日本", ""}},
+        {"A lone city stands in the top slot", "ADR;TYPE=HOME:;;;Paris;;;\r\n", {"Paris", "", "", "", ""}},
+        {"A lone country stands in the top slot", "ADR;TYPE=WORK:;;;;;;Norway\r\n", {"Norway", "", "", "", ""}},
+        {"The preferred of two work addresses",
+         "ADR;TYPE=WORK:;;1 First St;Austin;TX;73301;USA\r\nADR;TYPE=WORK,PREF:;;2 Second St;Dallas;TX;75201;USA\r\n",
+         {"2 Second St", "Dallas, TX 75201", "USA", "", ""}},
+        {"A work address with a street wins over a home address",
+         "ADR;TYPE=HOME:;;9 Home Rd;Boston;MA;02101;USA\r\nADR;TYPE=WORK:;Suite 400;1 Work St;Austin;TX;73301;USA\r\n",
+         {"Suite 400", "1 Work St", "Austin, TX 73301", "USA", ""}},
+        {"A work address with only a city gives way to a home address",
+         "ADR;TYPE=WORK:;;;Austin;;;\r\nADR;TYPE=HOME:;;9 Home Rd;Boston;MA;02101;USA\r\n",
+         {"9 Home Rd", "Boston, MA 02101", "USA", "", ""}},
+        {"An address given only as a label", "LABEL;TYPE=WORK:100 Main St\\nSpringfield\\, IL 62701\\nUSA\r\n",
+         {"100 Main St", "Springfield, IL 62701", "USA", "", ""}},
+        {"A label parameter holding colons does not shift the value",
+         "ADR;TYPE=work;LABEL=Dummy-Strasse 1^nBad Homburg: BHG01:^nGERMANY:;;Dummy-Strasse 1;Bad Homburg;;61352;"
+         "Germany\r\n",
+         {"Dummy-Strasse 1", "61352 Bad Homburg", "Germany", "", ""}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        QStringList expected;
+        for (const char* line : test.expected)
+            expected.append(QString::fromUtf8(line));
+        EXPECT_EQ(AddressLinesOf(CardOf(test.lines)), expected);
+    }
+}
+
+// Exports as phones, mail clients and address books write them, one per
+// country or exporter (tests/data/exports): each gives the card its owner
+// would hand out. Fields: name, organisation, address lines, phone, e-mail.
+TEST(Placement, RealisticExportsGiveTheCardsTheirOwnersWouldHandOut)
+{
+    const struct {
+        const char* file;
+        std::array<const char*, 9> expected;
+    } cases[] = {
+        {"apple-ios17.vcf",
+         {"Søren Andersen", "Nordlys Design ApS", "Vesterbrogade 12", "3. sal", "1620 København V", "Danmark", "",
+          "+45 33 12 34 56", "soren@nordlys.example"}},
+        {"google-us.vcf",
+         {"Laura Martinez", "Sunrise Dental", "Suite 210", "4501 Spicewood Springs Rd", "Austin, TX 78759",
+          "United States", "", "(512) 555-0142", "laura@sunrisedental.example"}},
+        {"outlook-uk.vcf",
+         {"Mr. James Whitfield", "Whitfield & Hale LLP, Litigation", "12 Chancery Lane", "London", "WC2A 1LS",
+          "United Kingdom", "", "+44 20 7946 0321", "j.whitfield@whitfieldhale.example"}},
+        {"android-de.vcf",
+         {"Jürgen Müller", "Müller Bau GmbH", "Wilhelmstraße 5", "65201 Wiesbaden", "Deutschland", "", "",
+          "+49 611 123456", "j.mueller@mueller-bau.example"}},
+        {"v4-brazil.vcf",
+         {"Ana Beatriz Souza", "Souza & Filhos Comércio Ltda.", "Conjunto 42", "Avenida Paulista, 1578",
+          "São Paulo-SP", "01310-200", "Brasil", "+55-11-3456-7890", "ana.souza@souzafilhos.example"}},
+        {"japanese.vcf",
+         {"山田 太郎", "株式会社サンプル, 営業部", "〒100-0005", "東京都千代田区", "丸の内1-9-1 丸の内ビル5階", "日本", "",
+          "03-1234-5678", "t.yamada@sample.example.jp"}},
+        {"hebrew.vcf",
+         {"דנה כהן", "סטודיו אור", "רחוב הרצל 10", "תל אביב-יפו 6100000", "ישראל", "", "", "+972-54-123-4567",
+          "dana@or-studio.example"}},
+        {"arabic.vcf",
+         {"أحمد المنصوري", "شركة الخليج للتجارة", "ص.ب. 12345", "شارع الشيخ زايد", "دبي", "الإمارات العربية المتحدة", "",
+          "+971 4 123 4567", "ahmed@gulf-trading.example"}},
+        {"samsung-pl.vcf",
+         {"Piotr Kowalski", "", "ul. Marszałkowska 10/12 m. 5", "00-590 Warszawa", "Polska", "", "", "+48 22 123 45 67",
+          "piotr.k@poczta.example"}},
+        {"hungarian.vcf",
+         {"Nagy Péter", "Duna Kft.", "Váci út 45.", "1134 Budapest", "Magyarország", "", "", "+36 1 234 5678",
+          "nagy.peter@duna.example"}},
+        {"swiss.vcf",
+         {"Anna Fischer", "Fischer Office Supplies", "Bahnhofstrasse 10", "8001 Zürich", "Schweiz", "", "",
+          "+41 44 123 45 67", "anna.fischer@office-fixtures.example"}},
+        {"quebec.vcf",
+         {"Marie-Claude Tremblay", "Boulangerie Tremblay inc.", "1234 rue Saint-Jean", "Québec QC G1R 1R5", "Canada", "",
+          "", "+1 418-555-0147", "mc@boulangerie-tremblay.example"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.file);
+        const vcard::FileReading read =
+            vcard::ReadVCardFile(QStringLiteral(QUORLIN_TEST_DATA_DIR "/exports/") + QLatin1String(test.file));
+        ASSERT_EQ(read.contacts.size(), 1);
+        QStringList warnings;
+        const card::SheetContent c = batch::PlaceContact(read.contacts[0].contact, &warnings);
+        const QString actual[] = {c.name,     c.organisation, c.address1, c.address2, c.address3,
+                                  c.address4, c.address5,     c.phone,    c.email};
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(actual[i].toStdString(), test.expected[i]) << "line " << i;
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'|').toStdString();
+    }
+}
+
+TEST(Placement, WarnsOfJoinedAddressLinesAndOfContactsWithNothingToShow)
+{
+    QStringList warnings;
+    const card::SheetContent content =
+        CardOf("ADR;TYPE=HOME:PO Box 7;Building 2\\nFloor 3\\nWing B;1 Long Road;Austin;TX;73301;USA\r\n", &warnings);
+    for (const QString& line : AddressLinesOf(content))
+        EXPECT_FALSE(line.isEmpty());
+    const QString joined = AddressLinesOf(content).join(QLatin1Char('|'));
+    for (const char* part : {"PO Box 7", "Building 2", "Floor 3", "Wing B", "1 Long Road", "Austin, TX 73301", "USA"})
+        EXPECT_TRUE(joined.contains(QLatin1String(part))) << part << " in " << joined.toStdString();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QLatin1String("joined"))) << warnings[0].toStdString();
+
+    CardOf("NOTE:nothing for the card\r\n", &warnings);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QLatin1String("nothing to show"))) << warnings[0].toStdString();
+    CardOf("EMAIL:a@x.example\r\n", &warnings);
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST(Placement, LogoBoxShowsThePhotoHolderForEveryContact)
+{
+    const card::SheetContent content = CardOf("FN:Ann Lee\r\n");
+    EXPECT_FALSE(content.fullPhotoVisible);
+    EXPECT_TRUE(content.photoVisible);
+    EXPECT_FALSE(content.logoPlaceholderVisible);
+    EXPECT_FALSE(content.logoFrameVisible);
+    EXPECT_TRUE(content.photo.isNull());
 }
 
 QByteArray Encoded(const QImage& image, const char* format)
@@ -205,6 +274,7 @@ TEST(Placement, DecodesPhotosOfAnyFormatQtReads)
         {"JPEG", Encoded(image, "JPEG"), "jpg", true},
         {"PNG named as JPEG by the reader", Encoded(image, "PNG"), "jpg", true},
         {"PNG without extension", Encoded(image, "PNG"), "", true},
+        {"WebP (Qt's image format plugins)", Encoded(image, "WEBP"), "jpg", true},
         {"bytes of no picture format", QByteArray("not a picture at all"), "jpg", false},
         {"truncated JPEG", Encoded(image, "JPEG").left(20), "jpg", false},
     };

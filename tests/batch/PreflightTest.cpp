@@ -51,12 +51,13 @@ const CardCase kCases[] = {
     {"A trailing semicolon of ORG is not shown",
      Card("N:Lee;Ann\r\nORG:Smith Auto Repair;\r\n"),
      {"Ann Lee", "Smith Auto Repair", "", "", "", "", "", "", "", ""}, nullptr},
-    {"Work address: extended address and post box on the street line, no stray comma",
+    {"Work address: post box, extended address and street each on a line, then city and postcode as the US writes "
+     "them, the country last",
      Card("N:Lee;Ann\r\nADR;TYPE=WORK:PO Box 7;Suite 400;1 Main St;Springfield;;62701;USA\r\n"),
-     {"Ann Lee", "", "PO Box 7, Suite 400, 1 Main St", "Springfield", "62701", "", "USA", "", "", ""}, nullptr},
-    {"Home address: a city without region gives no trailing comma",
+     {"Ann Lee", "", "PO Box 7", "Suite 400", "1 Main St", "Springfield, 62701", "USA", "", "", ""}, nullptr},
+    {"Home address as Norway writes it, no empty slot between lines",
      Card("N:Lee;Ann\r\nADR;TYPE=HOME:;;Strandgaten 5;Bergen;;5013;Norge\r\n"),
-     {"Ann Lee", "", "Strandgaten 5", "", "Bergen", "Norge", "5013", "", "", ""}, nullptr},
+     {"Ann Lee", "", "Strandgaten 5", "5013 Bergen", "Norge", "", "", "", "", ""}, nullptr},
     {"Han names: family name first, no space",
      Card("N:张;伟;;;\r\n"),
      {"张伟", "", "", "", "", "", "", "", "", ""}, nullptr},
@@ -93,7 +94,7 @@ TEST(Preflight, CardTextsFollowTheCardMends)
                                   card.address[2], card.address[3],   card.address[4], card.phone,
                                   card.email,      card.web};
         for (int i = 0; i < 10; ++i)
-            EXPECT_EQ(actual[i], QString::fromUtf8(test.expected[i])) << "line " << i;
+            EXPECT_EQ(actual[i].toStdString(), test.expected[i]) << "line " << i;
         if (test.warning) {
             ASSERT_EQ(card.warnings.size(), 1) << card.warnings.join(u'|').toStdString();
             EXPECT_TRUE(card.warnings[0].contains(QString::fromUtf8(test.warning), Qt::CaseInsensitive))

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <csignal>
 #include <sys/resource.h>
@@ -344,6 +346,41 @@ TEST(CardVCard, HoldsTheFieldsOnTheCardEscaped)
                          "ORG:Smith\\, Jones & Co\r\nADR;TYPE=WORK:;;1 Main St;Springfield;IL;62701;USA\r\n"
                          "TEL;TYPE=WORK,VOICE:+1 555 0100\r\nEMAIL;TYPE=INTERNET:john@example.org\r\n"
                          "URL:https://example.org/a\\;b\r\nEND:VCARD\r\n").toStdString());
+}
+
+// The code on the back carries what the front shows, taken from the same
+// choice of fields.
+TEST(CardVCard, CarriesTheFrontsFields)
+{
+    const struct {
+        const char* name;
+        const char* lines;
+        std::vector<const char*> expected;  // lines the code must hold
+    } cases[] = {
+        {"N keeps its parts as the contact had them", "N:Nagy;Péter;;;\r\nFN:Nagy Péter\r\n",
+         {"N:Nagy;Péter;;;", "FN:Nagy Péter"}},
+        {"Organisation units stay units", "FN:A\r\nORG:Acme;Sales\r\n", {"ORG:Acme;Sales"}},
+        {"The work suite is kept", "FN:A\r\nADR;TYPE=WORK:;Suite 400;1 Work St;Austin;TX;73301;USA\r\n",
+         {"ADR;TYPE=WORK:;Suite 400;1 Work St;Austin;TX;73301;USA"}},
+        {"A work address with only a post office box is the front's address",
+         "FN:A\r\nADR;TYPE=HOME:;;9 Home Rd;Boston;MA;02101;USA\r\nADR;TYPE=WORK:PO Box 7;;;Austin;TX;73301;USA\r\n",
+         {"ADR;TYPE=WORK:PO Box 7;;;Austin;TX;73301;USA"}},
+        {"A work address without a street and no home address, with its phone",
+         "FN:A\r\nADR;TYPE=WORK:;;;Austin;TX;73301;\r\nTEL;TYPE=WORK:111\r\n",
+         {"ADR;TYPE=WORK:;;;Austin;TX;73301;", "TEL;TYPE=WORK,VOICE:111"}},
+        {"The front's fallback phone", "FN:A\r\nADR;TYPE=HOME:;;9 Home Rd;Boston;MA;02101;USA\r\nTEL;TYPE=WORK:111\r\n",
+         {"TEL;TYPE=WORK,VOICE:111"}},
+        {"No N: the name line as the given name", "FN:Ann Lee\r\n", {"N:;Ann Lee;;;", "FN:Ann Lee"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QByteArray text = QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\n") + test.lines + "END:VCARD\r\n";
+        const vcard::FileReading reading = vcard::ReadVCardBytes(text, QStringLiteral("case.vcf"));
+        ASSERT_EQ(reading.contacts.size(), 1);
+        const QStringList lines = QString::fromUtf8(batch::CardVCard(reading.contacts[0].contact)).split(QStringLiteral("\r\n"));
+        for (const char* line : test.expected)
+            EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << " in\n" << lines.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(StockRunTest, QrBacksFollowTheirFrontsAndDecodeToTheCardsContacts)

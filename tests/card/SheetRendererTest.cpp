@@ -404,7 +404,8 @@ TEST(SheetRendererTest, KoreanThaiAndOtherScriptsDrawLetters)
     }
     // A character no font has is found: a private-use code point.
     content.email = QStringLiteral("a\uE000b@x.example");
-    const LabelCheck* email = renderer.Check(content).Label(ElementId::Email);
+    const CardCheck withPrivateUse = renderer.Check(content);
+    const LabelCheck* email = withPrivateUse.Label(ElementId::Email);
     ASSERT_NE(email, nullptr);
     EXPECT_EQ(email->missing, QList<char32_t>{0xE000});
     // And the letters show as ink, not as nothing.

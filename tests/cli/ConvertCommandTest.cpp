@@ -174,6 +174,20 @@ TEST_F(ConvertCommandTest, ACharacterNoFontCanDrawIsAWarningNotAnError)
     EXPECT_FALSE(plain.err.contains(QStringLiteral("warning"))) << plain.err.toStdString();
 }
 
+// A contact with nothing for the card is converted and said on standard
+// error, naming the file and contact.
+TEST_F(ConvertCommandTest, AContactWithNothingToShowIsAWarning)
+{
+    const QString blank = Write(QStringLiteral("blank.vcf"), "BEGIN:VCARD\r\nNOTE:only a note\r\nEND:VCARD\r\n");
+    const QString out = Folder(QStringLiteral("out"));
+    const Outcome outcome = Convert({QStringLiteral("-o"), out, blank});
+    EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
+    EXPECT_TRUE(FilesIn(out).contains(QStringLiteral("blank.bmp")));
+    EXPECT_TRUE(outcome.err.contains(QStringLiteral("warning: ") + blank + QStringLiteral(", contact 1: ")))
+        << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.contains(QStringLiteral("nothing to show"))) << outcome.err.toStdString();
+}
+
 TEST_F(ConvertCommandTest, DashAndDoubleDashArePaths)
 {
     // "--" ends the options: a file may be called "--quiet".

@@ -26,6 +26,18 @@ const QStringList kMembers = {
     u"BusinessPostOfficeBox"_s, u"BusinessExtendedAddress"_s, u"HomePostOfficeBox"_s,
 };
 
+// The members added after them: what the card is made from.
+const QStringList kCardMembers = {u"FormattedName"_s, u"StructuredName"_s, u"OrganizationUnits"_s,
+                                  u"Addresses"_s,     u"Phones"_s,         u"EmailAddresses"_s};
+
+// `object` without the card members, to compare with Expected().
+QJsonObject Described(QJsonObject object)
+{
+    for (const QString& member : kCardMembers)
+        object.remove(member);
+    return object;
+}
+
 const QStringList kListMembers = {u"Emails"_s, u"Urls"_s, u"BusinessPhones"_s, u"HomePhones"_s};
 
 QString DataPath(const QString& name)
@@ -114,9 +126,28 @@ TEST(InspectCommand, ReadsExporterFilesExactly)
     ASSERT_EQ(objects.size(), std::size(expected));
     for (qsizetype i = 0; i < objects.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(objects[i].toObject(), expected[i])
+        EXPECT_EQ(Described(objects[i].toObject()), expected[i])
             << qPrintable(QJsonDocument(objects[i].toObject()).toJson());
     }
+}
+
+// The members the card is made from: the names, units, and every address,
+// phone and e-mail address with its kinds and preference.
+TEST(InspectCommand, PrintsWhatTheCardIsMadeFrom)
+{
+    const Outcome run = Inspect({DataPath(u"apple-30.vcf"_s)});
+    const QJsonObject contact = ParseOutput(run)[0].toObject();
+    EXPECT_EQ(contact[u"FormattedName"_s].toString(), u"Dr. Ann Marie Appleseed"_s);
+    EXPECT_EQ(contact[u"StructuredName"_s].toObject()[u"family"_s].toString(), u"Appleseed"_s);
+    EXPECT_EQ(contact[u"OrganizationUnits"_s].toArray(), (QJsonArray{u"Smith, Jones & Co."_s, u"Research"_s}));
+    const QJsonArray addresses = contact[u"Addresses"_s].toArray();
+    ASSERT_EQ(addresses.size(), 1);
+    EXPECT_EQ(addresses[0].toObject()[u"locality"_s].toString(), u"Cupertino"_s);
+    EXPECT_EQ(addresses[0].toObject()[u"postcode"_s].toString(), u"95014"_s);
+    EXPECT_FALSE(contact[u"Phones"_s].toArray().isEmpty());
+    EXPECT_EQ(contact[u"Phones"_s].toArray()[0].toObject()[u"kinds"_s].toArray().size() > 0, true);
+    EXPECT_EQ(contact[u"EmailAddresses"_s].toArray()[0].toObject()[u"value"_s].toString(),
+              u"ann.appleseed@example.com"_s);
 }
 
 TEST(InspectCommand, KeepsKeysInRecordOrder)
@@ -126,7 +157,7 @@ TEST(InspectCommand, KeepsKeysInRecordOrder)
     static const QRegularExpression kKey(QStringLiteral(R"re(^    "(\w+)": )re"), QRegularExpression::MultilineOption);
     for (auto it = kKey.globalMatch(run.out); it.hasNext();)
         keys.append(it.next().captured(1));
-    const QStringList expected = kMembers + QStringList{u"Filename"_s, u"Contact"_s, u"errors"_s};
+    const QStringList expected = kMembers + kCardMembers + QStringList{u"Filename"_s, u"Contact"_s, u"errors"_s};
     EXPECT_EQ(keys, expected);
 }
 
@@ -171,11 +202,11 @@ TEST(InspectCommand, ReportsErrorsPerFileAndContact)
     const QJsonArray objects = ParseOutput(run);
     ASSERT_EQ(objects.size(), 5);
 
-    EXPECT_EQ(objects[0].toObject(),
+    EXPECT_EQ(Described(objects[0].toObject()),
               Expected(R"({"errors": [{"number": 53, "source": "ReadVCardFile",
                            "description": "File not found: )" + missing.toUtf8() + R"("}]})",
                        missing, 0));
-    EXPECT_EQ(objects[1].toObject(),
+    EXPECT_EQ(Described(objects[1].toObject()),
               Expected(R"({"PhotoExtension": "jpg", "FirstName": "Bad Photo", "Emails": ["after@example.com"],
                            "errors": [{"number": 2, "source": "Base64Decode",
                                        "description": "Bad character In Base64 string."}]})",
@@ -332,7 +363,7 @@ TEST_F(InspectCommandFiles, DashReadsStandardInput)
     EXPECT_EQ(run.status, cli::kExitOk) << qPrintable(run.err);
     const QJsonArray objects = ParseOutput(run);
     ASSERT_EQ(objects.size(), 2);
-    EXPECT_EQ(objects[0].toObject(), Expected(R"({"FirstName": "Ann", "LastName": "Lee"})", u"-"_s, 1));
+    EXPECT_EQ(Described(objects[0].toObject()), Expected(R"({"FirstName": "Ann", "LastName": "Lee"})", u"-"_s, 1));
     EXPECT_EQ(objects[1].toObject()[u"Filename"_s].toString(), u"-"_s);
 }
 

@@ -4,6 +4,10 @@
 
 #include "QrDecode.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,6 +57,37 @@ TEST(QrBack, EachCodeDecodesToItsCardAndSitsMirrored)
         EXPECT_TRUE(DecodeQrCodes(Crop(back, composer.BackCardRect(1))).isEmpty());
         EXPECT_TRUE(DecodeQrCodes(Crop(back, composer.BackCardRect(2))).isEmpty());
         EXPECT_EQ(DecodeQrCodes(back).size(), 2);
+    }
+}
+
+// Codes of text that is not plain ASCII carry the UTF-8 marker (ECI 26):
+// without it readers guess, and showed "Søren" as "Sﾃｸren". zbar decodes
+// in its default text mode, as a phone's reader does, in process and as the
+// zbarimg command.
+TEST(QrBack, NamesOutsideAsciiReadBackRightInTextMode)
+{
+    const Stock& stock = *FindStock(QStringLiteral("letter-10"));
+    for (const char* name : {"Søren Ødegård", "María José", "Ann Lee"}) {
+        SCOPED_TRACE(name);
+        const QByteArray code = QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:") + name + "\r\nEND:VCARD\r\n";
+        std::vector<const QByteArray*> codes(stock.CardCount(), nullptr);
+        codes[0] = &code;
+        PageComposer composer(stock, PageStyle{});
+        const QImage card = Crop(composer.RenderBackPage(codes, kDpi), composer.BackCardRect(0));
+        EXPECT_EQ(DecodeQrCodes(card), QList<QByteArray>{code});
+
+        const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+        if (zbarimg.isEmpty())
+            continue;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("back.png"));
+        ASSERT_TRUE(card.save(path));
+        QProcess process;
+        process.start(zbarimg, {QStringLiteral("--quiet"), QStringLiteral("--raw"), path});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_TRUE(process.readAllStandardOutput().contains(QByteArray("FN:") + name))
+            << "zbarimg read it differently";
     }
 }
 

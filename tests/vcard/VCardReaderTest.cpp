@@ -419,6 +419,48 @@ TEST(VCardReader, MendsWhatRealExportsBroke)
     }
 }
 
+// What the card is made from: every address with its kinds, preference,
+// country code and label, line breaks kept; phones and e-mail addresses with
+// theirs.
+TEST(VCardReader, KeepsAddressesPhonesAndEmailsWithKindAndPreference)
+{
+    const vcard::FileReading reading = ReadCard(
+        u"item1.ADR;TYPE=WORK;TYPE=PREF:;;1 Main St\\nFloor 2;Austin;TX;73301;USA\n"
+        u"item1.X-ABADR:us\n"
+        u"item2.ADR;TYPE=HOME:;;9 Elm St;Oslo;;0150;\n"
+        u"item2.X-ABADR:Silicon Alley\n"
+        u"ADR;TYPE=home;CC=de;LABEL=\"Wilhelmstr. 5^n65201 Wiesbaden\":;;Wilhelmstr. 5;Wiesbaden;;65201;\n"
+        u"LABEL;TYPE=WORK:Tower 3\\nDubai\n"
+        u"LABEL;TYPE=POSTAL:PO Box 1\\nNowhere\n"
+        u"TEL;TYPE=work,voice;PREF=2:111\n"
+        u"TEL;CELL:222\n"
+        u"EMAIL;TYPE=INTERNET,PREF:a@x.example"_s);
+    ASSERT_EQ(reading.contacts.size(), 1);
+    const vcard::Contact& c = reading.contacts[0].contact;
+    ASSERT_EQ(c.Addresses().size(), 4);
+    const vcard::PostalAddress& work = c.Addresses()[0];
+    EXPECT_EQ(work.street, u"1 Main St\nFloor 2"_s);
+    EXPECT_EQ(work.kinds, unsigned(vcard::kKindWork));
+    EXPECT_EQ(work.preference, 1);
+    EXPECT_EQ(work.countryCode, u"US"_s);
+    EXPECT_EQ(work.label, u"Tower 3\nDubai"_s) << "a LABEL joins the first address of its kind";
+    EXPECT_EQ(c.Addresses()[1].countryCode, QString()) << "X-ABADR text that is no code is ignored";
+    EXPECT_EQ(c.Addresses()[1].preference, vcard::kNotPreferred);
+    EXPECT_EQ(c.Addresses()[2].countryCode, u"DE"_s);
+    EXPECT_EQ(c.Addresses()[2].label, u"Wilhelmstr. 5\n65201 Wiesbaden"_s);
+    EXPECT_TRUE(c.Addresses()[3].IsEmpty()) << "a LABEL without an address of its kind stands alone";
+    EXPECT_EQ(c.Addresses()[3].label, u"PO Box 1\nNowhere"_s);
+    // The flat record keeps its rules: a line break in a street is a space.
+    EXPECT_EQ(c.BusinessAddress1(), u"1 Main St Floor 2"_s);
+
+    ASSERT_EQ(c.PhoneNumbers().size(), 2);
+    EXPECT_EQ(c.PhoneNumbers()[0].kinds, unsigned(vcard::kKindWork | vcard::kKindVoice));
+    EXPECT_EQ(c.PhoneNumbers()[0].preference, 2);
+    EXPECT_EQ(c.PhoneNumbers()[1].kinds, unsigned(vcard::kKindCell));
+    ASSERT_EQ(c.EmailAddresses().size(), 1);
+    EXPECT_EQ(c.EmailAddresses()[0].preference, 1);
+}
+
 TEST(VCardReader, LineEndsNeverReachTheMembers)
 {
     const QString body = u"NOTE:Hello\nADR:;;1 Main St;Town;ST;12345;Country\nTEL:555\nURL:http://x"_s;

@@ -1,0 +1,213 @@
+#include "batch/CardFields.h"
+
+#include "address/AddressFormat.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace batch {
+namespace {
+
+bool IsBlank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// True when `text` has letters and every letter is Han, Hiragana, Katakana
+// or Hangul: names written so put the family name first.
+bool IsEastAsianName(const QString& text)
+{
+    bool any = false;
+    for (const char32_t c : text.toUcs4()) {
+        switch (QChar::script(c)) {
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+        case QChar::Script_Hangul:
+            any = true;
+            break;
+        case QChar::Script_Common:
+        case QChar::Script_Inherited:
+            break;  // spaces, punctuation, the long-vowel mark, marks
+        default:
+            return false;
+        }
+    }
+    return any;
+}
+
+QString JoinNonBlank(std::initializer_list<const QString*> parts, const QString& separator)
+{
+    QStringList kept;
+    for (const QString* part : parts) {
+        if (!IsBlank(*part))
+            kept.append(part->trimmed());
+    }
+    return kept.join(separator);
+}
+
+// The items of `values` that `accept` takes, most preferred first, file
+// order among equals.
+template <typename T, typename Accept>
+QList<const T*> Ranked(const QList<T>& values, Accept accept)
+{
+    QList<const T*> ranked;
+    for (const T& value : values) {
+        if (accept(value))
+            ranked.append(&value);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const T* a, const T* b) { return a->preference < b->preference; });
+    return ranked;
+}
+
+// An e-mail address as a card shows it: the address alone of
+// "Name <address>", without the separators some writers leave at its end
+// ("a@x.example;").
+QString CardEmail(const QString& value)
+{
+    QString email = value.trimmed();
+    const qsizetype open = email.lastIndexOf(QLatin1Char('<'));
+    const qsizetype close = email.lastIndexOf(QLatin1Char('>'));
+    if (open >= 0 && close > open + 1 && email.sliced(open + 1, close - open - 1).contains(QLatin1Char('@')))
+        email = email.sliced(open + 1, close - open - 1).trimmed();
+    while (email.endsWith(QLatin1Char(';')) || email.endsWith(QLatin1Char(',')))
+        email.chop(1);
+    return email.trimmed();
+}
+
+bool HasContent(const vcard::PostalAddress& address)
+{
+    return !address.IsEmpty() || !IsBlank(address.label);
+}
+
+// The lines of a label, empty ones left out, joined from the top when there
+// are more than the card's slots.
+QStringList LabelLines(const QString& label, bool* joined)
+{
+    QStringList lines;
+    for (const QString& line : label.split(QLatin1Char('\n'))) {
+        if (!IsBlank(line))
+            lines.append(line.trimmed());
+    }
+    *joined = lines.size() > kAddressLines;
+    while (lines.size() > kAddressLines) {
+        lines[0] += QStringLiteral(", ") + lines[1];
+        lines.removeAt(1);
+    }
+    return lines;
+}
+
+void ChooseAddress(const vcard::Contact& contact, CardFields& fields)
+{
+    const auto isWork = [](const vcard::PostalAddress& a) { return (a.kinds & vcard::kKindWork) != 0; };
+    const QList<const vcard::PostalAddress*> work =
+        Ranked(contact.Addresses(), [&](const vcard::PostalAddress& a) { return isWork(a) && HasContent(a); });
+    const QList<const vcard::PostalAddress*> home =
+        Ranked(contact.Addresses(), [&](const vcard::PostalAddress& a) { return !isWork(a) && HasContent(a); });
+    const vcard::PostalAddress* chosen = nullptr;
+    if (!work.isEmpty()) {
+        const vcard::PostalAddress& a = *work.first();
+        const bool streetOrCountry = !IsBlank(a.postOfficeBox) || !IsBlank(a.extended) || !IsBlank(a.street)
+                                     || !IsBlank(a.country) || a.IsEmpty();
+        if (streetOrCountry || home.isEmpty())
+            chosen = &a;
+    }
+    fields.workAddress = chosen != nullptr;
+    if (!chosen && !home.isEmpty())
+        chosen = home.first();
+    if (!chosen)
+        return;
+    fields.address = *chosen;
+    if (chosen->IsEmpty()) {
+        fields.addressLines = LabelLines(chosen->label, &fields.addressJoined);
+        return;
+    }
+    address::PostalAddress postal;
+    postal.postOfficeBox = chosen->postOfficeBox;
+    postal.extended = chosen->extended;
+    postal.street = chosen->street;
+    postal.locality = chosen->locality;
+    postal.region = chosen->region;
+    postal.postcode = chosen->postcode;
+    postal.country = chosen->country;
+    postal.countryCode = chosen->countryCode;
+    fields.addressLines = address::AddressLines(postal, kAddressLines, &fields.addressJoined);
+}
+
+void ChoosePhone(const vcard::Contact& contact, CardFields& fields)
+{
+    using vcard::ContactValue;
+    const auto voice = [](const ContactValue& v) {
+        return !(v.kinds & (vcard::kKindFax | vcard::kKindPager)) && !IsBlank(v.value);
+    };
+    const auto mobile = [&](const ContactValue& v) { return voice(v) && (v.kinds & vcard::kKindCell); };
+    const auto work = [&](const ContactValue& v) {
+        return voice(v) && !(v.kinds & vcard::kKindCell) && (v.kinds & vcard::kKindWork);
+    };
+    const auto home = [&](const ContactValue& v) {
+        return voice(v) && !(v.kinds & (vcard::kKindCell | vcard::kKindWork));
+    };
+    const QList<const ContactValue*> works = Ranked(contact.PhoneNumbers(), work);
+    QList<const ContactValue*> mobiles = Ranked(contact.PhoneNumbers(), mobile);
+    // Among mobiles equally preferred, one of the address's kind first.
+    const unsigned kind = fields.workAddress ? vcard::kKindWork : vcard::kKindHome;
+    std::stable_sort(mobiles.begin(), mobiles.end(), [kind](const ContactValue* a, const ContactValue* b) {
+        const bool aOfKind = (a->kinds & kind) != 0;
+        const bool bOfKind = (b->kinds & kind) != 0;
+        return a->preference != b->preference ? a->preference < b->preference : aOfKind && !bOfKind;
+    });
+    const QList<const ContactValue*> homes = Ranked(contact.PhoneNumbers(), home);
+    const QList<const ContactValue*>& block = fields.workAddress ? works : homes;
+    const QList<const ContactValue*>* const order[] = {&block, &mobiles, &works, &homes};
+    for (const QList<const ContactValue*>* kind : order) {
+        if (!kind->isEmpty()) {
+            fields.phone = *kind->first();
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+bool CardFields::IsBlank() const
+{
+    return batch::IsBlank(name) && organisation.isEmpty() && addressLines.isEmpty() && batch::IsBlank(phone.value)
+           && batch::IsBlank(email) && batch::IsBlank(web);
+}
+
+QString CardName(const vcard::Contact& contact)
+{
+    if (!IsBlank(contact.FormattedName()))
+        return contact.FormattedName().trimmed();
+    const vcard::NameParts& n = contact.StructuredName();
+    if (IsEastAsianName(n.family + n.given + n.additional)) {
+        const QString name = JoinNonBlank({&n.family, &n.given, &n.additional}, QString());
+        return JoinNonBlank({&n.prefixes, &name, &n.suffixes}, QStringLiteral(" "));
+    }
+    return JoinNonBlank({&n.prefixes, &n.given, &n.additional, &n.family, &n.suffixes}, QStringLiteral(" "));
+}
+
+CardFields CardFieldsOf(const vcard::Contact& contact)
+{
+    CardFields fields;
+    fields.name = CardName(contact);
+    fields.nameParts = contact.StructuredName();
+    fields.formattedName = contact.FormattedName();
+    fields.organisation = contact.OrganizationUnits();
+    ChooseAddress(contact, fields);
+    ChoosePhone(contact, fields);
+    const QList<const vcard::ContactValue*> emails =
+        Ranked(contact.EmailAddresses(), [](const vcard::ContactValue& v) { return !IsBlank(v.value); });
+    if (!emails.isEmpty())
+        fields.email = CardEmail(emails.first()->value);
+    for (const QString& url : contact.Urls()) {
+        if (!IsBlank(url)) {
+            fields.web = url;
+            break;
+        }
+    }
+    return fields;
+}
+
+}  // namespace batch

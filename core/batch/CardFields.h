@@ -1,0 +1,57 @@
+#pragma once
+
+#include "vcard/Contact.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace batch {
+
+// The address slots of the card.
+inline constexpr int kAddressLines = 5;
+
+// What a contact's card shows, worked out once: the front (PlaceContact)
+// and the QR code on the back (CardVCard) are both made from it, so they
+// never disagree.
+struct CardFields {
+    QString name;                 // the name line (see CardName)
+    vcard::NameParts nameParts;   // N as the contact had it
+    QString formattedName;        // FN as the contact had it
+    QStringList organisation;     // the organisation's units, empty ones left out
+    // The address the card shows (IsEmpty() and no label when there is
+    // none), whether it is the work address, and its lines as the card
+    // lays them out: at most kAddressLines, none of them empty.
+    vcard::PostalAddress address;
+    bool workAddress = false;
+    QStringList addressLines;
+    bool addressJoined = false;   // lines had to be joined to fit the slots
+    vcard::ContactValue phone;    // value empty when the contact has none
+    QString email;
+    QString web;
+
+    // True when nothing would show on the card: no name, organisation,
+    // address, phone, e-mail, web address.
+    bool IsBlank() const;
+};
+
+// The name line: the formatted name (FN) when the contact has a non-empty
+// one; else N composed as prefix, given, additional names, family name and
+// suffix, or for names written in Han, Kana or Hangul the family name first
+// without a space; else empty.
+QString CardName(const vcard::Contact& contact);
+
+// The fields of `contact`'s card:
+// - the address: the work address when the contact has one with a street,
+//   post office box, extended address, country or label, or has no other
+//   address; else the home (or untyped) address. Of several of one kind the
+//   most preferred, then the first. Laid out as its country writes it
+//   (address/AddressFormat.h), or from its label when it has no components.
+// - the phone: the first number of the address's kind (work numbers for a
+//   work address, home and untyped ones for a home address), else the first
+//   mobile, else any other voice number: work, mobile, then home. Never a
+//   fax or pager. Within a kind the most preferred comes first.
+// - the e-mail address: the most preferred, then the first; the web
+//   address: the first.
+CardFields CardFieldsOf(const vcard::Contact& contact);
+
+}  // namespace batch
