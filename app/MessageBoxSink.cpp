@@ -2,6 +2,8 @@
 
 #include "ShownTexts.h"
 
+#include "report/VisibleText.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QEventLoop>
@@ -14,12 +16,22 @@
 namespace app {
 namespace {
 
+// A text of a box as shown: in the user's language, and with whatever
+// control characters the data brought (an escape, a right-to-left override
+// in a file or contact name) written as visible escapes, as the
+// command-line tool prints them.
+QString Shown(const QString& text)
+{
+    return report::EscapeControls(ShownText(text), report::LineBreaks::Keep);
+}
+
 // What every box shares: title, plain text, icon; modeless, so that the
 // window can still be closed under it.
 void SetUpBox(QMessageBox& box, const QString& text, const QString& caption, report::MessageIcon icon)
 {
-    box.setWindowTitle(caption.isEmpty() ? report::ApplicationTitle() : ShownText(caption));
-    box.setText(ShownText(text));
+    box.setWindowTitle(caption.isEmpty() ? report::ApplicationTitle()
+                                         : report::EscapeControls(ShownText(caption)));
+    box.setText(Shown(text));
     box.setTextFormat(Qt::PlainText);
     box.setIcon(icon == report::MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
     box.setWindowModality(Qt::NonModal);
@@ -102,9 +114,9 @@ report::DetailedAnswer MessageBoxSink::ShowDetailed(const report::DetailedMessag
     QMessageBox box(m_parent.data());
     SetUpBox(box, message.text, message.caption, message.icon);
     if (!message.informativeText.isEmpty())
-        box.setInformativeText(message.informativeText);
+        box.setInformativeText(Shown(message.informativeText));
     if (!message.detailedText.isEmpty())
-        box.setDetailedText(message.detailedText);
+        box.setDetailedText(Shown(message.detailedText));
     if (!message.checkBoxText.isEmpty())
         box.setCheckBox(new QCheckBox(message.checkBoxText, &box));
     QList<QAbstractButton*> actions;

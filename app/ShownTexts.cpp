@@ -60,6 +60,10 @@ QString ShownText(const QString& text)
         if (text == QLatin1StringView(whole))
             return Translate(whole);
     }
+    // The missing folder's message names the folder on a line of its own.
+    const QLatin1StringView noFolder(batch::kNoFolderText);
+    if (text.startsWith(noFolder) && text.mid(noFolder.size()).startsWith(QLatin1Char('\n')))
+        return Translate(batch::kNoFolderText) + text.mid(noFolder.size());
     if (text.startsWith(QLatin1StringView(kProcessing)))
         return Translate(kProcessing) + text.mid(qsizetype(qstrlen(kProcessing)));
     return TranslateErrorReport(text);

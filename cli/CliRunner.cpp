@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 
 #include "report/ErrorReport.h"
+#include "report/VisibleText.h"
 #include "vcard/VCardReader.h"
 
 #include <QIODevice>
@@ -26,16 +27,26 @@ QString UsageText()
 
 }  // namespace
 
-QByteArray ReadStandardInput(CliStreams& io)
+QByteArray ReadStandardInput(CliStreams& io, QString* error)
 {
     QByteArray bytes;
-    if (!io.in)
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
         return bytes;
+    };
+    if (!io.in || !io.in->isReadable())
+        return fail(QStringLiteral("standard input could not be read: it is closed"));
     while (bytes.size() <= vcard::kMaxVCardFileSize) {
-        const QByteArray part = io.in->read(qMin<qint64>(1 << 20, vcard::kMaxVCardFileSize + 1 - bytes.size()));
-        if (part.isEmpty() && !io.in->waitForReadyRead(-1))
+        const qint64 want = qMin<qint64>(1 << 20, vcard::kMaxVCardFileSize + 1 - bytes.size());
+        const qsizetype had = bytes.size();
+        bytes.resize(had + want);
+        const qint64 got = io.in->read(bytes.data() + had, want);
+        bytes.resize(had + std::max<qint64>(got, 0));
+        if (got < 0)
+            return fail(QStringLiteral("standard input could not be read: ") + io.in->errorString());
+        if (got == 0 && !io.in->waitForReadyRead(-1))
             break;
-        bytes += part;
     }
     return bytes;
 }
@@ -48,10 +59,10 @@ QString VersionText()
 void PrintErrorReport(QTextStream& err, const QString& description, const QString& file, const QString& prefix,
                       int line)
 {
-    err << "quorlin-cli: " << description << "\n";
+    err << "quorlin-cli: " << report::EscapeControls(description) << "\n";
     if (!file.isEmpty())
-        err << "  file: " << file << "\n";
-    err << "  statement: " << prefix << "at line " << line << "\n";
+        err << "  file: " << report::EscapeControls(file) << "\n";
+    err << "  statement: " << report::EscapeControls(prefix) << "at line " << line << "\n";
     err.flush();
 }
 
@@ -80,7 +91,7 @@ int RunCommand(const QStringList& arguments, CliStreams& io)
         return RunInspect(rest, io);
     if (command == QLatin1String("convert"))
         return RunConvert(rest, io);
-    io.err << "quorlin-cli: unknown command '" << command << "'\n\n" << UsageText();
+    io.err << "quorlin-cli: unknown command '" << report::EscapeControls(command) << "'\n\n" << UsageText();
     io.err.flush();
     return kExitUsage;
 }
@@ -100,7 +111,7 @@ int RunCli(const QStringList& arguments, CliStreams& io)
         status = RunCommand(arguments, io);
     } catch (...) {
         // Running out of memory is an error like any other, not a crash.
-        io.err << "quorlin-cli: " << report::DescribeCurrentException() << "\n";
+        io.err << "quorlin-cli: " << report::EscapeControls(report::DescribeCurrentException()) << "\n";
     }
     // Output that did not arrive is a failure, however well the rest went:
     // a full disk or a closed pipe must not end in status 0.

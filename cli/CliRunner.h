@@ -16,13 +16,20 @@ struct CliStreams {
     // of the bad bytes) cannot open what they name. Maps that text to the
     // name as given, bad bytes shown as "\xE9".
     QHash<QString, QString> undecodableArguments = {};
-    // Standard input, for a PATH given as "-"; none: "-" reads nothing.
+    // Standard input, for a PATH given as "-"; none: it is closed.
     QIODevice* in = nullptr;
+    // What the machine has for a run's jobs (tests set them): its cores (0:
+    // QThread::idealThreadCount) and the bytes of memory free (negative:
+    // batch::AvailableMemoryBytes).
+    int cores = 0;
+    qint64 availableMemory = -1;
 };
 
 // Reads standard input for a "-" PATH: at most one byte more than a vCard
-// file may have, so that too much is reported as too large.
-QByteArray ReadStandardInput(CliStreams& io);
+// file may have, so that too much is reported as too large. When it is
+// closed or a read fails, sets `*error` to a sentence that says so (and
+// why), without a full stop, and returns what was read before.
+QByteArray ReadStandardInput(CliStreams& io, QString* error = nullptr);
 
 // Why a file or folder with such a name is left out.
 inline constexpr const char* kUnopenableName =
@@ -41,8 +48,9 @@ inline constexpr int kMaxDpi = 600;
 QString VersionText();
 
 // Prints an error report for a terminal: the error, the file it concerns
-// and the statement that failed, one line each. (The desktop program's box
-// asks for a screenshot; a terminal can copy the text.)
+// and the statement that failed, one line each, their control characters
+// escaped (report::EscapeControls). (The desktop program's box asks for a
+// screenshot; a terminal can copy the text.)
 void PrintErrorReport(QTextStream& err, const QString& description, const QString& file,
                       const QString& prefix, int line);
 

@@ -2,11 +2,14 @@
 #include "CommandLine.h"
 
 #include "batch/BatchConverter.h"
+#include "batch/JobMemory.h"
 #include "batch/StockRun.h"
 #include "display/Units.h"
 #include "page/Stock.h"
+#include "paths/AtomicFile.h"
 #include "paths/FolderScan.h"
 #include "paths/PathHelpers.h"
+#include "report/VisibleText.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,15 +24,16 @@ namespace {
 constexpr qint64 kProgressIntervalMs = 100;
 
 // The options of `convert`. To add one: declare it in DeclareOptions, read
-// it in ReadArguments, and document it in the man page and the shell
-// completions under doc/ (a test checks that every option --help lists is
-// there).
+// it in ReadArguments, and document it in the man page cli/quorlin-cli.1 and
+// the shell completions cli/completion/quorlin-cli.bash and
+// cli/completion/_quorlin-cli (a test checks that every option --help lists
+// is there).
 struct ConvertArguments {
     std::optional<QString> outputFolder;
     bool beside = false;
     card::SheetFormat format = card::SheetFormat::Bmp;
     int dpi = display::kDefaultDpi;
-    int jobs = 0;
+    int jobs = 0;  // 0: not given
     bool quiet = false;
     bool help = false;
     bool listStocks = false;
@@ -75,6 +79,29 @@ void DeclareOptions(CommandLine& line)
                  QStringLiteral("-h, --help"));
 }
 
+bool IsChoice(const QString& value, const char* choice)
+{
+    return value.compare(QLatin1String(choice), Qt::CaseInsensitive) == 0;
+}
+
+// Why `name` cannot be the base name of the outputs (--name); empty when it
+// can. Refused rather than mended: what was typed is what gets written. (The
+// name is shown escaped, as every usage error is.)
+QString ProblemWithName(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("--name needs a name, not '%1'").arg(name);
+    if (name.contains(QLatin1Char('/')))
+        return QStringLiteral("--name needs a file name without a folder, not '%1'").arg(name);
+    if (name.startsWith(QLatin1Char('.')))
+        return QStringLiteral("--name '%1' starts with \".\": the outputs would be hidden files, which folder scans "
+                              "leave out")
+            .arg(name);
+    if (report::HoldsControlCharacters(name))
+        return QStringLiteral("--name '%1' holds control characters: use a name of printable characters").arg(name);
+    return QString();
+}
+
 // Reads what Parse found; on a usage error returns nothing and sets `error`.
 std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
 {
@@ -96,14 +123,16 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         }
         parsed.format = *format;
     }
+    // Every choice value is taken in any case, as the format and stock
+    // names always were.
     if (line.IsSet(QStringLiteral("stock"))) {
         const QString name = line.Value(QStringLiteral("stock"));
-        if (name == QLatin1String("list")) {
-            parsed.listStocks = true;
-            return parsed;
-        }
-        parsed.stock = page::FindStock(name);
-        if (!parsed.stock) {
+        // Listing still checks the other options: a mistake is said, not
+        // passed over.
+        parsed.listStocks = IsChoice(name, "list");
+        if (!parsed.listStocks)
+            parsed.stock = page::FindStock(name);
+        if (!parsed.listStocks && !parsed.stock) {
             error = QStringLiteral("unknown stock '%1' (use %2, or 'list')")
                         .arg(name, page::StockNames().join(QStringLiteral(", ")));
             return std::nullopt;
@@ -114,9 +143,9 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
     parsed.cropMarks = line.IsSet(QStringLiteral("crop-marks"));
     if (line.IsSet(QStringLiteral("fill"))) {
         const QString fill = line.Value(QStringLiteral("fill"));
-        if (fill == QLatin1String("mixed")) {
+        if (IsChoice(fill, "mixed")) {
             parsed.fill = batch::Fill::Mixed;
-        } else if (fill != QLatin1String("same")) {
+        } else if (!IsChoice(fill, "same")) {
             error = QStringLiteral("unknown fill '%1' (use same or mixed)").arg(fill);
             return std::nullopt;
         }
@@ -138,15 +167,13 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
             error = QStringLiteral("--name names the one output of --fill mixed, or the sheets of standard input (-)");
             return std::nullopt;
         }
-        if (parsed.name.isEmpty() || parsed.name.contains(QLatin1Char('/')) || parsed.name == QLatin1String(".")
-            || parsed.name == QLatin1String("..")) {
-            error = QStringLiteral("--name needs a file name without a folder, not '%1'").arg(parsed.name);
+        error = ProblemWithName(parsed.name);
+        if (!error.isEmpty())
             return std::nullopt;
-        }
     }
     if (line.IsSet(QStringLiteral("back"))) {
         const QString back = line.Value(QStringLiteral("back"));
-        if (back != QLatin1String("qr")) {
+        if (!IsChoice(back, "qr")) {
             error = QStringLiteral("unknown back '%1' (use qr)").arg(back);
             return std::nullopt;
         }
@@ -161,6 +188,8 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
     parsed.dpi = *dpi;
     parsed.jobs = *jobs;
     parsed.paths = line.Paths();
+    if (parsed.listStocks)
+        return parsed;  // PATHs, -o and --beside play no part
     if (parsed.outputFolder && parsed.beside) {
         error = QStringLiteral("-o and --beside cannot be used together");
         return std::nullopt;
@@ -210,25 +239,42 @@ QString ConvertHelp(const CommandLine& line)
         + QStringLiteral(
                "\n"
                "An existing file of the same name is replaced; two sheets of one run never\n"
-               "replace each other (the later one gets \" (2)\" before \".bmp\").\n"
-               "Errors are printed as they happen, on standard error; the run goes on.\n"
+               "replace each other, back pages included (the later one gets \" (2)\" before\n"
+               "\".bmp\"). Errors are printed as they happen, on standard error; the run\n"
+               "goes on. --jobs N is lowered, with a word on standard error, to the cores\n"
+               "and to what the free memory holds at the resolution asked for.\n"
                "\n"
                "Exit status: 0 when every file was converted without error, 1 when any\n"
                "file reported an error, 2 for a usage error (unknown option, format or\n"
                "stock, --dpi out of range, --start beyond the page, --fill mixed with\n"
-               "--beside, missing output folder).\n"
+               "--beside, a --name that is blank, hidden or holds control characters,\n"
+               "missing output folder or one that takes no files).\n"
                "\n"
                "Example:\n"
                "  quorlin-cli convert -o ~/cards --jobs 2 contacts/ extra/john.vcf\n"
                "  quorlin-cli convert -o ~/print --stock letter-10 --fill mixed --format pdf contacts/\n");
 }
 
+// What a run writes, as the summary counts it.
+struct Unit {
+    const char* one;   // "sheet"
+    const char* many;  // "sheets"
+};
+
+// "1 sheet", "2 sheets", "0 sheets".
+QString Count(qint64 n, const char* one, const char* many)
+{
+    return QString::number(n) + u' ' + QLatin1String(n == 1 ? one : many);
+}
+
 // Prints what the batch reports: errors as they come, a live progress line
 // on a terminal, nothing for the closing "Done." (the summary says it).
+// Names and texts from the data are printed with their control characters
+// escaped (report::EscapeControls): a vCard or a file name must not retitle
+// or clear the terminal.
 class ConsoleObserver final : public batch::BatchObserver {
 public:
-    // `unit`: what the run writes, "sheets" or "pages" (cards on stock).
-    ConsoleObserver(CliStreams& io, int total, bool showProgress, const char* unit)
+    ConsoleObserver(CliStreams& io, int total, bool showProgress, Unit unit)
         : m_io(io), m_total(total), m_showProgress(showProgress), m_unit(unit)
     {
         m_clock.start();
@@ -246,7 +292,8 @@ public:
     void WarningAt(const QString& source, int contact, const QString& text) override
     {
         ClearProgressLine();
-        m_io.err << "quorlin-cli: warning: " << Where(source, contact) << ": " << text << "\n";
+        m_io.err << "quorlin-cli: warning: " << report::EscapeControls(Where(source, contact)) << ": "
+                 << report::EscapeControls(text) << "\n";
         m_io.err.flush();
     }
 
@@ -255,7 +302,7 @@ public:
         if (text == QLatin1String(batch::kDoneText))
             return;
         ClearProgressLine();
-        m_io.err << "quorlin-cli: " << text << "\n";
+        m_io.err << "quorlin-cli: " << report::EscapeControls(text, report::LineBreaks::Keep) << "\n";
         m_io.err.flush();
     }
 
@@ -283,8 +330,8 @@ private:
         const double seconds = m_lastDraw / 1000.0;
         const int percent = m_total > 0 ? static_cast<int>(100.0 * m_finished / m_total) : 100;
         const QString rate = seconds > 0 ? QString::number(m_sheets / seconds, 'f', 0) : QStringLiteral("-");
-        m_io.err << "\r[" << m_finished << "/" << m_total << "] " << percent << "% " << rate << " " << m_unit << "/s  "
-                 << paths::GetFileName(source) << "\x1b[K";
+        m_io.err << "\r[" << m_finished << "/" << m_total << "] " << percent << "% " << rate << " " << m_unit.many
+                 << "/s  " << report::EscapeControls(paths::GetFileName(source)) << "\x1b[K";
         m_io.err.flush();
         m_lineShown = true;
     }
@@ -301,13 +348,66 @@ private:
     CliStreams& m_io;
     int m_total;
     bool m_showProgress;
-    const char* m_unit;
+    Unit m_unit;
     QElapsedTimer m_clock;
     qint64 m_lastDraw = -1;
     bool m_lineShown = false;
     int m_finished = 0;
     int m_sheets = 0;
 };
+
+// Why the output folder cannot take the sheets, for a usage error; empty
+// when it can. Said before anything runs, as the desktop program does,
+// instead of once for every sheet.
+QString ProblemWithOutputFolder(const QString& folder)
+{
+    if (!paths::IsFolder(folder)) {
+        return (paths::FileExists(folder) ? QStringLiteral("output folder is not a folder: ")
+                                          : QStringLiteral("output folder does not exist: "))
+            + folder;
+    }
+    const QString reason = paths::ProblemCreatingFilesIn(folder);
+    if (!reason.isEmpty())
+        return QStringLiteral("output folder cannot be written to: %1 (creating a file there fails: %2)")
+            .arg(folder, reason);
+    return QString();
+}
+
+// How many jobs render sheets: by default one per core; no more than the
+// cores, for each job renders into buffers of its own and more of them than
+// cores only take memory and time (64 jobs of 600-dpi PNG sheets on two
+// cores: 4.8 GB and 50 s, against 110 MB and 14 s for one job); and no more
+// than the free memory holds at the sheets' resolution. Says what it did
+// when that is fewer than asked for, unless `quiet`.
+int ChooseJobs(const batch::BatchOptions& options, int asked, bool quiet, CliStreams& io)
+{
+    const int cores = std::max(1, io.cores > 0 ? io.cores : QThread::idealThreadCount());
+    const int wanted = asked > 0 ? asked : cores;
+    // Pages on stock are made one at a time whatever the jobs.
+    if (wanted == 1 || batch::UsesStockRun(options))
+        return wanted;
+    const qint64 perJob = batch::JobMemoryBytes(options.format, options.dpi);
+    const qint64 available = io.availableMemory >= 0 ? io.availableMemory : batch::AvailableMemoryBytes();
+    const int jobs = batch::JobsThatFit(std::min(wanted, cores), perJob, available);
+    if (jobs == wanted || quiet)
+        return jobs;
+    const QString instead = asked > 0 ? QStringLiteral("the %1 asked for").arg(asked)
+                                      : QStringLiteral("%1, one per core").arg(wanted);
+    QString why;
+    if (jobs == std::min(wanted, cores)) {
+        why = QStringLiteral("this machine has %1, and more jobs than cores only take memory and time")
+                  .arg(Count(cores, "core", "cores"));
+    } else {
+        constexpr double kMb = 1024.0 * 1024.0;
+        why = QStringLiteral("one job needs about %1 MB for %2 sheets at %3 dpi, and about %4 MB of memory is free")
+                  .arg(QString::number(perJob / kMb, 'f', 0), card::FormatSuffix(options.format).mid(1).toUpper(),
+                       QString::number(options.dpi), QString::number(available / kMb, 'f', 0));
+    }
+    io.err << "quorlin-cli: running " << Count(jobs, "job", "jobs") << " instead of " << instead << ": " << why
+           << "\n";
+    io.err.flush();
+    return jobs;
+}
 
 }  // namespace
 
@@ -322,7 +422,7 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     else
         error = line.Error();
     if (!parsed) {
-        io.err << "quorlin-cli convert: " << error << "\n"
+        io.err << "quorlin-cli convert: " << report::EscapeControls(error) << "\n"
                << "Run 'quorlin-cli convert --help' for the options.\n";
         io.err.flush();
         return kExitUsage;
@@ -345,70 +445,96 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
         : card::Destination::IntoFolder(parsed->outputFolder.value_or(QDir::currentPath()));
     options.format = parsed->format;
     options.dpi = parsed->dpi;
-    options.jobs = parsed->jobs > 0 ? parsed->jobs : std::max(1, QThread::idealThreadCount());
     options.stock = parsed->stock;
     options.pageStyle.outline = parsed->outline;
     options.pageStyle.cropMarks = parsed->cropMarks;
     options.fill = parsed->fill;
     options.startPosition = parsed->start;
     options.outputName = parsed->name;
-    if (parsed->paths.contains(QLatin1String(batch::kStandardInputEntry))) {
-        options.standardInput = ReadStandardInput(io);
-        if (!parsed->name.isEmpty())
-            options.standardInputName = parsed->name;
-    }
     options.back = parsed->back;
-    if (!options.destination.IsBesideSource() && !paths::IsFolder(options.destination.folder)) {
-        io.err << "quorlin-cli convert: output folder "
-               << (paths::FileExists(options.destination.folder) ? "is not a folder: " : "does not exist: ")
-               << options.destination.folder << "\n";
-        io.err.flush();
-        return kExitUsage;
+    if (!options.destination.IsBesideSource()) {
+        const QString problem = ProblemWithOutputFolder(options.destination.folder);
+        if (!problem.isEmpty()) {
+            io.err << "quorlin-cli convert: " << report::EscapeControls(problem) << "\n";
+            io.err.flush();
+            return kExitUsage;
+        }
     }
-    paths::ScanOptions scan;
+    options.jobs = ChooseJobs(options, parsed->jobs, parsed->quiet, io);
+
+    // Inputs that give no file to convert: each is said here, and fails the
+    // run, but the others are converted.
+    bool inputFailed = false;
+    bool inputRead = false;  // standard input, which is read once for every "-"
+    bool inputUnreadable = false;
     int unopenable = 0;
     const auto leaveOut = [&](const QString& shown) {
         ++unopenable;
-        io.err << "quorlin-cli: left out \"" << shown << "\": " << kUnopenableName << "\n";
+        io.err << "quorlin-cli: left out \"" << report::EscapeControls(shown) << "\": " << kUnopenableName << "\n";
         io.err.flush();
     };
+    paths::ScanOptions scan;
     for (const QString& path : parsed->paths) {
         scan.reporter = [&io, &path](const QString& prefix, const QString& description, int line) {
             PrintErrorReport(io.err, description, path, prefix, line);
         };
         if (io.undecodableArguments.contains(path)) {
             leaveOut(io.undecodableArguments.value(path));
+        } else if (path == QLatin1String(batch::kStandardInputEntry)) {
+            if (!inputRead) {
+                inputRead = true;
+                QString readError;
+                options.standardInput = ReadStandardInput(io, &readError);
+                if (!parsed->name.isEmpty())
+                    options.standardInputName = parsed->name;
+                if (!readError.isEmpty()) {
+                    io.err << "quorlin-cli: " << report::EscapeControls(readError) << "\n";
+                    io.err.flush();
+                    inputUnreadable = inputFailed = true;
+                }
+            }
+            if (!inputUnreadable)
+                options.files.append(path);
         } else if (paths::IsFolder(path)) {
             paths::TreeFiles tree = paths::VcfFilesInTree(path, scan);
             for (const QString& name : tree.unreadableNames)
                 leaveOut(name);
+            if (tree.files.isEmpty() && tree.unreadableNames.isEmpty()) {
+                io.err << "quorlin-cli: the folder " << report::EscapeControls(path)
+                       << " holds no .vcf file (its sub-folders included)\n";
+                io.err.flush();
+                inputFailed = true;
+            }
             options.files.append(tree.files);
         } else {
             options.files.append(path);
         }
     }
+    // Each input that gave nothing has been named above.
+    if (options.files.isEmpty())
+        return kExitFailure;
 
     // A run onto card stock (or mixed) writes pages; the plain run writes sheets.
-    const char* const unit = batch::UsesStockRun(options) ? "pages" : "sheets";
+    const Unit unit = batch::UsesStockRun(options) ? Unit{"page", "pages"} : Unit{"sheet", "sheets"};
     batch::BatchConverter converter;
     ConsoleObserver observer(io, static_cast<int>(options.files.size()),
                              io.errIsTerminal && !parsed->quiet, unit);
     const batch::BatchSummary summary = converter.Run(options, observer);
     observer.Finish();
     if (summary.refused)
-        return options.files.isEmpty() ? kExitFailure : kExitUsage;
+        return kExitUsage;
     if (unopenable > 0 && !parsed->quiet)
-        io.out << unopenable << (unopenable == 1 ? " file" : " files") << " left out: name not valid UTF-8.\n";
+        io.out << Count(unopenable, "file", "files") << " left out: name not valid UTF-8.\n";
     if (!parsed->quiet) {
-        io.out << "Converted " << summary.converted << " of " << summary.entries << " files ("
-               << summary.sheets << " " << unit << "), " << summary.failed << " failed, in "
+        io.out << "Converted " << summary.converted << " of " << Count(summary.entries, "file", "files") << " ("
+               << Count(summary.sheets, unit.one, unit.many) << "), " << summary.failed << " failed, in "
                << QString::number(summary.seconds, 'f', 2) << " s";
         if (summary.seconds > 0)
-            io.out << " (" << QString::number(summary.sheets / summary.seconds, 'f', 0) << " " << unit << "/s)";
+            io.out << " (" << QString::number(summary.sheets / summary.seconds, 'f', 0) << " " << unit.many << "/s)";
         io.out << ".\n";
         io.out.flush();
     }
-    return summary.failed == 0 && unopenable == 0 && !summary.cancelled ? kExitOk : kExitFailure;
+    return summary.failed == 0 && unopenable == 0 && !inputFailed && !summary.cancelled ? kExitOk : kExitFailure;
 }
 
 }  // namespace cli

@@ -6,6 +6,9 @@
 #include "display/Units.h"
 #include "page/PageComposer.h"
 #include "page/Stock.h"
+#include "paths/FolderScan.h"
+#include "paths/PathHelpers.h"
+#include "report/VisibleText.h"
 #include "vcard/VCardReader.h"
 
 #include <QByteArray>
@@ -41,7 +44,10 @@ QString InspectHelpText(const CommandLine& line)
                "\n"
                "Reads each vCard file and prints one JSON array to standard output: for\n"
                "each file in argument order, one object per contact in file order. A FILE\n"
-               "of \"-\" is read from standard input (its \"Filename\" is \"-\").\n"
+               "of \"-\" is read from standard input (its \"Filename\" is \"-\"). A FILE that\n"
+               "is a folder is scanned as convert scans it: its \".vcf\" files and those of\n"
+               "its sub-folders, in name order, leaving out names that start with \"~\" and\n"
+               "hidden files.\n"
                "\n"
                "Each object holds every member of the contact record under its member\n"
                "name, in record order (text members as strings, Emails, Urls,\n"
@@ -76,7 +82,9 @@ QString InspectHelpText(const CommandLine& line)
 }
 
 // JSON string literal. Control characters and lone surrogates are escaped, so
-// the output is valid UTF-8 JSON whatever the vCard held.
+// the output is valid UTF-8 JSON whatever the vCard held; so are the other
+// characters a terminal would obey (C1 controls, bidirectional overrides:
+// report::IsControlCharacter), which JSON reads back as the same text.
 void AppendJsonString(QString& out, QStringView text)
 {
     out += u'"';
@@ -102,7 +110,7 @@ void AppendJsonString(QString& out, QStringView text)
             if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
                 out += c;
                 out += text[++i];
-            } else if (c.unicode() < 0x20 || c.isSurrogate()) {
+            } else if (report::IsControlCharacter(c) || c.isSurrogate()) {
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
             } else {
                 out += c;
@@ -301,8 +309,10 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
 {
     CommandLine line;
     DeclareOptions(line);
+    // One line, as convert says it: the help is one option away.
     const auto usageError = [&](const QString& error) {
-        io.err << "quorlin-cli inspect: " << error << "\n\n" << InspectHelpText(line);
+        io.err << "quorlin-cli inspect: " << report::EscapeControls(error) << "\n"
+               << "Run 'quorlin-cli inspect --help' for the options.\n";
         io.err.flush();
         return kExitUsage;
     };
@@ -361,15 +371,18 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
         first = false;
         anyError = anyError || !errors.isEmpty();
     };
-    io.out << "[";
-    for (const QString& path : files) {
-        if (io.undecodableArguments.contains(path)) {
-            const QString shown = io.undecodableArguments.value(path);
-            write(vcard::Contact(), shown, 0,
-                  {report::Error(report::kPathFileAccessError, QString::fromLatin1(vcard::kReaderSource),
-                                 QStringLiteral("Cannot open %1: %2.").arg(shown, QLatin1String(kUnopenableName)))});
-            continue;
-        }
+    // A file's own object for an error that leaves it without contacts.
+    const auto fileError = [&](const QString& filename, int number, const QString& description) {
+        write(vcard::Contact(), filename, 0,
+              {report::Error(number, QString::fromLatin1(vcard::kReaderSource), description)});
+        anyError = true;
+    };
+    const auto unopenable = [&](const QString& shown) {
+        fileError(shown, report::kPathFileAccessError,
+                  QStringLiteral("Cannot open %1: %2.").arg(shown, QLatin1String(kUnopenableName)));
+    };
+    bool inputRead = false;
+    const auto inspectFile = [&](const QString& path) {
         bool anyContact = false;
         const vcard::ContactSink sink = [&](vcard::ContactReading&& reading, qsizetype index, qsizetype) {
             anyContact = true;
@@ -377,20 +390,59 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
             // Nobody reads what follows a failed write.
             return io.out.status() == QTextStream::Ok;
         };
-        // "-" is standard input, read once; later ones find it empty.
-        const std::optional<report::Error> fileError = path == QLatin1String("-")
-            ? vcard::ReadVCardBytes(ReadStandardInput(io), path, sink)
-            : vcard::ReadVCardFile(path, sink);
+        std::optional<report::Error> error;
+        if (path == QLatin1String("-")) {
+            // Standard input, read once; later ones find it empty.
+            QString readError;
+            const QByteArray bytes = ReadStandardInput(io, inputRead ? nullptr : &readError);
+            inputRead = true;
+            if (!readError.isEmpty()) {
+                readError[0] = readError[0].toUpper();
+                error = report::Error(report::kDeviceIoError, QString::fromLatin1(vcard::kReaderSource),
+                                      readError + u'.');
+            } else {
+                error = vcard::ReadVCardBytes(bytes, path, sink);
+            }
+        } else {
+            error = vcard::ReadVCardFile(path, sink);
+        }
         if (io.out.status() != QTextStream::Ok)
-            break;
+            return;
         // A file without contacts, or one whose reading failed part-way,
         // ends with an object of its own for the error.
-        if (fileError || !anyContact) {
+        if (error || !anyContact) {
             QList<report::Error> errors;
-            if (fileError)
-                errors.append(*fileError);
+            if (error)
+                errors.append(*error);
             write(vcard::Contact(), path, 0, errors);
             anyError = true;
+        }
+    };
+    io.out << "[";
+    for (const QString& path : files) {
+        if (io.out.status() != QTextStream::Ok)
+            break;
+        if (io.undecodableArguments.contains(path)) {
+            unopenable(io.undecodableArguments.value(path));
+        } else if (path != QLatin1String("-") && paths::IsFolder(path)) {
+            // A folder's files, found as convert finds them, in place.
+            paths::ScanOptions scan;
+            scan.reporter = [&](const QString&, const QString& description, int) {
+                fileError(path, report::kPathFileAccessError, description);
+            };
+            const paths::TreeFiles tree = paths::VcfFilesInTree(path, scan);
+            for (const QString& name : tree.unreadableNames)
+                unopenable(name);
+            if (tree.files.isEmpty() && tree.unreadableNames.isEmpty())
+                fileError(path, report::kFileNotFound,
+                          QStringLiteral("The folder %1 holds no .vcf file (its sub-folders included).").arg(path));
+            for (const QString& file : tree.files) {
+                if (io.out.status() != QTextStream::Ok)
+                    break;
+                inspectFile(file);
+            }
+        } else {
+            inspectFile(path);
         }
     }
     io.out << (first ? "]\n" : "\n]\n");

@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <optional>
@@ -83,8 +85,34 @@ std::unique_ptr<QCoreApplication> StartGuiApplication(int& argc, char** argv)
     return app;
 }
 
+// Which of the standard streams were closed when the program started. Each
+// is then taken by /dev/null, opened for reading only, so that no file the
+// program opens later gets its number (an error report written to a closed
+// standard error must not land in a sheet being written), while writing to
+// it still fails as it would have, and reading from it is refused here.
+struct ClosedStreams {
+    bool in = false;
+};
+
+ClosedStreams OccupyClosedStreams()
+{
+    ClosedStreams closed;
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free number: this one, as the ones below are open.
+        const int opened = ::open("/dev/null", O_RDONLY);
+        if (fd == STDIN_FILENO)
+            closed.in = true;
+        if (opened >= 0 && opened != fd)
+            ::close(opened);
+    }
+    return closed;
+}
+
 int Run(int argc, char** argv)
 {
+    const ClosedStreams closed = OccupyClosedStreams();
     // Ctrl+C or a kill in the middle of a run leaves no half-written
     // temporary files in the output folders.
     paths::RemoveTemporariesOnSignals();
@@ -112,9 +140,10 @@ int Run(int argc, char** argv)
     QTextStream out(&outFile);
     QTextStream err(&errFile);
     QFile inFile;
-    inFile.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
+    const bool inOpen = !closed.in
+        && inFile.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
     cli::CliStreams io{out, err, isatty(STDERR_FILENO) == 1};
-    io.in = &inFile;
+    io.in = inOpen ? &inFile : nullptr;
     for (int i = 1; i < argc; ++i) {
         const QByteArray raw(argv[i]);
         const QString text = QFile::decodeName(raw);

@@ -38,6 +38,15 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in libqt6widgets6 libqt6gui6 libqt6core6 libc6 fonts-liberation2 fonts-wine fonts-dejavu-core qt6-image-formats-plugins; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
+# The fonts the cards fall back to for other scripts and for emoji
+# (card/CardFonts.cpp): recommended, so that apt installs them by default
+# while a minimal system may leave them out (a character then shows as a box,
+# with a warning).
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for package in fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji; do
+  grep -qE "(^|, )$package( |,|$)" <<<"$depends, $recommends" \
+    || fail "neither Depends nor Recommends names $package: $depends; $recommends"
+done
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT

@@ -82,6 +82,12 @@ QString NamingPath(const BatchOptions& options, const QString& path)
     return path;
 }
 
+QString NoFolderMessage(const QString& folder)
+{
+    const QString text = QString::fromLatin1(kNoFolderText);
+    return folder.isEmpty() ? text : text + QLatin1Char('\n') + folder;
+}
+
 namespace {
 
 // Sheets handed to the workers ahead of the one reported next, per worker
@@ -363,7 +369,7 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
         return summary;
     }
     if (!options.destination.IsBesideSource() && !paths::IsFolder(options.destination.folder)) {
-        observer.PlainMessage(QString::fromLatin1(kNoFolderText));
+        observer.PlainMessage(NoFolderMessage(options.destination.folder));
         summary.refused = true;
         return summary;
     }

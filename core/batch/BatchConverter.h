@@ -80,6 +80,10 @@ inline constexpr const char* kStandardInputEntry = "-";
 std::optional<report::Error> ReadEntry(const BatchOptions& options, const QString& path,
                                        const vcard::ContactSink& sink);
 
+// The message of a missing output folder: kNoFolderText, then on a line of
+// its own the folder as given (nothing for an empty folder box).
+QString NoFolderMessage(const QString& folder);
+
 // The path an entry's outputs are named after: `path` itself, or
 // `standardInputName` for standard input's entry.
 QString NamingPath(const BatchOptions& options, const QString& path);
@@ -93,7 +97,8 @@ struct EntryResult {
 };
 
 // `converted` counts the entries that raised no error report, `failed` those
-// that raised at least one (their sheets may still have been written).
+// that raised at least one (their sheets may still have been written) and,
+// on stock, those whose cards reached no file (StockRun.h).
 // `refused` is set when the batch did not start (a run already going, no
 // files, missing output folder); `cancelled` when the observer stopped it.
 struct BatchSummary {
@@ -128,7 +133,7 @@ public:
     // a character no installed font can draw (it shows as an empty box).
     // Not an error: it changes no count. Defaults to nothing.
     virtual void WarningAt(const QString& source, int contact, const QString& text);
-    // "No files added.", "Folder does not exist. ...", "Done.". Defaults to
+    // "No files added.", NoFolderMessage, "Done.". Defaults to
     // report::ShowPlainMessage.
     virtual void PlainMessage(const QString& text);
     // One call per sheet, with what it shows (for a preview).

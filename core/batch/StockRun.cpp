@@ -9,9 +9,11 @@
 #include "card/PdfText.h"
 #include "card/SheetWriter.h"
 #include "page/PageComposer.h"
+#include "page/QrCode.h"
 #include "paths/AtomicFile.h"
 #include "paths/PathHelpers.h"
 #include "report/ErrorReport.h"
+#include "report/VisibleText.h"
 #include "vcard/VCardReader.h"
 
 #include <QPainter>
@@ -32,6 +34,7 @@ constexpr int kPageNumberDigits = 4;
 // An entry whose cards are not all written yet.
 struct PendingEntry {
     EntryResult result;
+    int cards = 0;  // contacts placed on pages
     int cardsUnwritten = 0;
     bool placed = false;  // every contact of the file is on a page
 };
@@ -58,7 +61,7 @@ public:
             return false;
         }
         m_writer = std::make_unique<card::TextPdfWriter>(m_file.get());
-        m_writer->setTitle(title);
+        m_writer->setTitle(report::WithoutControls(title));
         m_writer->setCreator(card::CreatorName());
         m_writer->setResolution(card::kPdfResolution);
         m_writer->setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF()));
@@ -68,6 +71,9 @@ public:
 
     bool IsOpen() const { return m_file != nullptr; }
     int Pages() const { return m_pages; }
+    // True once a write into the file has failed (a full disk): nothing
+    // painted from then on can reach it.
+    bool WriteFailed() const { return m_file && m_file->WriteFailed(); }
 
     // The painter for the next page, its origin at the page's top-left
     // corner; nullptr when the document cannot be started.
@@ -160,6 +166,8 @@ public:
                 EmitPage(m_lastEntry, m_lastContact, QString());
             if (m_pdf)
                 FinishDocument();
+            else
+                WarnOfEarlierPages();
         }
         FinishEntries(true);
     }
@@ -232,9 +240,19 @@ private:
         const QStringList placementWarnings = PlacementWarnings(fields, !read.contact.Photo().isEmpty());
         for (const QString& warning : NamedMissingCharacterWarnings(*content, placementWarnings))
             m_run.observer.WarningAt(entry.result.source, contact, warning);
-        const QByteArray code = m_backs ? CardVCard(fields) : QByteArray();
+        QByteArray code = m_backs ? CardVCard(fields) : QByteArray();
+        // Checked here, where the contact is known: the page is painted
+        // once another contact, perhaps of another file, completes it.
+        if (!code.isEmpty() && !page::EncodeQr(code)) {
+            Raise(entry, contact, kWritePrefix,
+                  QStringLiteral("The back of this contact's cards is left without a QR code: the contact is too "
+                                 "long for one."),
+                  m_writeLine);
+            code.clear();
+        }
         m_lastEntry = &entry;
         m_lastContact = contact;
+        ++entry.cards;
         if (m_mixed) {
             Slot& slot = m_slots[m_position];
             slot.content = std::move(content);
@@ -272,7 +290,8 @@ private:
         try {
             if (m_pdf && m_mixed) {
                 if (!m_document.IsOpen() && !m_documentFailed) {
-                    if (!m_document.Open(DocumentPath(), m_stock.PageSize(), m_base, &error))
+                    m_documentPath = m_names.Claim(InFolder(m_folder, m_base + m_suffix), 0, 1);
+                    if (!m_document.Open(m_documentPath, m_stock.PageSize(), m_base, &error))
                         m_documentFailed = true;
                 }
                 if (m_document.IsOpen()) {
@@ -280,11 +299,11 @@ private:
                         m_composer.PaintPage(*painter, cards);
                         if (m_backs)
                             codesFailed = m_composer.PaintBackPage(*m_document.NextPage(), codes);
-                        written = DocumentPath();
+                        written = m_documentPath;
                     } else if (!m_documentFailed) {
                         m_documentFailed = true;
                         error = QStringLiteral("Cannot write \"%1\": the PDF could not be started.")
-                                    .arg(DocumentPath());
+                                    .arg(m_documentPath);
                     }
                 }
             } else if (m_pdf) {
@@ -312,7 +331,10 @@ private:
                     ++m_summary.sheets;
                 }
                 if (m_backs && !written.isEmpty()) {
-                    const QString backPath = m_mixed ? RasterPath(++m_pageNumber) : BackPath(output);
+                    // Claimed like every name of the run: "a-back.png" may
+                    // be the sheet of a source named a-back.vcf.
+                    const QString backPath =
+                        m_mixed ? RasterPath(++m_pageNumber) : m_names.Claim(BackPath(output), 0, 1);
                     if (card::WriteImage(m_composer.RenderBackPage(codes, m_dpi, &codesFailed), backPath,
                                          m_options.format, &error))
                         ++m_summary.sheets;
@@ -323,6 +345,8 @@ private:
         }
         if (!error.isEmpty() && reportTo)
             Raise(*reportTo, contact, kWritePrefix, error, m_writeLine);
+        // Codes too long were left out when their contacts were placed;
+        // this is for whatever else keeps a code from its card.
         if (codesFailed > 0 && reportTo)
             Raise(*reportTo, contact, kWritePrefix,
                   QStringLiteral("%1 card back(s) left without a QR code: the contact is too long for one.")
@@ -339,10 +363,21 @@ private:
         }
         // Only the first page starts part-way.
         m_position = 0;
+        // A document that can no longer be written is stopped at once, not
+        // painted to its end.
+        if (m_document.WriteFailed())
+            FinishDocument();
         FinishEntries(false);
     }
 
-    QString RasterPath(int page) const
+    // The path of page `page` of a mixed raster run, as the run's names are
+    // claimed.
+    QString RasterPath(int page)
+    {
+        return m_names.Claim(NumberedPath(page), 0, 1);
+    }
+
+    QString NumberedPath(int page) const
     {
         // Joined, not filled in: a "%1" in the base name stays as written.
         return InFolder(m_folder, m_base + QLatin1Char('-')
@@ -356,8 +391,32 @@ private:
         return front.chopped(m_suffix.size()) + QStringLiteral("-back") + m_suffix;
     }
 
-    QString DocumentPath() const { return InFolder(m_folder, m_base + m_suffix); }
+    // Pages numbered past this run's last one are left from an earlier,
+    // longer run of the same name; printing the folder would print them too.
+    // They are not this run's to remove: it says so.
+    void WarnOfEarlierPages()
+    {
+        if (m_pageNumber == 0)
+            return;
+        int last = m_pageNumber;
+        while (paths::FileExists(NumberedPath(last + 1)))
+            ++last;
+        const int left = last - m_pageNumber;
+        if (left == 0)
+            return;
+        const QString wrote = m_pageNumber == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(m_pageNumber);
+        const QString text = left == 1
+            ? QStringLiteral("this page is left from an earlier, longer run of the same name (this run wrote %1); "
+                             "remove it before printing the folder")
+                  .arg(wrote)
+            : QStringLiteral("this page and %1 more up to %2 are left from an earlier, longer run of the same name "
+                             "(this run wrote %3); remove them before printing the folder")
+                  .arg(QString::number(left - 1), paths::GetFileName(NumberedPath(last)), wrote);
+        m_run.observer.WarningAt(NumberedPath(m_pageNumber + 1), 0, text);
+    }
 
+    // Completes the mixed PDF, or finds it cannot be, reports that with its
+    // path and writes nothing more into it.
     void FinishDocument()
     {
         if (!m_document.IsOpen())
@@ -368,12 +427,16 @@ private:
             m_summary.sheets += pages;
             return;
         }
-        // Entries not yet finished were credited with the document; it does
-        // not exist.
+        m_documentFailed = true;
+        // The document was the only output of every entry with a card in
+        // it: the entries already finished and counted converted failed
+        // after all, and those not yet finished lose it.
+        m_summary.converted -= m_convertedIntoDocument;
+        m_summary.failed += m_convertedIntoDocument;
+        m_convertedIntoDocument = 0;
         for (auto& entry : m_entries)
-            entry->result.outputs.removeAll(DocumentPath());
-        m_run.observer.ErrorReportAt(DocumentPath(), 0, QString::fromLatin1(kWritePrefix), error, m_writeLine);
-        ++m_summary.failed;
+            entry->result.outputs.removeAll(m_documentPath);
+        m_run.observer.ErrorReportAt(m_documentPath, 0, QString::fromLatin1(kWritePrefix), error, m_writeLine);
     }
 
     // Finishes the entries at the front whose cards are all written; with
@@ -385,10 +448,15 @@ private:
             if (!all && (!entry.placed || entry.cardsUnwritten > 0))
                 break;
             ++m_summary.entries;
-            if (entry.result.errors == 0)
+            // An entry whose cards went nowhere failed, error or not: its
+            // only output could not be written.
+            if (entry.result.errors == 0 && (entry.cards == 0 || !entry.result.outputs.isEmpty())) {
                 ++m_summary.converted;
-            else
+                if (m_document.IsOpen())
+                    ++m_convertedIntoDocument;
+            } else {
                 ++m_summary.failed;
+            }
             if (m_lastEntry == &entry)
                 m_lastEntry = nullptr;
             m_run.observer.EntryFinished(entry.result);
@@ -420,7 +488,9 @@ private:
     int m_lastContact = 0;
 
     PdfDocument m_document;
+    QString m_documentPath;  // the mixed PDF's, once claimed
     bool m_documentFailed = false;
+    int m_convertedIntoDocument = 0;  // entries counted converted on the open document
     int m_pageNumber = 0;
 };
 
@@ -436,7 +506,7 @@ QString MixedBaseName(const QString& name, const QString& firstSource)
 {
     if (!name.isEmpty())
         return name;
-    return paths::StripExtension(paths::GetFileName(firstSource));
+    return card::OutputBaseName(firstSource);
 }
 
 void RunStockPages(const StockRun& run, BatchSummary& summary)

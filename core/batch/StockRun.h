@@ -36,20 +36,28 @@ bool UsesStockRun(const BatchOptions& options);
 // results go beside their sources), a raster format one file per page,
 // "<base>-0001.png", "<base>-0002.png", ...; the base is
 // BatchOptions::outputName, else the first entry's file name without its
-// extension. BatchOptions::startPosition leaves the positions before it
-// empty on the first page. A PDF appears whole or not at all.
+// extension. Every name goes through the run's claims (OutputNames), back
+// pages ("<name>-back.png") and numbered pages included, so no page replaces
+// another of the same run. BatchOptions::startPosition leaves the positions
+// before it empty on the first page. A PDF appears whole or not at all.
+// Numbered pages left from an earlier, longer run of the same base are
+// named in a warning, not removed.
 //
 // The observer hears of every entry and contact as in the per-contact run;
 // an entry is finished once every page holding one of its cards has been
 // written (for a mixed PDF: painted into the document), and its outputs are
 // the files those pages went to. A page that cannot be written is reported
-// under the contact that completed it, and the run goes on; a mixed PDF
-// that cannot be completed is reported with its path and counts as one
-// failure. BatchSummary::sheets counts the pages written.
+// under the contact that completed it, and the run goes on; a card back
+// whose contact is too long for a QR code is reported under that contact. A
+// mixed PDF is stopped at the first write that fails (a full disk), reported
+// with its path, and nothing more is painted. An entry none of whose cards
+// reached a file counts as failed, error or not (so does every entry of a
+// mixed PDF that could not be completed, finished before or not).
+// BatchSummary::sheets counts the pages written.
 void RunStockPages(const StockRun& run, BatchSummary& summary);
 
-// The output base name of a mixed run: `name` when given, else the file
-// name of `firstSource` without its last extension.
+// The output base name of a mixed run: `name` when given, else
+// card::OutputBaseName of `firstSource`.
 QString MixedBaseName(const QString& name, const QString& firstSource);
 
 }  // namespace batch

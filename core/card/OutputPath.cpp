@@ -4,10 +4,20 @@
 
 namespace card {
 
+QString OutputBaseName(const QString& source)
+{
+    QString name = paths::GetFileName(source);
+    qsizetype dots = 0;
+    while (dots < name.size() && name[dots] == QLatin1Char('.'))
+        ++dots;
+    name = paths::StripExtension(name.mid(dots));
+    return name.isEmpty() ? QStringLiteral("unnamed") : name;
+}
+
 QString OutputPathFor(const QString& source, const Destination& destination, SheetFormat format)
 {
     const QString folder = destination.IsBesideSource() ? paths::GetParentFolder(source) : destination.folder;
-    const QString name = paths::StripExtension(paths::GetFileName(source)) + FormatSuffix(format);
+    const QString name = OutputBaseName(source) + FormatSuffix(format);
     // A source named without a folder lies in the current folder; joining
     // "" + "/" would put its sheet into the root folder instead.
     if (folder.isEmpty())

@@ -17,10 +17,16 @@ struct Destination {
     bool IsBesideSource() const { return kind == Kind::BesideSource; }
 };
 
-// Path of the output for the vCard `source`: its file name without the last
-// extension plus the format's suffix (".bmp", ".png", ".pdf"), in the
-// destination's folder or in the source's own folder. Doubled separators
-// collapse.
+// The name the outputs of the vCard `source` (a path) are made from: its
+// file name without the last extension ("john.smith.vcf" -> "john.smith").
+// An output is never hidden, for later folder scans and file managers would
+// leave it out: the name's leading dots go first (".vcf" -> "vcf",
+// ".team.vcf" -> "team"), and a name of dots alone gives "unnamed".
+QString OutputBaseName(const QString& source);
+
+// Path of the output for the vCard `source`: its OutputBaseName plus the
+// format's suffix (".bmp", ".png", ".pdf"), in the destination's folder or
+// in the source's own folder. Doubled separators collapse.
 QString OutputPathFor(const QString& source, const Destination& destination, SheetFormat format = SheetFormat::Bmp);
 
 }  // namespace card

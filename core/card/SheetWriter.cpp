@@ -4,6 +4,7 @@
 #include "card/PdfText.h"
 #include "card/PngEncoder.h"
 #include "paths/AtomicFile.h"
+#include "report/VisibleText.h"
 
 #include <QPageLayout>
 #include <QPainter>
@@ -27,7 +28,9 @@ bool WritePdf(PageSource& pages, const QString& path, const OutputSettings& sett
         return false;
     {
         TextPdfWriter writer(&file);
-        writer.setTitle(settings.title);
+        // A title is one line of text: a NUL or an escape from the data
+        // would reach every viewer's title bar.
+        writer.setTitle(report::WithoutControls(settings.title));
         writer.setCreator(CreatorName());
         writer.setResolution(kPdfResolution);
         writer.setPageLayout(QPageLayout(pages.PageSize(0), QPageLayout::Portrait, QMarginsF()));

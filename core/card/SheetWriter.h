@@ -35,7 +35,7 @@ public:
 struct OutputSettings {
     SheetFormat format = SheetFormat::Bmp;
     int dpi = display::kDefaultDpi;  // resolution of BMP and PNG pictures
-    QString title;   // PDF: the document's title
+    QString title;   // PDF: the document's title (control characters become spaces)
     // PDF: a printer's correction, applied to the whole page about its
     // top-left corner: an offset in millimetres (positive moves right and
     // down), then a scale in percent.

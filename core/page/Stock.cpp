@@ -1,6 +1,7 @@
 #include "page/Stock.h"
 
 #include <array>
+#include <cmath>
 
 namespace page {
 namespace {
@@ -20,10 +21,13 @@ constexpr std::array<Stock, 3> kStocks{{
 }};
 // clang-format on
 
+// A length as a ruler reads it: to 0.1 mm, or to 0.01 in (twips give the
+// six-card sheet lengths like 97.3667 mm that no one measures).
 QString Length(double mm, StockUnit unit)
 {
+    const double steps = unit == StockUnit::Inch ? 100 : 10;
     const double value = unit == StockUnit::Inch ? mm / kMmPerInch : mm;
-    return QString::number(value, 'g', 6);
+    return QString::number(std::round(value * steps) / steps, 'g', 6);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "paths/AtomicFile.h"
 
+#include "paths/PathHelpers.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -159,6 +161,20 @@ QString ProblemWritingTo(const QString& path)
             .arg(path, folder.filePath());
     if (!folder.isDir())
         return QStringLiteral("Cannot write \"%1\": \"%2\" is not a folder.").arg(path, folder.filePath());
+    return QString();
+}
+
+QString ProblemCreatingFilesIn(const QString& folder)
+{
+    const QByteArray probe = TemporaryNameBeside(QFile::encodeName(WithTrailingSlash(folder)));
+    // Held signals: the probe lives for two system calls and is never
+    // recorded for the signal handler.
+    const SignalsHeld held;
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return qt_error_string(errno);
+    ::close(fd);
+    ::unlink(probe.constData());
     return QString();
 }
 

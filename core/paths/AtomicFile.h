@@ -15,6 +15,11 @@ namespace paths {
 // is plainly wrong. The reason names the path.
 QString ProblemWritingTo(const QString& path);
 
+// Why no file can be created in `folder` (as the reason the system gives:
+// "Permission denied", "Read-only file system"), found by creating and
+// removing a hidden temporary file there; empty when one can be.
+QString ProblemCreatingFilesIn(const QString& folder);
+
 // A new file that replaces `target` when committed.
 //
 // Open() creates a hidden temporary file beside the target (".qrl-*.tmp":
@@ -49,6 +54,11 @@ public:
     bool Commit(QString* error);
     // Drops everything written; the target is left as it was.
     void Discard();
+    // True once a write has failed (the disk is full, say): Commit will
+    // fail, so whoever writes a long file can stop at once instead of
+    // producing the rest. Writes are gathered first, so a failure shows
+    // after at most the buffer's size more.
+    bool WriteFailed() const { return m_errno != 0; }
 
     bool isSequential() const override { return true; }
 

@@ -100,10 +100,10 @@ TEST_F(BatchWindowTest, RefusalsSayWhyAndConvertNothing)
     const QString missing = Path(QStringLiteral("no-such-folder/"));
     const Case cases[] = {
         {"an empty list, even with a missing folder", {}, false, missing, QStringLiteral("No files added.")},
-        {"a missing output folder", {file}, false, missing,
-         QStringLiteral("Folder does not exist. Please select another folder.")},
-        {"a file for a folder", {file}, false, file,
-         QStringLiteral("Folder does not exist. Please select another folder.")},
+        {"a missing output folder, named", {file}, false, missing,
+         QStringLiteral("Folder does not exist. Please select another folder.\n") + missing},
+        {"a file for a folder, named", {file}, false, file,
+         QStringLiteral("Folder does not exist. Please select another folder.\n") + file},
     };
     MainWindow& window = OpenWindow();
     for (const Case& c : cases) {

@@ -92,6 +92,10 @@ TEST_F(GermanWindowTest, CaptionsAreGermanUnderLanguageDe)
     // The engine's texts, where the window shows them.
     EXPECT_EQ(app::ShownText(QStringLiteral("Done.")), QStringLiteral("Fertig."));
     EXPECT_EQ(app::ShownText(QStringLiteral("Processing: a.vcf")), QStringLiteral("Verarbeitung: a.vcf"));
+    // The missing folder's message, its folder kept as given.
+    const QString noFolder = app::ShownText(QStringLiteral("Folder does not exist. Please select another folder.\n/x/Done."));
+    EXPECT_FALSE(noFolder.startsWith(QStringLiteral("Folder does not exist."))) << qPrintable(noFolder);
+    EXPECT_TRUE(noFolder.endsWith(QStringLiteral(".\n/x/Done."))) << qPrintable(noFolder);
     const QString shown = app::ShownText(report::FormatErrorReport(QStringLiteral("Bad Base64 string."),
                                                                    QStringLiteral("in Quorlin2021/08/31.Form1.PushButton1_Click "), 124));
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Bad Base64 string.\nin Quorlin2021/08/31.Form1.PushButton1_Click in Zeile 124\n\n")))

@@ -125,14 +125,15 @@ TEST_F(BatchConverterTest, RefusesWithTheirMessagesInOrder)
         QStringList files;
         QString folder;
         bool beside;
-        const char* message;  // nullptr: the batch runs
+        QString message;  // null: the batch runs
     } cases[] = {
-        {"empty list, even with a missing folder", {}, missing, false, batch::kNoFilesText},
-        {"empty list, results beside the sources", {}, missing, true, batch::kNoFilesText},
-        {"missing output folder", {file}, missing, false, batch::kNoFolderText},
-        {"output folder box naming a file", {file}, file, false, batch::kNoFolderText},
-        {"empty output folder box", {file}, QString(), false, batch::kNoFolderText},
-        {"missing folder is not tested when results go beside the sources", {file}, missing, true, nullptr},
+        {"empty list, even with a missing folder", {}, missing, false, QString::fromLatin1(batch::kNoFilesText)},
+        {"empty list, results beside the sources", {}, missing, true, QString::fromLatin1(batch::kNoFilesText)},
+        // The folder is named on a line of its own.
+        {"missing output folder", {file}, missing, false, QString::fromLatin1(batch::kNoFolderText) + u'\n' + missing},
+        {"output folder box naming a file", {file}, file, false, QString::fromLatin1(batch::kNoFolderText) + u'\n' + file},
+        {"empty output folder box", {file}, QString(), false, QString::fromLatin1(batch::kNoFolderText)},
+        {"missing folder is not tested when results go beside the sources", {file}, missing, true, QString()},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -143,9 +144,9 @@ TEST_F(BatchConverterTest, RefusesWithTheirMessagesInOrder)
         batch::BatchConverter converter;
         const batch::BatchSummary summary = converter.Run(options, observer);
         EXPECT_FALSE(converter.IsConverting());
-        if (test.message) {
+        if (!test.message.isNull()) {
             EXPECT_TRUE(summary.refused);
-            EXPECT_EQ(observer.log, QStringList{QStringLiteral("message ") + QString::fromLatin1(test.message)});
+            EXPECT_EQ(observer.log, QStringList{QStringLiteral("message ") + test.message});
         } else {
             EXPECT_FALSE(summary.refused);
             EXPECT_EQ(observer.log.last(), QStringLiteral("message Done."));

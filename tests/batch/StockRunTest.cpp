@@ -21,6 +21,8 @@
 #include <vector>
 
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -45,6 +47,10 @@ public:
         errors << QStringLiteral("%1#%2: %3").arg(QFileInfo(source).fileName()).arg(contact).arg(description);
     }
     void SheetStarted(const QString&, const card::SheetContent& content) override { cards << content.name; }
+    void WarningAt(const QString& source, int contact, const QString& text) override
+    {
+        warnings << QStringLiteral("%1#%2: %3").arg(QFileInfo(source).fileName()).arg(contact).arg(text);
+    }
     void EntryFinished(const batch::EntryResult& result) override
     {
         QStringList names;
@@ -55,6 +61,7 @@ public:
     QStringList errors;
     QStringList cards;
     QStringList finished;
+    QStringList warnings;
 };
 
 class StockRunTest : public TempTreeTest {
@@ -426,6 +433,177 @@ TEST_F(StockRunTest, StockPdfTextReadsBackAsDrawn)
                                 QStringLiteral("דוד כהן"), QStringLiteral("شركة المثال"),
                                 QStringLiteral("Wave \U0001F44B\U0001F3FD")})
         EXPECT_EQ(text->count(line), 1) << line.toStdString() << " in:\n" << text->toStdString();
+}
+
+// Every name a run writes goes through the run's claims, back pages too:
+// the back of a.vcf's page ("a-back.png") and the page of a-back.vcf must
+// not replace one another, in either order.
+TEST_F(StockRunTest, BackPagesNeverReplaceAnotherPageOfTheRun)
+{
+    const QString a = Write(QStringLiteral("in/a.vcf"), People(1, 1));
+    const QString aBack = Write(QStringLiteral("in/a-back.vcf"), People(2, 1));
+    const struct {
+        const char* name;
+        QStringList files;
+        QStringList written;
+    } cases[] = {
+        {"the front's name first", {a, aBack}, {"a-back (2)-back.bmp", "a-back (2).bmp", "a-back.bmp", "a.bmp"}},
+        {"the back's name first", {aBack, a}, {"a-back (2).bmp", "a-back-back.bmp", "a-back.bmp", "a.bmp"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(Path(QStringLiteral("out"))).removeRecursively();
+        m_observer = {};
+        const batch::BatchSummary summary =
+            Run(c.files, "a4-10", false, 1, {}, batch::Fill::Same, batch::BackSide::QrCode);
+        EXPECT_EQ(summary.sheets, 4);
+        EXPECT_EQ(FilesIn(Path(QStringLiteral("out"))), c.written);
+        EXPECT_TRUE(m_observer.errors.isEmpty()) << m_observer.errors.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A contact too long for a QR code is named, and its file counted failed,
+// however its page is completed: here by the next file's contact.
+TEST_F(StockRunTest, AQrCodeThatCannotHoldItsContactBlamesThatContact)
+{
+    const QByteArray longContact = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Long Contact\r\nURL:https://example.org/"
+                                   + QByteArray(3000, 'x') + "\r\nEND:VCARD\r\n";
+    const QString a = Write(QStringLiteral("in/a.vcf"), People(1, 1) + longContact);
+    const QString b = Write(QStringLiteral("in/b.vcf"), People(3, 1));
+    for (const bool pdf : {false, true}) {
+        SCOPED_TRACE(pdf ? "PDF" : "raster");
+        m_observer = {};
+        const batch::BatchSummary summary =
+            Run({a, b}, "letter-10", pdf, 1, QStringLiteral("cards"), batch::Fill::Mixed, batch::BackSide::QrCode);
+        ASSERT_EQ(m_observer.errors.size(), 1);
+        EXPECT_TRUE(m_observer.errors[0].startsWith(QStringLiteral("a.vcf#2: ")) && m_observer.errors[0].contains(u"QR code"))
+            << m_observer.errors[0].toStdString();
+        EXPECT_EQ(summary.failed, 1);
+        EXPECT_EQ(summary.converted, 1);
+        EXPECT_EQ(summary.sheets, 2);
+    }
+}
+
+// Fails every write past `bytes` bytes into any file of this process (as a
+// full disk does) while it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &m_previousAction);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limited = m_previous;
+        limited.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        sigaction(SIGXFSZ, &m_previousAction, nullptr);
+    }
+    bool IsSet() const { return m_set; }
+
+private:
+    struct sigaction m_previousAction {};
+    rlimit m_previous{};
+    bool m_set = false;
+};
+
+// A mixed PDF that can no longer be written (a full disk) is reported and
+// stopped at once, not painted to its end; and the entries whose one output
+// it was count as failed, those finished before the failure included.
+TEST_F(StockRunTest, ADocumentThatFailsPartWayStopsAndItsEntriesFail)
+{
+    const QString a = Write(QStringLiteral("in/a.vcf"), People(1, 12));
+    const QString b = Write(QStringLiteral("in/b.vcf"), People(13, 600));
+    class Recorder : public Observer {
+    public:
+        void ErrorReportAt(const QString& source, int contact, const QString& prefix, const QString& description,
+                           int line) override
+        {
+            cardsAtError << cards.size();
+            Observer::ErrorReportAt(source, contact, prefix, description, line);
+        }
+        QList<qsizetype> cardsAtError;
+    } observer;
+    m_options.files = {a, b};
+    m_options.destination = card::Destination::IntoFolder(Folder(QStringLiteral("out")));
+    m_options.format = card::SheetFormat::Pdf;
+    m_options.stock = page::FindStock(QStringLiteral("a4-10"));
+    m_options.fill = batch::Fill::Mixed;
+    batch::BatchSummary summary;
+    const batch::StockRun run{
+        .options = m_options,
+        .observer = observer,
+        .stopping = [] { return false; },
+        .enterFile = [](const QString&) {},
+    };
+    {
+        const FileSizeLimit limit(30'000);
+        ASSERT_TRUE(limit.IsSet());
+        batch::RunStockPages(run, summary);
+    }
+    ASSERT_EQ(observer.errors.size(), 1) << observer.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(observer.errors[0].startsWith(QStringLiteral("a.pdf#0: Cannot write"))) << observer.errors[0].toStdString();
+    // Said while the contacts were still being placed, not after the last.
+    EXPECT_LT(observer.cardsAtError[0], 400);
+    EXPECT_EQ(observer.cards.size(), 612) << "every contact is still read";
+    EXPECT_EQ(summary.sheets, 0);
+    EXPECT_EQ(summary.entries, 2);
+    EXPECT_EQ(summary.converted, 0);
+    EXPECT_EQ(summary.failed, 2);
+    EXPECT_EQ(observer.finished.last(), QStringLiteral("b.vcf []"));
+    EXPECT_EQ(FilesIn(Path(QStringLiteral("out"))), QStringList());
+}
+
+// A mixed raster run shorter than an earlier one of the same name leaves the
+// earlier run's last pages beside its own; it says so rather than remove
+// files it did not write.
+TEST_F(StockRunTest, PagesLeftFromALongerEarlierRunAreNamed)
+{
+    Run({Write(QStringLiteral("in/a.vcf"), People(1, 35))}, "letter-10", false, 1, QStringLiteral("cards"));
+    EXPECT_TRUE(m_observer.warnings.isEmpty());
+    const struct {
+        const char* name;
+        int contacts;
+        const char* warning;  // empty: none
+    } cases[] = {
+        {"two pages of four", 12, "cards-0003.bmp#0: this page and 1 more up to cards-0004.bmp are left from an "
+                                  "earlier, longer run of the same name (this run wrote 2 pages); remove them before "
+                                  "printing the folder"},
+        {"three pages of four", 25, "cards-0004.bmp#0: this page is left from an earlier, longer run of the same name "
+                                    "(this run wrote 3 pages); remove it before printing the folder"},
+        {"as many pages", 40, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_observer = {};
+        Run({Write(QStringLiteral("in/b.vcf"), People(1, c.contacts))}, "letter-10", false, 1, QStringLiteral("cards"));
+        EXPECT_EQ(m_observer.warnings.join(QLatin1Char('\n')), QString::fromUtf8(c.warning));
+        EXPECT_EQ(FilesIn(Path(QStringLiteral("out"))).size(), 4) << "nothing removed";
+    }
+}
+
+// The title of a run's document, the output name, is cleaned of control
+// characters as any PDF title is.
+TEST_F(StockRunTest, TheDocumentTitleHoldsNoControlCharacters)
+{
+    const QString a = Write(QStringLiteral("in/a.vcf"), People(1, 2));
+    const QString name = QString::fromUtf16(u"Team\x1b]0;X\x07 Cards");
+    Run({a}, "a4-10", true, 1, name);
+    QFile file(Path(QStringLiteral("out/%1.pdf").arg(name)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const qsizetype start = bytes.indexOf("/Title (\xFE\xFF");
+    ASSERT_GE(start, 0);
+    const qsizetype end = bytes.indexOf(")\n", start);
+    const QByteArray utf16 = bytes.mid(start + 10, end - start - 10);
+    QString title;
+    for (qsizetype i = 0; i + 1 < utf16.size(); i += 2)
+        title += QChar(char16_t((uchar(utf16[i]) << 8) | uchar(utf16[i + 1])));
+    EXPECT_EQ(title, QStringLiteral("Team ]0;X Cards"));
 }
 
 }  // namespace

@@ -28,7 +28,11 @@ TEST(OutputPathTest, NamesTheSheetAfterTheSource)
         // A source given without a folder lies in the current folder, not "/".
         {"beside a bare file name", "john.vcf", "/out", true, "john.bmp"},
         {"no extension", "/in/john", "/out", false, "/out/john.bmp"},
-        {"dot file keeps its name", "/in/.vcf", "/out", false, "/out/.vcf.bmp"},
+        // An output is never hidden.
+        {"a source named only by its extension", "/in/.vcf", "/out", false, "/out/vcf.bmp"},
+        {"a hidden source", "/in/.team.vcf", "/out", false, "/out/team.bmp"},
+        {"a hidden source beside itself", "/in/..vcf", "", true, "/in/vcf.bmp"},
+        {"a name of dots alone", "/in/...", "/out", false, "/out/unnamed.bmp"},
         {"dots in folder names stay", "/in.d/john", "/out.d", true, "/in.d/john.bmp"},
     };
     for (const Case& c : cases) {

@@ -359,6 +359,27 @@ TEST_F(SheetWriterTest, PdfHoldsTheCardsTextOnAPageOfTheSheetsSize)
         EXPECT_EQ(text->count(QString::fromUtf8(expected)), 6) << expected << " once on each card";
 }
 
+// A title is one line of text: a NUL or a terminal's escape sequence from
+// the data would reach every viewer's title bar.
+TEST_F(SheetWriterTest, PdfTitleHoldsNoControlCharacters)
+{
+    SheetRenderer renderer(96);
+    SheetPage page(renderer);
+    const SheetContent content = Contact();
+    page.SetContent(content);
+    OutputSettings settings;
+    settings.format = SheetFormat::Pdf;
+    const char16_t title[] = u"Ann\0\x1b]0;X\x07 Example\x1b[2J";
+    settings.title = QString::fromUtf16(title, std::size(title) - 1);
+    const QString path = Path(QStringLiteral("ann.pdf"));
+    QString error;
+    ASSERT_TRUE(WritePages(page, path, settings, &error)) << error.toStdString();
+    const std::optional<QString> info = Poppler("pdfinfo", {path});
+    if (!info)
+        GTEST_SKIP() << "poppler-utils are not installed";
+    EXPECT_TRUE(info->contains(QLatin1String("Title:           Ann ]0;X Example [2J\n"))) << info->toStdString();
+}
+
 TEST_F(SheetWriterTest, PdfPagesTakeAPrintersCorrection)
 {
     SheetRenderer renderer(96);

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -222,3 +223,21 @@ TEST_F(CliProgramTest, RunningOutOfMemoryIsAReportedError)
 }
 
 }  // namespace
+
+// Standard input closed by the caller: "-" says so instead of reading
+// nothing (or whatever file the program opened first, which would get its
+// number).
+TEST_F(CliProgramTest, ClosedStandardInputIsSaid)
+{
+    const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
+    if (bash.isEmpty())
+        GTEST_SKIP() << "no bash";
+    const QString out = Folder(QStringLiteral("out"));
+    QProcess process;
+    process.start(bash, {QStringLiteral("-c"), QStringLiteral("exec \"$0\" convert -o \"$1\" - <&-"),
+                         QStringLiteral(QUORLIN_CLI_PATH), out});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardError(), QByteArray("quorlin-cli: standard input could not be read: it is closed\n"));
+    EXPECT_EQ(FilesIn(out), QStringList());
+}

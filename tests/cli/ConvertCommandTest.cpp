@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 
+#include "report/VisibleText.h"
 #include "vcard/VCardReader.h"
 
 #include <QBuffer>
@@ -22,16 +23,27 @@ struct Outcome {
     QString err;
 };
 
-Outcome Convert(const QStringList& arguments, bool terminal = false, QByteArray input = {})
+// What the machine offers a run's jobs; by default plenty of both.
+struct Machine {
+    int cores = 4;
+    qint64 memory = qint64(64) << 30;
+};
+
+// Runs `convert` with `arguments`; standard input holds `input`, or is
+// `in` when given.
+Outcome Convert(const QStringList& arguments, bool terminal = false, QByteArray input = {},
+                QIODevice* in = nullptr, Machine machine = {})
 {
     QString out;
     QString err;
     QTextStream outStream(&out);
     QTextStream errStream(&err);
-    QBuffer in(&input);
-    in.open(QIODevice::ReadOnly);
+    QBuffer buffer(&input);
+    buffer.open(QIODevice::ReadOnly);
     cli::CliStreams io{outStream, errStream, terminal};
-    io.in = &in;
+    io.in = in ? in : &buffer;
+    io.cores = machine.cores;
+    io.availableMemory = machine.memory;
     const int status = cli::RunCli(QStringList{QStringLiteral("convert")} + arguments, io);
     outStream.flush();
     errStream.flush();
@@ -42,6 +54,21 @@ QByteArray Card(const QByteArray& first)
 {
     return "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;" + first + ";;;\r\nFN:" + first + " Lee\r\nEND:VCARD\r\n";
 }
+
+// A standard input that cannot be read: reading it fails as reading a
+// folder does.
+class UnreadableDevice : public QIODevice {
+public:
+    UnreadableDevice() { open(QIODevice::ReadOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override
+    {
+        setErrorString(QStringLiteral("Is a directory"));
+        return -1;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
 
 using ConvertCommandTest = TempTreeTest;
 
@@ -258,7 +285,8 @@ TEST_F(ConvertCommandTest, SummaryCountsPagesOnStockAndSheetsOtherwise)
         const Outcome outcome = Convert(QStringList{QStringLiteral("-o"), out} + c.options + QStringList{ann}, true);
         EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
         const QString unit = QString::fromLatin1(c.unit);
-        EXPECT_TRUE(outcome.out.startsWith(QStringLiteral("Converted 1 of 1 files (1 %1), 0 failed").arg(unit)))
+        // One of each is named in the singular.
+        EXPECT_TRUE(outcome.out.startsWith(QStringLiteral("Converted 1 of 1 file (1 %1), 0 failed").arg(unit.chopped(1))))
             << outcome.out.toStdString();
         EXPECT_TRUE(outcome.err.contains(QStringLiteral(" %1/s  ann.vcf").arg(unit))) << outcome.err.toStdString();
     }
@@ -322,7 +350,7 @@ TEST_F(ConvertCommandTest, RealWorldCorpusConvertsWithoutCrashing)
     const QString out = Folder(QStringLiteral("out"));
     const Outcome outcome = Convert({QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("-o"), out, corpus});
     static const QRegularExpression kSummary(
-        QStringLiteral(R"(^Converted (\d+) of (\d+) files \((\d+) sheets\), (\d+) failed)"));
+        QStringLiteral(R"(^Converted (\d+) of (\d+) files? \((\d+) sheets?\), (\d+) failed)"));
     const QRegularExpressionMatch summary = kSummary.match(outcome.out);
     ASSERT_TRUE(summary.hasMatch()) << outcome.out.toStdString();
     const int converted = summary.captured(1).toInt();
@@ -377,3 +405,122 @@ TEST_F(ConvertCommandTest, FormatAndResolutionChooseTheFiles)
         }
     }
 }
+
+// What goes wrong is said with what and where, once, instead of a message
+// that names neither or one per file.
+TEST_F(ConvertCommandTest, MessagesNameWhatAndWhere)
+{
+    const QString good = Write(QStringLiteral("good.vcf"), Card("Ann"));
+    const QString out = Folder(QStringLiteral("out"));
+    const QString empty = Folder(QStringLiteral("empty"));
+    QBuffer closed;  // never opened: a closed standard input
+    UnreadableDevice unreadable;
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QIODevice* in;
+        int status;
+        QString err;  // all of standard error
+    } cases[] = {
+        {"a folder without vCards", {QStringLiteral("-o"), out, empty}, nullptr, cli::kExitFailure,
+         QStringLiteral("quorlin-cli: the folder %1 holds no .vcf file (its sub-folders included)\n").arg(empty)},
+        {"closed standard input", {QStringLiteral("-o"), out, QStringLiteral("-")}, &closed, cli::kExitFailure,
+         QStringLiteral("quorlin-cli: standard input could not be read: it is closed\n")},
+        {"unreadable standard input", {QStringLiteral("-o"), out, QStringLiteral("-")}, &unreadable, cli::kExitFailure,
+         QStringLiteral("quorlin-cli: standard input could not be read: Is a directory\n")},
+        {"unreadable standard input beside a good file", {QStringLiteral("-o"), out, QStringLiteral("-"), good},
+         &unreadable, cli::kExitFailure, QStringLiteral("quorlin-cli: standard input could not be read: Is a directory\n")},
+        {"an output folder that takes no files, refused before any file", {QStringLiteral("-o"), QStringLiteral("/proc"), good, good},
+         nullptr, cli::kExitUsage,
+         QStringLiteral("quorlin-cli convert: output folder cannot be written to: /proc (creating a file there fails: "
+                        "No such file or directory)\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = Convert(c.arguments, false, {}, c.in);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.err, c.err);
+    }
+    EXPECT_EQ(FilesIn(out), QStringList{QStringLiteral("good.bmp")});
+}
+
+// Names and texts from the data reach the terminal with their control
+// characters escaped: a contact or a file name cannot retitle the window or
+// clear the screen, whichever message carries it.
+TEST_F(ConvertCommandTest, ControlCharactersFromTheDataNeverReachTheTerminal)
+{
+    const QByteArray evil = "Evil\x1b]0;PWNED\x07\x1b[2J";
+    // A character no font draws, so that the warning names the contact.
+    const QString named = Write(QString::fromUtf8("in/" + evil + ".vcf"), Card(evil + "\xEE\x80\x80"));
+    const QString broken = Write(QString::fromUtf8("in/broken\x1b[31m\xE2\x80\xAE.vcf"), "no vCard");
+    const QString out = Folder(QStringLiteral("out"));
+    const QStringList runs[] = {
+        {QStringLiteral("-o"), out, named, broken},
+        {QStringLiteral("-o"), out, QStringLiteral("--fill"), QStringLiteral("mixed"), named, broken},
+        {QStringLiteral("--format"), QString::fromUtf8(evil), named},
+        {QString::fromUtf8("--" + evil), named},
+    };
+    for (const QStringList& arguments : runs) {
+        SCOPED_TRACE(report::EscapeControls(arguments.join(u' ')).toStdString());
+        const Outcome outcome = Convert(arguments, true);
+        EXPECT_TRUE(outcome.err.contains(QLatin1String("Evil\\x1B]0;PWNED\\x07\\x1B[2J"))) << outcome.err.toStdString();
+        // The progress line's own "\r" and "erase to the end of the line"
+        // are all that is left.
+        QString err = outcome.err;
+        err.remove(QStringLiteral("\r\x1b[K")).remove(QStringLiteral("\x1b[K")).remove(QLatin1Char('\r'));
+        for (const QString& line : err.split(QLatin1Char('\n')) + outcome.out.split(QLatin1Char('\n')))
+            EXPECT_FALSE(report::HoldsControlCharacters(line)) << report::EscapeControls(line).toStdString();
+    }
+    const Outcome reported = Convert({QStringLiteral("-o"), out, named, broken});
+    EXPECT_TRUE(reported.err.contains(QLatin1String("broken\\x1B[31m\\u202E.vcf"))) << reported.err.toStdString();
+}
+
+// --jobs is one per core by default, and never more than the cores or than
+// the free memory holds at the resolution asked for; what was done is said.
+TEST_F(ConvertCommandTest, JobsFitTheMachine)
+{
+    const QString ann = Write(QStringLiteral("ann.vcf"), Card("Ann"));
+    const QString out = Folder(QStringLiteral("out"));
+    constexpr qint64 kMb = 1024 * 1024;
+    const struct {
+        const char* name;
+        QStringList options;
+        Machine machine;
+        const char* err;  // what standard error starts with; empty: nothing
+    } cases[] = {
+        {"as many as the cores", {QStringLiteral("--jobs"), QStringLiteral("2")}, {2, 4096 * kMb}, ""},
+        {"more than the cores", {QStringLiteral("--jobs"), QStringLiteral("64")}, {2, 4096 * kMb},
+         "quorlin-cli: running 2 jobs instead of the 64 asked for: this machine has 2 cores, and more jobs than "
+         "cores only take memory and time\n"},
+        {"one per core, more than the memory holds", {QStringLiteral("--format=png"), QStringLiteral("--dpi=600")},
+         {8, 300 * kMb},
+         "quorlin-cli: running 2 jobs instead of 8, one per core: one job needs about 95 MB for PNG sheets at 600 "
+         "dpi, and about 300 MB of memory is free\n"},
+        {"not even one fits", {QStringLiteral("--jobs=4"), QStringLiteral("--dpi=600")}, {4, 100 * kMb},
+         "quorlin-cli: running 1 job instead of the 4 asked for: one job needs about 129 MB for BMP sheets at 600 "
+         "dpi, and about 100 MB of memory is free\n"},
+        {"PDF pages need little", {QStringLiteral("--format=pdf"), QStringLiteral("--dpi=600")}, {8, 300 * kMb}, ""},
+        {"pages on stock are made one at a time", {QStringLiteral("--stock=a4-10"), QStringLiteral("--jobs=64")},
+         {2, 10 * kMb}, ""},
+        {"quiet", {QStringLiteral("--jobs=64"), QStringLiteral("--quiet")}, {2, 4096 * kMb}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = Convert(QStringList{QStringLiteral("-o"), out, ann} + c.options, false, {}, nullptr,
+                                        c.machine);
+        EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
+        EXPECT_EQ(outcome.err.toStdString(), std::string(c.err));
+    }
+}
+
+// An output name is never hidden: a source named only ".vcf" gives
+// "vcf.bmp", not ".vcf.bmp", which later folder scans would leave out.
+TEST_F(ConvertCommandTest, ASourceNamedDotVcfGivesAVisibleSheet)
+{
+    const QString source = Write(QStringLiteral(".vcf"), Card("Ann"));
+    const QString out = Folder(QStringLiteral("out"));
+    const Outcome outcome = Convert({QStringLiteral("-o"), out, source});
+    EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
+    EXPECT_EQ(FilesIn(out), QStringList{QStringLiteral("vcf.bmp")});
+}
+

@@ -1,7 +1,10 @@
 #include "CliRunner.h"
 #include "TempTree.h"
 
+#include "report/VisibleText.h"
+
 #include <QBuffer>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -228,6 +231,46 @@ TEST_F(InspectCommandFiles, EscapesTextForJson)
     EXPECT_EQ(objects[0].toObject()[u"Filename"_s].toString(), path);
 }
 
+// What a terminal would obey beyond the C0 controls (a C1 control sequence
+// introducer, a right-to-left override) is written as a JSON escape too:
+// the output can be shown as it is, and reads back as the same text.
+TEST_F(InspectCommandFiles, EscapesWhatATerminalWouldObey)
+{
+    const QString path = Write(u"evil\x1b]0;X\x07\x9B" "2J.vcf"_s, "BEGIN:VCARD\nFN:Ann \xE2\x80\xAE" "eeL\nEND:VCARD\n");
+    const Outcome run = Inspect({path});
+    EXPECT_EQ(run.status, cli::kExitOk);
+    for (const QString& line : run.out.split(u'\n'))
+        EXPECT_FALSE(report::HoldsControlCharacters(line)) << report::EscapeControls(line).toStdString();
+    EXPECT_TRUE(run.out.contains(uR"("FirstName": "Ann \u202eeeL")"_s)) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(uR"(evil\u001b]0;X\u0007\u009b2J.vcf")"_s)) << run.out.toStdString();
+    const QJsonArray objects = ParseOutput(run);
+    ASSERT_EQ(objects.size(), 1);
+    EXPECT_EQ(objects[0].toObject()[u"FirstName"_s].toString(), u"Ann \u202EeeL"_s);
+    EXPECT_EQ(objects[0].toObject()[u"Filename"_s].toString(), path);
+}
+
+// A folder is read as convert reads it: its vCard files and those of its
+// sub-folders, each in place; a folder without any says so.
+TEST_F(InspectCommandFiles, AFolderGivesTheContactsOfItsFiles)
+{
+    const QString a = Write(u"in/a.vcf"_s, "BEGIN:VCARD\nFN:Ann\nEND:VCARD\n");
+    const QString b = Write(u"in/deeper/b.vcf"_s, "BEGIN:VCARD\nFN:Bo\nEND:VCARD\nBEGIN:VCARD\nFN:Cy\nEND:VCARD\n");
+    Write(u"in/notes.txt"_s, "BEGIN:VCARD\nFN:Not me\nEND:VCARD\n");
+    const QString empty = Folder(u"empty"_s);
+    const Outcome run = Inspect({Path(u"in"_s), empty});
+    EXPECT_EQ(run.status, cli::kExitFailure) << "the empty folder";
+    const QJsonArray objects = ParseOutput(run);
+    ASSERT_EQ(objects.size(), 4);
+    const QString expected[][2] = {{a, u"Ann"_s}, {b, u"Bo"_s}, {b, u"Cy"_s}, {empty, u""_s}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(QDir::cleanPath(objects[i].toObject()[u"Filename"_s].toString()), QDir::cleanPath(expected[i][0]));
+        EXPECT_EQ(objects[i].toObject()[u"FirstName"_s].toString(), expected[i][1]);
+    }
+    EXPECT_EQ(objects[3].toObject()[u"errors"_s].toArray()[0].toObject()[u"description"_s].toString(),
+              u"The folder %1 holds no .vcf file (its sub-folders included)."_s.arg(empty));
+}
+
 TEST(InspectCommand, HandlesUsage)
 {
     const struct {
@@ -247,8 +290,12 @@ TEST(InspectCommand, HandlesUsage)
         const Outcome run = Inspect(c.arguments);
         EXPECT_EQ(run.status, c.status);
         EXPECT_TRUE(run.out.contains(QString::fromUtf8(c.expectedOut))) << qPrintable(run.out);
+        // A usage error is said in one line and points to the help, as
+        // convert does, instead of printing the whole help.
         if (c.status == cli::kExitUsage) {
-            EXPECT_TRUE(run.err.contains(u"Usage: quorlin-cli inspect"_s));
+            EXPECT_TRUE(run.err.startsWith(u"quorlin-cli inspect: "_s)) << qPrintable(run.err);
+            EXPECT_TRUE(run.err.endsWith(u"\nRun 'quorlin-cli inspect --help' for the options.\n"_s)) << qPrintable(run.err);
+            EXPECT_EQ(run.err.count(u'\n'), 2) << qPrintable(run.err);
         }
     }
 }

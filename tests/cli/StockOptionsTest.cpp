@@ -47,6 +47,8 @@ TEST_F(StockOptionsTest, StockListShowsEveryStockWithItsGeometry)
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("sheet: ")));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("letter-10: US Letter, 8.5 x 11 in, 10 cards")));
     EXPECT_TRUE(lines[2].contains(QStringLiteral("columns 95 mm apart")));
+    // The six-card sheet, laid out in twips, is measured to 0.1 mm.
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("columns 97.4 mm apart, rows 57.2 mm apart"))) << lines[0].toStdString();
 }
 
 TEST_F(StockOptionsTest, MisusedStockOptionsAreUsageErrorsThatSayWhy)
@@ -69,6 +71,17 @@ TEST_F(StockOptionsTest, MisusedStockOptionsAreUsageErrorsThatSayWhy)
         {"a name without mixed fill", {QStringLiteral("--name=x"), QStringLiteral("-o"), out, file}, "--name"},
         {"an unknown back", {QStringLiteral("--stock=a4-10"), QStringLiteral("--back=photo"), file}, "'photo'"},
         {"a name with a folder", {QStringLiteral("--fill=mixed"), QStringLiteral("--name=../x"), file}, "--name"},
+        // Listing the stocks does not pass over a mistake in the other options.
+        {"a listing with an unknown fill", {QStringLiteral("--stock=list"), QStringLiteral("--fill=bogus")},
+         "unknown fill 'bogus'"},
+        // What --name gives is a file of the output folder that a later scan finds.
+        {"a blank name", {QStringLiteral("--fill=mixed"), QStringLiteral("--name= "), file}, "--name needs a name, not ' '"},
+        {"a hidden name", {QStringLiteral("--fill=mixed"), QStringLiteral("--name=.cards"), file},
+         "--name '.cards' starts with \".\""},
+        {"a name with an escape sequence", {QStringLiteral("--fill=mixed"), QStringLiteral("--name=a\x1b[2Jb"), file},
+         "--name 'a\\x1B[2Jb' holds control characters"},
+        {"a name with a tab for standard input", {QStringLiteral("--name=a\tb"), QStringLiteral("-")},
+         "--name 'a\\x09b' holds control characters"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,6 +90,26 @@ TEST_F(StockOptionsTest, MisusedStockOptionsAreUsageErrorsThatSayWhy)
         EXPECT_TRUE(outcome.err.contains(QString::fromLatin1(c.says))) << outcome.err.toStdString();
     }
     EXPECT_TRUE(FilesIn(out).isEmpty());
+}
+
+// Every choice value is read in any case, as format and stock names are.
+TEST_F(StockOptionsTest, ChoiceValuesAreReadInAnyCase)
+{
+    const QString file = Write(QStringLiteral("a.vcf"), People(1));
+    const QStringList runs[] = {
+        {QStringLiteral("--back"), QStringLiteral("QR")},
+        {QStringLiteral("--fill"), QStringLiteral("MIXED")},
+        {QStringLiteral("--fill=Same"), QStringLiteral("--stock=A4-10")},
+        {QStringLiteral("--format=PDF")},
+    };
+    for (const QStringList& options : runs) {
+        SCOPED_TRACE(options.join(u' ').toStdString());
+        const Outcome outcome = ConvertWith(QStringList{QStringLiteral("-o"), Folder(QStringLiteral("out")), file} + options);
+        EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
+    }
+    const Outcome listed = ConvertWith({QStringLiteral("--stock"), QStringLiteral("LIST")});
+    EXPECT_EQ(listed.status, cli::kExitOk) << listed.err.toStdString();
+    EXPECT_TRUE(listed.out.startsWith(QStringLiteral("sheet: "))) << listed.out.toStdString();
 }
 
 TEST_F(StockOptionsTest, MixedFillWritesOneNamedPdfForTheRun)

@@ -86,6 +86,11 @@ TEST(Stock, DescriptionsGiveTheGeometryInTheStocksOwnUnit)
     EXPECT_EQ(FindStock(QStringLiteral("letter-10"))->Describe(),
               QStringLiteral("letter-10: US Letter, 8.5 x 11 in, 10 cards (2 columns x 5 rows) of 3.5 x 2 in, "
                              "first card 0.75 in from the left and 0.5 in from the top, no gutters"));
+    // The six-card sheet, laid out in twips, to 0.1 mm.
+    EXPECT_EQ(FindStock(QStringLiteral("sheet"))->Describe(),
+              QStringLiteral("sheet: six-card sheet, 190.5 x 167.5 mm, 6 cards (2 columns x 3 rows) of 93.2 x 53.2 mm, "
+                             "first card 0 mm from the left and 0 mm from the top, columns 97.4 mm apart, "
+                             "rows 57.2 mm apart"));
     EXPECT_EQ(FindStock(QStringLiteral("a4-10"))->Describe(),
               QStringLiteral("a4-10: A4, 210 x 297 mm, 10 cards (2 columns x 5 rows) of 85 x 54 mm, "
                              "first card 15 mm from the left and 13.5 mm from the top, columns 95 mm apart, "
