@@ -595,6 +595,28 @@ TEST(DesignFields, NamesAreUniqueAndTheManualListsEach)
     EXPECT_EQ(FieldNames(FieldKind::Picture), QStringList({"photo", "logo"}));
 }
 
+TEST(DesignFields, TheDocumentedExamplesLoad)
+{
+    const QString readme = QString::fromUtf8(ReadAll(QStringLiteral(QUORLIN_SOURCE_DIR "/README.md")));
+    const qsizetype section = readme.indexOf(QStringLiteral("## Card designs (format)"));
+    ASSERT_GE(section, 0);
+    const qsizetype start = readme.indexOf(QStringLiteral("```xml\n"), section) + 7;
+    const QString fromReadme = readme.mid(start, readme.indexOf(QStringLiteral("```"), start) - start);
+
+    QString manual = QString::fromUtf8(ReadAll(QStringLiteral(QUORLIN_SOURCE_DIR "/core/design/quorlin-design.5")));
+    manual = manual.mid(manual.indexOf(QStringLiteral(".SH EXAMPLES\n.nf\n")) + 17);
+    const QString fromManual = manual.left(manual.indexOf(QStringLiteral(".fi\n")));
+
+    for (const QString& example : {fromReadme, fromManual}) {
+        SCOPED_TRACE(example.toStdString());
+        QString error;
+        const auto design = FromText(example, &error);
+        ASSERT_TRUE(design) << error.toStdString();
+        EXPECT_EQ(design->elements.size(), 4);
+        EXPECT_EQ(ElementsOutsideSafeArea(*design, {88.9, 50.8}), QStringList());
+    }
+}
+
 // --- Where designs are found ---
 
 // Points XDG_DATA_HOME at a temporary folder for the test and puts it back.
