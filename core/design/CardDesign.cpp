@@ -97,9 +97,10 @@ QRectF ElementRectMm(const CardDesign& design, const Element& element, QSizeF ca
 
 QStringList ElementsOutsideSafeArea(const CardDesign& design, QSizeF cardMm)
 {
-    const double safe = design.SafeAreaMm();
     QStringList outside;
     for (const Element& e : design.elements) {
+        const Rect* rect = e.As<Rect>();
+        const double safe = rect && rect->cut ? 0.0 : design.SafeAreaMm();
         // Edges compared one by one: a line's box may be empty.
         const QRectF r = ElementRectMm(design, e, cardMm);
         if (r.left() < safe - kSlackMm || r.top() < safe - kSlackMm

@@ -15,14 +15,18 @@
 // was drawn for, a safe area, and a list of elements, each in a box on the
 // card:
 //
-//   <design version="1" title="Modern" unit="mm" width="85" height="55"
+//   <design version="1" title="Plain" unit="mm" width="85" height="55"
 //           safe-area="3" adapt="reflow" rtl="mirror">
-//     <text id="name" field="name" left="5" top="5" right="26" height="6.5"
-//           font="Noto Sans, DejaVu Sans, sans-serif" size="14" bold="true"
-//           colour="#1A1A1A" shrink="70%" lines="2" close-gap="title"/>
-//     <image field="photo" fit="cover" right="5" top="5" width="17" height="17"/>
 //     <rect left="0" top="0" width="100%" height="100%" border="#000000"
 //           border-style="dotted" cut="true"/>
+//     <text field="name" left="6" top="6" right="26" height="7"
+//           font="Noto Sans, DejaVu Sans, sans-serif" size="14" bold="true"
+//           colour="#1A1A1A" shrink="70%" lines="2"/>
+//     <text id="title" field="title" left="6" top="14" right="26" height="4"
+//           font="Noto Sans, sans-serif" size="8" close-gap="phone"/>
+//     <text id="phone" field="phone.mobile" label="M " left="6" top="19"
+//           right="26" height="4" font="Noto Sans, sans-serif" size="8"/>
+//     <image field="photo" fit="cover" right="6" top="6" width="17" height="17"/>
 //   </design>
 //
 // Elements are drawn in file order, the first at the back.
@@ -266,7 +270,8 @@ QRectF ElementRectMm(const CardDesign& design, const Element& element, QSizeF ca
 // The elements (Element::Describe()) whose box on a card of `cardMm`
 // reaches into the safe area (SafeAreaMm() from every edge) or past the
 // card; empty when all keep inside. The safe area is a printing margin, so
-// it keeps its size on any card.
+// it keeps its size on any card. A cut rectangle marks the card's edge
+// itself and is only checked against the card.
 QStringList ElementsOutsideSafeArea(const CardDesign& design, QSizeF cardMm);
 
 }  // namespace design

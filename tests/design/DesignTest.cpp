@@ -340,6 +340,7 @@ TEST(ElementsOutsideSafeArea, NamesEachElementInTheMargin)
   <line id="inside" left="3" right="3" top="3" height="0"/>
   <line id="edge" left="2" width="10" top="10" height="0"/>
   <rect left="10" width="10" bottom="1" height="10" fill="#000000"/>
+  <rect left="0" right="0" top="0" bottom="0" border="#000000" cut="true"/>
 </design>)"), &error);
     ASSERT_TRUE(design) << error.toStdString();
     EXPECT_EQ(ElementsOutsideSafeArea(*design, {85, 55}),
