@@ -17,7 +17,8 @@ for file in bin/quorlin bin/quorlin-cli \
     share/icons/hicolor/48x48/apps/quorlin.png share/icons/hicolor/256x256/apps/quorlin.png \
     share/icons/hicolor/scalable/apps/quorlin.svg share/man/man1/quorlin.1.gz \
     share/quorlin/translations/quorlin_de.qm share/quorlin/translations/quorlin_fr.qm \
-    share/quorlin/translations/quorlin_es.qm "share/quorlin/Samples/John Smith.vcf"; do
+    share/quorlin/translations/quorlin_es.qm "share/quorlin/Samples/John Smith.vcf" \
+    share/man/man5/quorlin-design.5.gz share/quorlin/designs/classic.xml share/quorlin/designs/modern.xml; do
   holds "/$file" || fail "missing $file"
 done
 # The command-line tool's manual page and completion scripts, once the
