@@ -7,6 +7,7 @@
 #include "page/Stock.h"
 
 #include "DiscPhoto.h"
+#include "Poppler.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -65,15 +66,11 @@ public:
     page::Calibration shownCalibration;
 };
 
+// What a poppler tool prints, or nothing when it is not installed.
 std::optional<QString> RunTool(const char* tool, const QStringList& arguments)
 {
-    const QString program = QStandardPaths::findExecutable(QString::fromLatin1(tool));
-    if (program.isEmpty())
-        return std::nullopt;
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
+    const std::optional<poppler::Output> output = poppler::Run(tool, arguments);
+    return output ? std::optional<QString>(output->out) : std::nullopt;
 }
 
 // Page 1 of `pdf` as a grey image at `dpi`, its top `height` pixels.
