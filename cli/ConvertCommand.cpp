@@ -43,6 +43,8 @@ struct ConvertArguments {
     batch::Fill fill = batch::Fill::Same;
     int start = 1;
     QString name;
+    QString namePattern;  // a --name with fields
+    batch::ContactFilter filter;
     batch::BackSide back = batch::BackSide::None;
     QStringList paths;
 };
@@ -70,7 +72,9 @@ void DeclareOptions(CommandLine& line)
     line.AddValue({QStringLiteral("start")}, QStringLiteral("N"),
                   QStringLiteral("first card position used on the first page (default 1)"));
     line.AddValue({QStringLiteral("name")}, QStringLiteral("BASE"),
-                  QStringLiteral("output name of --fill mixed (default: the first file's), or of - (default: stdin)"));
+                  QStringLiteral("output name of --fill mixed (default: the first file's), or of - (default: stdin); "
+                                 "or a pattern naming each output: {name} {org} {file} {n} {page}"));
+    DeclareFilterOptions(line);
     line.AddValue({QStringLiteral("back")}, QStringLiteral("qr"),
                   QStringLiteral("a back page after each page: a QR code of each card's contact"));
     line.AddFlag({QStringLiteral("q"), QStringLiteral("quiet")},
@@ -161,7 +165,15 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         }
         parsed.start = start;
     }
-    if (line.IsSet(QStringLiteral("name"))) {
+    if (line.IsSet(QStringLiteral("name")) && batch::IsNamePattern(line.Value(QStringLiteral("name")))) {
+        parsed.namePattern = line.Value(QStringLiteral("name"));
+        error = batch::ProblemWithNamePattern(parsed.namePattern);
+        if (error.isEmpty() && parsed.fill == batch::Fill::Mixed)
+            error = QStringLiteral("--name with fields names the output of each contact; --fill mixed writes one "
+                                   "output for the run: give it a plain name");
+        if (!error.isEmpty())
+            return std::nullopt;
+    } else if (line.IsSet(QStringLiteral("name"))) {
         parsed.name = line.Value(QStringLiteral("name"));
         if (parsed.fill != batch::Fill::Mixed && !line.Paths().contains(QLatin1String(batch::kStandardInputEntry))) {
             error = QStringLiteral("--name names the one output of --fill mixed, or the sheets of standard input (-)");
@@ -171,6 +183,10 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         if (!error.isEmpty())
             return std::nullopt;
     }
+    std::optional<batch::ContactFilter> filter = ReadContactFilter(line, error);
+    if (!filter)
+        return std::nullopt;
+    parsed.filter = std::move(*filter);
     if (line.IsSet(QStringLiteral("back"))) {
         const QString back = line.Value(QStringLiteral("back"));
         if (!IsChoice(back, "qr")) {
@@ -210,7 +226,8 @@ QString ConvertHelp(const CommandLine& line)
     return QStringLiteral(
                "Usage: quorlin-cli convert [-o DIR | --beside] [--format FORMAT] [--dpi N] [--jobs N]\n"
                "                          [--stock NAME] [--fill same|mixed] [--start N] [--name BASE]\n"
-               "                          [--outline] [--crop-marks] [--back qr] [--quiet] PATH...\n"
+               "                          [--outline] [--crop-marks] [--back qr] [--select LIST]\n"
+               "                          [--match TEXT]... [--quiet] PATH...\n"
                "\n"
                "Turns every contact of the vCard files into a sheet of six business cards,\n"
                "written as a 24-bit BMP named after its source (card.vcf gives card.bmp; a\n"
@@ -234,6 +251,17 @@ QString ConvertHelp(const CommandLine& line)
                "--back qr follows each page with its back: on the back of every card a QR\n"
                "code of its contact, placed for printing on both sides (long-edge flip).\n"
                "\n"
+               "Choosing contacts: --select 1,4,7-9 converts the contacts at those positions,\n"
+               "counted across the run's files in order (quorlin-cli inspect --list shows\n"
+               "them); --match TEXT those whose name, organisation or e-mail holds TEXT,\n"
+               "ignoring case and accents (repeat it: any match counts). Given both, a\n"
+               "contact must satisfy both. A selection that chooses nothing, or positions\n"
+               "past the last contact, is an error (exit 1); the others are converted.\n"
+               "--name with fields names each output after its contact: {name}, {org},\n"
+               "{file} (the source's base name), {n} (the contact's number in its file),\n"
+               "{page} (the output's number in the run); \"/\", control characters and\n"
+               "leading dots become \"_\".\n"
+               "\n"
                "Options:\n")
         + line.OptionList()
         + QStringLiteral(
@@ -248,6 +276,7 @@ QString ConvertHelp(const CommandLine& line)
                "file reported an error, 2 for a usage error (unknown option, format or\n"
                "stock, --dpi out of range, --start beyond the page, --fill mixed with\n"
                "--beside, a --name that is blank, hidden or holds control characters,\n"
+               "a malformed --select list, an empty --match, an unknown --name field,\n"
                "missing output folder or one that takes no files).\n"
                "\n"
                "Example:\n"
@@ -451,6 +480,8 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     options.fill = parsed->fill;
     options.startPosition = parsed->start;
     options.outputName = parsed->name;
+    options.namePattern = parsed->namePattern;
+    options.filter = parsed->filter;
     options.back = parsed->back;
     if (!options.destination.IsBesideSource()) {
         const QString problem = ProblemWithOutputFolder(options.destination.folder);
@@ -523,18 +554,32 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     observer.Finish();
     if (summary.refused)
         return kExitUsage;
+    // A selection that chose nothing, or positions the run does not have,
+    // are said, not passed over.
+    const QStringList filterProblems = summary.cancelled
+        ? QStringList()
+        : FilterProblems(options.filter, summary.contactsRead, summary.contactsSelected);
+    for (const QString& problem : filterProblems)
+        io.err << "quorlin-cli: " << report::EscapeControls(problem) << "\n";
+    io.err.flush();
     if (unopenable > 0 && !parsed->quiet)
         io.out << Count(unopenable, "file", "files") << " left out: name not valid UTF-8.\n";
     if (!parsed->quiet) {
         io.out << "Converted " << summary.converted << " of " << Count(summary.entries, "file", "files") << " ("
-               << Count(summary.sheets, unit.one, unit.many) << "), " << summary.failed << " failed, in "
+               << Count(summary.sheets, unit.one, unit.many);
+        if (!options.filter.IsEmpty())
+            io.out << ", " << summary.contactsSelected << " of " << Count(summary.contactsRead, "contact", "contacts")
+                   << " chosen";
+        io.out << "), " << summary.failed << " failed, in "
                << QString::number(summary.seconds, 'f', 2) << " s";
         if (summary.seconds > 0)
             io.out << " (" << QString::number(summary.sheets / summary.seconds, 'f', 0) << " " << unit.many << "/s)";
         io.out << ".\n";
         io.out.flush();
     }
-    return summary.failed == 0 && unopenable == 0 && !inputFailed && !summary.cancelled ? kExitOk : kExitFailure;
+    return summary.failed == 0 && unopenable == 0 && !inputFailed && !summary.cancelled && filterProblems.isEmpty()
+        ? kExitOk
+        : kExitFailure;
 }
 
 }  // namespace cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batch/ContactFilter.h"
+#include "batch/OutputNames.h"
 #include "card/OutputPath.h"
 #include "card/SheetContent.h"
 #include "display/Units.h"
@@ -63,6 +65,10 @@ struct BatchOptions {
     int startPosition = 1;
     // Mixed fill: base name of the output; empty for the first source's.
     QString outputName;
+    // Fill same: the outputs named by this pattern (ExpandNamePattern in
+    // batch/OutputNames.h) instead of after their sources; empty: after
+    // their sources.
+    QString namePattern;
     BackSide back = BackSide::None;
     // The bytes of standard input, when the caller has read them: a list
     // entry that is exactly "-" is then read from them (instead of a file
@@ -70,6 +76,9 @@ struct BatchOptions {
     // ("stdin.bmp") in the output folder (the current folder beside source).
     std::optional<QByteArray> standardInput;
     QString standardInputName = QStringLiteral("stdin");
+    // The contacts made into cards (ContactFilter); the others are read,
+    // counted for the positions, and left out without a word.
+    ContactFilter filter;
 };
 
 // The list entry that stands for standard input.
@@ -79,6 +88,10 @@ inline constexpr const char* kStandardInputEntry = "-";
 // input's bytes for "-" when the options hold them, else the file.
 std::optional<report::Error> ReadEntry(const BatchOptions& options, const QString& path,
                                        const vcard::ContactSink& sink);
+
+// The fields of an output name pattern for the `index`th (0-based) contact
+// of the entry named after `namingPath`, the `page`th output of the run.
+NameFields NameFieldsOf(const vcard::Contact& contact, const QString& namingPath, qsizetype index, int page);
 
 // The message of a missing output folder: kNoFolderText, then on a line of
 // its own the folder as given (nothing for an empty folder box).
@@ -108,6 +121,11 @@ struct BatchSummary {
     int converted = 0;
     int failed = 0;
     int sheets = 0;
+    // Contacts read, and of them those BatchOptions::filter accepted. An
+    // entry whose contacts were all left out, without an error, counts in
+    // none of entries, converted and failed.
+    qsizetype contactsRead = 0;
+    qsizetype contactsSelected = 0;
     double seconds = 0;
 };
 

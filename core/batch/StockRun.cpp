@@ -36,6 +36,7 @@ struct PendingEntry {
     EntryResult result;
     int cards = 0;  // contacts placed on pages
     int cardsUnwritten = 0;
+    int read = 0;  // contacts read, placed or left out by the filter
     bool placed = false;  // every contact of the file is on a page
 };
 
@@ -202,16 +203,25 @@ private:
                     m_summary.cancelled = true;
                     return false;
                 }
+                ++entry.read;
+                if (!m_options.filter.Accepts(++m_summary.contactsRead, reading.contact))
+                    return true;
+                ++m_summary.contactsSelected;
                 ++placed;
-                const QString output = m_mixed ? QString()
-                                               : m_names.Claim(sheetPath, static_cast<int>(contactIndex),
-                                                               static_cast<int>(contactCount));
-                PlaceContact(entry, placed, reading, output);
+                QString output;  // none for a mixed page
+                if (!m_mixed && !m_options.namePattern.isEmpty())
+                    output = m_names.ClaimPattern(
+                        sheetPath, m_options.namePattern,
+                        NameFieldsOf(reading.contact, NamingPath(m_options, path), contactIndex,
+                                     static_cast<int>(m_summary.contactsSelected)));
+                else if (!m_mixed)
+                    output = m_names.Claim(sheetPath, static_cast<int>(contactIndex), static_cast<int>(contactCount));
+                PlaceContact(entry, static_cast<int>(contactIndex + 1), reading, output);
                 return true;
             });
         if (fileError)
             Raise(entry, 0, kBatchPrefix, fileError->Description(), kReadLine);
-        else if (placed == 0 && !m_summary.cancelled)
+        else if (entry.read == 0 && !m_summary.cancelled)
             Raise(entry, 0, kBatchPrefix, QStringLiteral("No vCard found in %1.").arg(path), kReadLine);
         entry.placed = true;
         FinishEntries(false);
@@ -447,10 +457,14 @@ private:
             PendingEntry& entry = *m_entries.front();
             if (!all && (!entry.placed || entry.cardsUnwritten > 0))
                 break;
-            ++m_summary.entries;
+            // A file whose contacts were all left out is no part of the count.
+            const bool leftOut = entry.read > 0 && entry.cards == 0 && entry.result.errors == 0;
+            if (!leftOut)
+                ++m_summary.entries;
             // An entry whose cards went nowhere failed, error or not: its
             // only output could not be written.
-            if (entry.result.errors == 0 && (entry.cards == 0 || !entry.result.outputs.isEmpty())) {
+            if (leftOut) {
+            } else if (entry.result.errors == 0 && (entry.cards == 0 || !entry.result.outputs.isEmpty())) {
                 ++m_summary.converted;
                 if (m_document.IsOpen())
                     ++m_convertedIntoDocument;
