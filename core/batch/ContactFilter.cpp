@@ -96,7 +96,7 @@ bool ContactFilter::Accepts(qsizetype runPosition, const vcard::Contact& contact
 {
     if (!AcceptsPosition(runPosition))
         return false;
-    return m_terms.isEmpty() || AcceptsText(CardFieldsOf(contact));
+    return m_terms.isEmpty() || AcceptsText(CardTextFieldsOf(contact));
 }
 
 bool ContactFilter::Accepts(qsizetype runPosition, const CardFields& fields) const
@@ -119,6 +119,10 @@ QString ContactFilter::PositionsBeyond(qsizetype contacts) const
 
 QString ContactFilter::Fold(const QString& text)
 {
+    // Plain ASCII, the common case, has nothing to decompose.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return text.toLower();
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     QString kept;
     kept.reserve(decomposed.size());

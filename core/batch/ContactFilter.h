@@ -16,7 +16,7 @@ namespace batch {
 //
 // Positions are 1-based and count every contact the run reads, across its
 // files in order, whether it is accepted or not. A term matches the card's
-// name line, organisation or e-mail address (CardFieldsOf, so it matches
+// name line, organisation or e-mail address (CardTextFieldsOf, so it matches
 // what the card shows) as a substring, ignoring case and accents; any of
 // several terms is enough.
 class ContactFilter {
