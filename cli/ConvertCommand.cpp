@@ -41,6 +41,7 @@ struct ConvertArguments {
     bool outline = false;
     bool cropMarks = false;
     batch::Fill fill = batch::Fill::Same;
+    batch::Document document = batch::Document::Contact;
     int start = 1;
     QString name;
     QString namePattern;  // a --name with fields
@@ -69,6 +70,9 @@ void DeclareOptions(CommandLine& line)
     line.AddFlag({QStringLiteral("crop-marks")}, QStringLiteral("crop marks in the margins and gutters"));
     line.AddValue({QStringLiteral("fill")}, QStringLiteral("same|mixed"),
                   QStringLiteral("same: a page per contact (default); mixed: contacts side by side"));
+    line.AddValue({QStringLiteral("document")}, QStringLiteral("contact|file|run"),
+                  QStringLiteral("PDF: one document per contact (default), per file, or for the whole run (default "
+                                 "and only choice of --fill mixed)"));
     line.AddValue({QStringLiteral("start")}, QStringLiteral("N"),
                   QStringLiteral("first card position used on the first page (default 1)"));
     line.AddValue({QStringLiteral("name")}, QStringLiteral("BASE"),
@@ -154,6 +158,33 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
             return std::nullopt;
         }
     }
+    if (parsed.fill == batch::Fill::Mixed)
+        parsed.document = batch::Document::Run;
+    if (line.IsSet(QStringLiteral("document"))) {
+        const QString document = line.Value(QStringLiteral("document"));
+        if (IsChoice(document, "contact")) {
+            parsed.document = batch::Document::Contact;
+        } else if (IsChoice(document, "file")) {
+            parsed.document = batch::Document::File;
+        } else if (IsChoice(document, "run")) {
+            parsed.document = batch::Document::Run;
+        } else {
+            error = QStringLiteral("unknown document '%1' (use contact, file or run)").arg(document);
+            return std::nullopt;
+        }
+        if (parsed.format != card::SheetFormat::Pdf) {
+            error = QStringLiteral("--document gathers the pages of PDF documents: use it with --format pdf");
+            return std::nullopt;
+        }
+        if (parsed.fill == batch::Fill::Mixed && parsed.document != batch::Document::Run) {
+            error = QStringLiteral("--fill mixed makes one document for the run: --document %1 does not go with it")
+                        .arg(document);
+            return std::nullopt;
+        }
+    }
+    // One document for the run, as mixed fill writes it.
+    const bool oneOutput = parsed.fill == batch::Fill::Mixed
+        || (parsed.format == card::SheetFormat::Pdf && parsed.document == batch::Document::Run);
     if (line.IsSet(QStringLiteral("start"))) {
         const QString text = line.Value(QStringLiteral("start"));
         bool ok = false;
@@ -168,15 +199,16 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
     if (line.IsSet(QStringLiteral("name")) && batch::IsNamePattern(line.Value(QStringLiteral("name")))) {
         parsed.namePattern = line.Value(QStringLiteral("name"));
         error = batch::ProblemWithNamePattern(parsed.namePattern);
-        if (error.isEmpty() && parsed.fill == batch::Fill::Mixed)
-            error = QStringLiteral("--name with fields names the output of each contact; --fill mixed writes one "
-                                   "output for the run: give it a plain name");
+        if (error.isEmpty() && (parsed.fill == batch::Fill::Mixed || parsed.document != batch::Document::Contact))
+            error = QStringLiteral("--name with fields names the output of each contact; --fill mixed and "
+                                   "--document file or run do not write one: give a plain name");
         if (!error.isEmpty())
             return std::nullopt;
     } else if (line.IsSet(QStringLiteral("name"))) {
         parsed.name = line.Value(QStringLiteral("name"));
-        if (parsed.fill != batch::Fill::Mixed && !line.Paths().contains(QLatin1String(batch::kStandardInputEntry))) {
-            error = QStringLiteral("--name names the one output of --fill mixed, or the sheets of standard input (-)");
+        if (!oneOutput && !line.Paths().contains(QLatin1String(batch::kStandardInputEntry))) {
+            error = QStringLiteral("--name names the one output of --fill mixed or --document run, or the sheets of "
+                                   "standard input (-); a name with fields, such as {name}, names each output");
             return std::nullopt;
         }
         error = ProblemWithName(parsed.name);
@@ -210,8 +242,10 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         error = QStringLiteral("-o and --beside cannot be used together");
         return std::nullopt;
     }
-    if (parsed.fill == batch::Fill::Mixed && parsed.beside) {
-        error = QStringLiteral("--fill mixed writes one output for all files: use -o, not --beside");
+    if (oneOutput && parsed.beside) {
+        error = QStringLiteral("%1 writes one output for all files: use -o, not --beside")
+                    .arg(parsed.fill == batch::Fill::Mixed ? QStringLiteral("--fill mixed")
+                                                           : QStringLiteral("--document run"));
         return std::nullopt;
     }
     if (parsed.paths.isEmpty()) {
@@ -225,7 +259,8 @@ QString ConvertHelp(const CommandLine& line)
 {
     return QStringLiteral(
                "Usage: quorlin-cli convert [-o DIR | --beside] [--format FORMAT] [--dpi N] [--jobs N]\n"
-               "                          [--stock NAME] [--fill same|mixed] [--start N] [--name BASE]\n"
+               "                          [--stock NAME] [--fill same|mixed] [--document contact|file|run]\n"
+               "                          [--start N] [--name BASE]\n"
                "                          [--outline] [--crop-marks] [--back qr] [--select LIST]\n"
                "                          [--match TEXT]... [--quiet] PATH...\n"
                "\n"
@@ -240,7 +275,10 @@ QString ConvertHelp(const CommandLine& line)
                "recorded (use --dpi 300), and --format pdf one PDF page per contact, true to\n"
                "size (7.5 x 6.59 in), with the cards' text as searchable text and photos kept\n"
                "at 300 dpi (or --dpi, when higher). At any resolution a sheet is the 96-dpi\n"
-               "design scaled.\n"
+               "design scaled. --document file gathers the pages into one PDF per vCard\n"
+               "file (named after it), --document run into one PDF for the run (named after\n"
+               "the first file, or --name); their outline (bookmarks) lists each page's\n"
+               "contacts by name.\n"
                "\n"
                "Business-card stock: --stock letter-10 or a4-10 puts ten cards on a Letter or\n"
                "A4 page, each card the design fitted into the stock's 3.5 x 2 in or 85 x 54 mm\n"
@@ -481,6 +519,7 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     options.startPosition = parsed->start;
     options.outputName = parsed->name;
     options.namePattern = parsed->namePattern;
+    options.document = parsed->document;
     options.filter = parsed->filter;
     options.back = parsed->back;
     if (!options.destination.IsBesideSource()) {

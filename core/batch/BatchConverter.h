@@ -45,6 +45,11 @@ inline constexpr int kMaxJobs = 64;
 // (each contact its own page), or consecutive contacts on consecutive cards.
 enum class Fill { Same, Mixed };
 
+// How the pages of a PDF run are gathered into documents: one per contact,
+// one per source file (a page per contact), or one for the whole run.
+// Mixed fill always makes one document for the run.
+enum class Document { Contact, File, Run };
+
 // What the back of each card shows when back pages are made.
 enum class BackSide { None, QrCode };
 
@@ -69,6 +74,8 @@ struct BatchOptions {
     // batch/OutputNames.h) instead of after their sources; empty: after
     // their sources.
     QString namePattern;
+    // PDF with fill same: the documents the pages go into (Document).
+    Document document = Document::Contact;
     BackSide back = BackSide::None;
     // The bytes of standard input, when the caller has read them: a list
     // entry that is exactly "-" is then read from them (instead of a file

@@ -4,9 +4,12 @@
 
 #include "batch/ContactFilter.h"
 #include "batch/OutputNames.h"
+#include "card/PdfUpdate.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include "TempTree.h"
@@ -243,6 +246,167 @@ batch::NameFields Fields(const QString& name, const QString& org, const QString&
     return fields;
 }
 
+// The outline of a PDF as a viewer's sidebar shows it: for each entry, in
+// order, its title and the 1-based page it shows. Read from the objects as
+// written (the latest version of each, as an incremental update leaves
+// them); nothing when the document has no outline.
+struct OutlineEntry {
+    QString title;
+    int page = 0;
+    bool operator==(const OutlineEntry&) const = default;
+};
+
+QList<OutlineEntry> ReadOutline(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray pdf = file.readAll();
+    const auto object = [&](int number) {
+        const QByteArray start = "\n" + QByteArray::number(number) + " 0 obj";
+        const qsizetype at = pdf.lastIndexOf(start);
+        if (at < 0)
+            return QByteArray();
+        return pdf.mid(at + start.size(), pdf.indexOf("endobj", at) - at - start.size());
+    };
+    const auto ref = [](const QByteArray& body, const char* key) {
+        const QRegularExpression re(QStringLiteral("/%1\\s+(\\d+)\\s+0\\s+R").arg(QLatin1String(key)));
+        const QRegularExpressionMatch m = re.match(QString::fromLatin1(body));
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    const QByteArray trailer = pdf.mid(pdf.lastIndexOf("trailer"));
+    const QByteArray catalog = object(ref(trailer, "Root"));
+    QList<int> pages;
+    const QByteArray tree = object(ref(catalog, "Pages"));
+    const QRegularExpression kid(QStringLiteral("(\\d+)\\s+0\\s+R"));
+    const QString kids = QString::fromLatin1(tree.mid(tree.indexOf("/Kids")));
+    for (const QRegularExpressionMatch& m : kid.globalMatch(kids.left(kids.indexOf(u']'))))
+        pages.append(m.captured(1).toInt());
+    QList<OutlineEntry> entries;
+    int item = ref(object(ref(catalog, "Outlines")), "First");
+    while (item != 0 && entries.size() < 1000) {
+        const QByteArray body = object(item);
+        OutlineEntry entry;
+        const QRegularExpressionMatch title =
+            QRegularExpression(QStringLiteral("/Title\\s*<FEFF([0-9A-Fa-f]*)>")).match(QString::fromLatin1(body));
+        const QByteArray utf16 = QByteArray::fromHex(title.captured(1).toLatin1());
+        for (qsizetype i = 0; i + 1 < utf16.size(); i += 2)
+            entry.title += QChar(char16_t((uchar(utf16[i]) << 8) | uchar(utf16[i + 1])));
+        const QRegularExpressionMatch dest = QRegularExpression(QStringLiteral("/Dest\\s*\\[\\s*(\\d+)\\s+0\\s+R\\s*/Fit\\s*\\]"))
+                                                 .match(QString::fromLatin1(body));
+        entry.page = dest.hasMatch() ? int(pages.indexOf(dest.captured(1).toInt())) + 1 : 0;
+        entries.append(entry);
+        item = ref(body, "Next");
+    }
+    return entries;
+}
+
+// The number of pages pdfinfo reads in `path` (0 when it cannot).
+int PdfPages(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray pdf = file.readAll();
+    const QRegularExpression count(QStringLiteral("/Type\\s*/Pages\\b[^>]*/Count\\s+(\\d+)"));
+    QRegularExpressionMatch last;
+    for (const QRegularExpressionMatch& m : count.globalMatch(QString::fromLatin1(pdf)))
+        last = m;
+    return last.hasMatch() ? last.captured(1).toInt() : 0;
+}
+
+TEST_F(SelectTest, DocumentFileGivesOnePdfPerFileWithAPagePerContactAndItsName)
+{
+    Outcome run;
+    const QStringList pdf{QStringLiteral("--format"), QStringLiteral("pdf")};
+    QDir(m_out).removeRecursively();
+    QDir().mkpath(m_out);
+    run = RunCommand(QStringLiteral("convert"),
+                     QStringList{QStringLiteral("-o"), m_out} + pdf
+                         + QStringList{QStringLiteral("--document"), QStringLiteral("file"), m_a, m_b});
+    EXPECT_EQ(run.status, cli::kExitOk) << run.err.toStdString();
+    ASSERT_EQ(FilesIn(m_out), (QStringList{QStringLiteral("a.pdf"), QStringLiteral("b.pdf")}));
+    EXPECT_EQ(PdfPages(m_out + QStringLiteral("/a.pdf")), 3);
+    EXPECT_EQ(ReadOutline(m_out + QStringLiteral("/a.pdf")),
+              (QList<OutlineEntry>{{QStringLiteral("Zoë Ångström"), 1}, {QStringLiteral("Bob Stone"), 2},
+                                   {QStringLiteral("Carl Weiß"), 3}}));
+    EXPECT_EQ(ReadOutline(m_out + QStringLiteral("/b.pdf")),
+              (QList<OutlineEntry>{{QStringLiteral("Dana Ruiz"), 1}, {QStringLiteral("Eve Noël"), 2},
+                                   {QStringLiteral("Fay Ode"), 3}}));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Converted 2 of 2 files (6 pages)"))) << run.out.toStdString();
+
+    // Chosen contacts only; a file none of whose contacts is chosen gives no document.
+    QDir(m_out).removeRecursively();
+    QDir().mkpath(m_out);
+    run = RunCommand(QStringLiteral("convert"), QStringList{QStringLiteral("-o"), m_out} + pdf
+                                                    + QStringList{QStringLiteral("--document"), QStringLiteral("file"),
+                                                                  QStringLiteral("--select"), QStringLiteral("2-3"),
+                                                                  m_a, m_b});
+    EXPECT_EQ(run.status, cli::kExitOk) << run.err.toStdString();
+    EXPECT_EQ(FilesIn(m_out), QStringList{QStringLiteral("a.pdf")});
+    EXPECT_EQ(ReadOutline(m_out + QStringLiteral("/a.pdf")),
+              (QList<OutlineEntry>{{QStringLiteral("Bob Stone"), 1}, {QStringLiteral("Carl Weiß"), 2}}));
+
+    // One document for the run, with back pages between the fronts.
+    QDir(m_out).removeRecursively();
+    QDir().mkpath(m_out);
+    run = RunCommand(QStringLiteral("convert"),
+                     QStringList{QStringLiteral("-o"), m_out} + pdf
+                         + QStringList{QStringLiteral("--document"), QStringLiteral("run"), QStringLiteral("--name"),
+                                       QStringLiteral("team"), QStringLiteral("--back"), QStringLiteral("qr"),
+                                       QStringLiteral("--match"), QStringLiteral("acme"), m_a, m_b});
+    EXPECT_EQ(run.status, cli::kExitOk) << run.err.toStdString();
+    EXPECT_EQ(FilesIn(m_out), QStringList{QStringLiteral("team.pdf")});
+    EXPECT_EQ(ReadOutline(m_out + QStringLiteral("/team.pdf")),
+              (QList<OutlineEntry>{{QStringLiteral("Zoë Ångström"), 1},
+                                   {QStringLiteral("Zoë Ångström (back)"), 2},
+                                   {QStringLiteral("Dana Ruiz"), 3},
+                                   {QStringLiteral("Dana Ruiz (back)"), 4}}));
+
+    // Mixed fill: a page's entry names its cards' contacts.
+    QDir(m_out).removeRecursively();
+    QDir().mkpath(m_out);
+    run = RunCommand(QStringLiteral("convert"), QStringList{QStringLiteral("-o"), m_out} + pdf
+                                                    + QStringList{QStringLiteral("--fill"), QStringLiteral("mixed"),
+                                                                  QStringLiteral("--select"), QStringLiteral("1-2,6"),
+                                                                  m_a, m_b});
+    EXPECT_EQ(run.status, cli::kExitOk) << run.err.toStdString();
+    EXPECT_EQ(ReadOutline(m_out + QStringLiteral("/a.pdf")),
+              (QList<OutlineEntry>{{QStringLiteral("Zoë Ångström, Bob Stone, Fay Ode"), 1}}));
+
+    // Today's default, a PDF per contact, is unchanged.
+    EXPECT_EQ(Converted({"--format", "pdf", "--document", "contact", "--select", "1"}), QStringList{"a-1.pdf"});
+}
+
+TEST_F(SelectTest, DocumentUsageErrors)
+{
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{"--document", "book"}, "unknown document 'book' (use contact, file or run)"},
+        {{"--document", "file"}, "--document gathers the pages of PDF documents: use it with --format pdf"},
+        {{"--format", "pdf", "--fill", "mixed", "--document", "file"}, "--fill mixed makes one document for the run"},
+        {{"--format", "pdf", "--document", "file", "--name", "{name}"}, "--name with fields names the output"},
+        {{"--format", "pdf", "--document", "file", "--name", "all"}, "--name names the one output of --fill mixed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        Outcome run;
+        QDir(m_out).removeRecursively();
+        QDir().mkpath(m_out);
+        run = RunCommand(QStringLiteral("convert"), QStringList{QStringLiteral("-o"), m_out} + c.arguments + QStringList{m_a});
+        EXPECT_EQ(run.status, cli::kExitUsage);
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << run.err.toStdString();
+        EXPECT_EQ(FilesIn(m_out), QStringList{});
+    }
+    const Outcome beside = RunCommand(QStringLiteral("convert"), {QStringLiteral("--beside"), QStringLiteral("--format"),
+                                                                  QStringLiteral("pdf"), QStringLiteral("--document"),
+                                                                  QStringLiteral("run"), m_a});
+    EXPECT_EQ(beside.status, cli::kExitUsage);
+    EXPECT_TRUE(beside.err.contains(QStringLiteral("--document run writes one output for all files")));
+}
+
 TEST(NamePatternTest, FieldsAreFilledAndUnsafeCharactersReplaced)
 {
     const batch::NameFields fields = Fields(QStringLiteral("Zoë Ångström"), QStringLiteral("A/B, C"), QStringLiteral("team"), 7, 12);
@@ -303,6 +467,35 @@ TEST(ContactFilterTest, FoldingIgnoresCaseAndAccents)
     EXPECT_EQ(filter.PositionsBeyond(9), QStringLiteral("10"));
     EXPECT_EQ(filter.PositionsBeyond(5), QStringLiteral("6-8, 10"));
     EXPECT_EQ(filter.PositionsBeyond(10), QString());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PdfOutlineTest, UntitledPagesGetNoEntryAndTheOthersKeepTheirPages)
+{
+    card::pdf::DocumentEnd end;
+    end.size = 10;
+    end.catalogObject = 1;
+    end.catalog = {{"Pages", "2 0 R"}, {"Outlines", "9 0 R"}, {"Type", "/Catalog"}};
+    end.pages = {3, 4, 5};
+    int size = 0;
+    const auto objects = card::pdf::OutlineObjects(end, {QStringLiteral("Ann"), QString(), QStringLiteral("Bø")}, &size);
+    EXPECT_EQ(size, 13);
+    ASSERT_EQ(objects.size(), 4);
+    EXPECT_EQ(objects[0].first, 1);
+    // An outline the catalog had is replaced, not listed twice.
+    EXPECT_EQ(objects[0].second, "<< /Pages 2 0 R /Type /Catalog /Outlines 10 0 R /PageMode /UseOutlines >>");
+    EXPECT_EQ(objects[1].second, "<< /Type /Outlines /First 11 0 R /Last 12 0 R /Count 2 >>");
+    EXPECT_EQ(objects[2].second, "<< /Title <FEFF0041006E006E> /Parent 10 0 R /Next 12 0 R /Dest [3 0 R /Fit] >>");
+    EXPECT_EQ(objects[3].second, "<< /Title <FEFF004200F8> /Parent 10 0 R /Prev 11 0 R /Dest [5 0 R /Fit] >>");
+
+    // No titles, or no catalog read: the document is left as it is.
+    EXPECT_TRUE(card::pdf::OutlineObjects(end, {QString(), QStringLiteral(" ")}, &size).isEmpty());
+    EXPECT_EQ(size, 10);
+    end.catalog.clear();
+    EXPECT_TRUE(card::pdf::OutlineObjects(end, {QStringLiteral("Ann")}, &size).isEmpty());
 }
 
 }  // namespace
