@@ -311,15 +311,17 @@ QString ConvertHelp(const CommandLine& line)
                "and to what the free memory holds at the resolution asked for.\n"
                "\n"
                "Exit status: 0 when every file was converted without error, 1 when any\n"
-               "file reported an error, 2 for a usage error (unknown option, format or\n"
-               "stock, --dpi out of range, --start beyond the page, --fill mixed with\n"
-               "--beside, a --name that is blank, hidden or holds control characters,\n"
+               "file reported an error or --select and --match chose nothing or named\n"
+               "positions past the last contact, 2 for a usage error (unknown option,\n"
+               "format or stock, --dpi out of range, --start beyond the page, --fill\n"
+               "mixed or --document run with --beside, --document without PDF, a --name that is blank, hidden or holds control characters,\n"
                "a malformed --select list, an empty --match, an unknown --name field,\n"
                "missing output folder or one that takes no files).\n"
                "\n"
                "Example:\n"
                "  quorlin-cli convert -o ~/cards --jobs 2 contacts/ extra/john.vcf\n"
-               "  quorlin-cli convert -o ~/print --stock letter-10 --fill mixed --format pdf contacts/\n");
+               "  quorlin-cli convert -o ~/print --stock letter-10 --fill mixed --format pdf contacts/\n"
+               "  quorlin-cli convert --format pdf --document file --match acme contacts/\n");
 }
 
 // What a run writes, as the summary counts it.

@@ -36,13 +36,16 @@ _quorlin_cli()
                 --back)
                     COMPREPLY=($(compgen -W 'qr' -- "$cur"))
                     return ;;
+                --document)
+                    COMPREPLY=($(compgen -W 'contact file run' -- "$cur"))
+                    return ;;
                 --dpi|-j|--jobs|--start|--name|--select|--match)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
                     --stock --outline --crop-marks --fill --start --name --back
-                    --select --match -q --quiet -h --help' -- "$cur"))
+                    --document --select --match -q --quiet -h --help' -- "$cur"))
                 return
             fi
             _filedir vcf
