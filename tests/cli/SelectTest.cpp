@@ -35,7 +35,7 @@ Outcome RunCommand(const QString& command, const QStringList& arguments)
     buffer.open(QIODevice::ReadOnly);
     cli::CliStreams io{outStream, errStream, false};
     io.in = &buffer;
-    io.cores = 1;
+    io.cores = 4;  // sheets rendered on workers, as by default
     io.availableMemory = qint64(64) << 30;
     const int status = cli::RunCli(QStringList{command} + arguments, io);
     outStream.flush();
@@ -148,6 +148,26 @@ TEST_F(SelectTest, PositionsPastTheEndAreNamedAndTheOthersConverted)
     EXPECT_FALSE(run.err.contains(QStringLiteral("nothing matched")));
 }
 
+TEST_F(SelectTest, AChosenContactsErrorsNameItsNumberInItsFile)
+{
+    const QString bad = Write(QStringLiteral("bad.vcf"),
+                              Card("Ann") + "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bad Photo\r\n"
+                                            "PHOTO;ENCODING=b;TYPE=JPEG:!!!\r\nEND:VCARD\r\n");
+    for (const char* stock : {"sheet", "a4-10"}) {
+        SCOPED_TRACE(stock);
+        QDir(m_out).removeRecursively();
+        QDir().mkpath(m_out);
+        const Outcome run = RunCommand(QStringLiteral("convert"),
+                                       {QStringLiteral("-o"), m_out, QStringLiteral("--stock"), QLatin1String(stock),
+                                        QStringLiteral("--match"), QStringLiteral("photo"), m_a, bad});
+        EXPECT_EQ(run.status, cli::kExitFailure);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("bad.vcf, contact 2"))) << run.err.toStdString();
+        EXPECT_EQ(FilesIn(m_out), QStringList{QStringLiteral("bad-2.bmp")});
+        // The file whose contacts were all left out is in no count.
+        EXPECT_TRUE(run.out.contains(QStringLiteral("Converted 0 of 1 file (1 ")) ) << run.out.toStdString();
+    }
+}
+
 TEST_F(SelectTest, MalformedSelectionsAreUsageErrors)
 {
     const struct {
@@ -185,7 +205,7 @@ TEST_F(SelectTest, MalformedSelectionsAreUsageErrors)
 
 TEST_F(SelectTest, InspectListsOneLinePerContactForPicking)
 {
-    const QString odd = Write(QStringLiteral("odd.vcf"), Card("Gil\\tTab", "Org\x1b[2J"));
+    const QString odd = Write(QStringLiteral("odd.vcf"), Card("Gil\tTab", "Org\x1b[2J"));
     Outcome run = RunCommand(QStringLiteral("inspect"), {QStringLiteral("--list"), m_a, m_b, odd});
     EXPECT_EQ(run.status, cli::kExitOk) << run.err.toStdString();
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
