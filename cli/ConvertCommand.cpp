@@ -76,8 +76,9 @@ void DeclareOptions(CommandLine& line)
     line.AddValue({QStringLiteral("start")}, QStringLiteral("N"),
                   QStringLiteral("first card position used on the first page (default 1)"));
     line.AddValue({QStringLiteral("name")}, QStringLiteral("BASE"),
-                  QStringLiteral("output name of --fill mixed (default: the first file's), or of - (default: stdin); "
-                                 "or a pattern naming each output: {name} {org} {file} {n} {page}"));
+                  QStringLiteral("output name of --fill mixed or --document run (default: the first file's), or "
+                                 "of - (default: stdin); or a pattern naming each output: {name} {org} {file} {n} "
+                                 "{page}"));
     DeclareFilterOptions(line);
     line.AddValue({QStringLiteral("back")}, QStringLiteral("qr"),
                   QStringLiteral("a back page after each page: a QR code of each card's contact"));

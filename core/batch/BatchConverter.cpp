@@ -84,7 +84,7 @@ QString NamingPath(const BatchOptions& options, const QString& path)
 
 NameFields NameFieldsOf(const vcard::Contact& contact, const QString& namingPath, qsizetype index, int page)
 {
-    const CardFields card = CardFieldsOf(contact);
+    const CardFields card = CardTextFieldsOf(contact);
     return {.name = card.name,
             .org = card.organisation.join(QStringLiteral(", ")),
             .file = card::OutputBaseName(namingPath),
@@ -164,8 +164,8 @@ struct Target {
 // Photos in a PDF are kept fine enough for print.
 constexpr int kPdfPhotoDpi = 300;
 
-// Adds the sheet of one contact (the `index`th of `count` in its file) to
-// `entry`, placed and named.
+// Adds the sheet of one contact (the `index`th of `count` in its file, the
+// `page`th chosen in the run) to `entry`, placed and named.
 SheetJob& MakeSheet(EntryJob& entry, vcard::ContactReading&& read, qsizetype index, qsizetype count,
                     const Target& target, OutputNames& names, int page)
 {

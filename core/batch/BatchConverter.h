@@ -181,6 +181,9 @@ public:
 // earlier in the same run is never replaced: the later sheet gets " (2)",
 // " (3)", ... before the suffix. A sheet that cannot be written is reported
 // with its reason and the run goes on.
+// Only the contacts BatchOptions::filter accepts give sheets (keeping the
+// number of their file's contacts in their names); with a namePattern each
+// sheet is named by it instead (OutputNames::ClaimPattern).
 // With jobs > 1 sheets are rendered and written on worker threads; what the
 // observer sees and the files written are the same as with one job.
 class BatchConverter {
