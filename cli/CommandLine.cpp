@@ -169,3 +169,51 @@ QString CommandLine::DescribeParseFailure() const
 }
 
 }  // namespace cli
+
+namespace cli {
+
+void DeclareFilterOptions(CommandLine& line)
+{
+    line.AddValue({QStringLiteral("select")}, QStringLiteral("LIST"),
+                  QStringLiteral("only the contacts at these positions across the run: 1,4,7-9 (see inspect --list)"));
+    line.AddValue({QStringLiteral("match")}, QStringLiteral("TEXT"),
+                  QStringLiteral("only contacts whose name, organisation or e-mail holds TEXT, ignoring case and "
+                                 "accents; repeatable (any matches)"));
+}
+
+std::optional<batch::ContactFilter> ReadContactFilter(const CommandLine& line, QString& error)
+{
+    batch::ContactFilter filter;
+    for (const QString& list : line.Values(QStringLiteral("select"))) {
+        if (!filter.AddPositions(list, &error)) {
+            error = QStringLiteral("--select ") + error;
+            return std::nullopt;
+        }
+    }
+    for (const QString& term : line.Values(QStringLiteral("match"))) {
+        if (!filter.AddTerm(term, &error))
+            return std::nullopt;
+    }
+    return filter;
+}
+
+QStringList FilterProblems(const batch::ContactFilter& filter, qsizetype read, qsizetype selected)
+{
+    QStringList problems;
+    const QString contacts = QStringLiteral("%1 contact%2").arg(QString::number(read), QLatin1String(read == 1 ? "" : "s"));
+    const QString beyond = filter.PositionsBeyond(read);
+    if (!beyond.isEmpty())
+        problems.append(QStringLiteral("--select %1: no such contact, the run has %2").arg(beyond, contacts));
+    if (!filter.IsEmpty() && selected == 0) {
+        QStringList asked;
+        if (filter.HasPositions())
+            asked.append(QStringLiteral("--select"));
+        if (filter.HasTerms())
+            asked.append(QStringLiteral("--match"));
+        problems.append(QStringLiteral("nothing matched %1: none of the %2 was chosen")
+                            .arg(asked.join(QStringLiteral(" and ")), contacts));
+    }
+    return problems;
+}
+
+}  // namespace cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batch/ContactFilter.h"
+
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
@@ -43,6 +45,8 @@ public:
     bool IsSet(const QString& name) const;
     // The value given last for the option; empty when not given.
     QString Value(const QString& name) const;
+    // Every value given for the option, in order.
+    QStringList Values(const QString& name) const { return m_parser.values(name); }
     // The option's value as a whole number from `low` to `high`; nothing,
     // and Error() set, for anything else. `fallback` when not given.
     std::optional<int> Number(const QString& name, int low, int high, int fallback);
@@ -70,5 +74,16 @@ private:
     QStringList m_arguments;
     QString m_error;
 };
+
+// Declares --select LIST and --match TEXT, shared by convert and inspect.
+void DeclareFilterOptions(CommandLine& line);
+
+// The contact filter --select and --match ask for (empty when neither is
+// given); nothing, with `error` set, for a malformed list or a blank term.
+std::optional<batch::ContactFilter> ReadContactFilter(const CommandLine& line, QString& error);
+
+// What is said when a run read `read` contacts and `filter` chose none of
+// them or named positions past them; empty when there is nothing to say.
+QStringList FilterProblems(const batch::ContactFilter& filter, qsizetype read, qsizetype selected);
 
 }  // namespace cli

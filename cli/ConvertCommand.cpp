@@ -41,8 +41,11 @@ struct ConvertArguments {
     bool outline = false;
     bool cropMarks = false;
     batch::Fill fill = batch::Fill::Same;
+    batch::Document document = batch::Document::Contact;
     int start = 1;
     QString name;
+    QString namePattern;  // a --name with fields
+    batch::ContactFilter filter;
     batch::BackSide back = batch::BackSide::None;
     QStringList paths;
 };
@@ -67,10 +70,16 @@ void DeclareOptions(CommandLine& line)
     line.AddFlag({QStringLiteral("crop-marks")}, QStringLiteral("crop marks in the margins and gutters"));
     line.AddValue({QStringLiteral("fill")}, QStringLiteral("same|mixed"),
                   QStringLiteral("same: a page per contact (default); mixed: contacts side by side"));
+    line.AddValue({QStringLiteral("document")}, QStringLiteral("contact|file|run"),
+                  QStringLiteral("PDF: one document per contact (default), per file, or for the whole run (default "
+                                 "and only choice of --fill mixed)"));
     line.AddValue({QStringLiteral("start")}, QStringLiteral("N"),
                   QStringLiteral("first card position used on the first page (default 1)"));
     line.AddValue({QStringLiteral("name")}, QStringLiteral("BASE"),
-                  QStringLiteral("output name of --fill mixed (default: the first file's), or of - (default: stdin)"));
+                  QStringLiteral("output name of --fill mixed or --document run (default: the first file's), or "
+                                 "of - (default: stdin); or a pattern naming each output: {name} {org} {file} {n} "
+                                 "{page}"));
+    DeclareFilterOptions(line);
     line.AddValue({QStringLiteral("back")}, QStringLiteral("qr"),
                   QStringLiteral("a back page after each page: a QR code of each card's contact"));
     line.AddFlag({QStringLiteral("q"), QStringLiteral("quiet")},
@@ -150,6 +159,33 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
             return std::nullopt;
         }
     }
+    if (parsed.fill == batch::Fill::Mixed)
+        parsed.document = batch::Document::Run;
+    if (line.IsSet(QStringLiteral("document"))) {
+        const QString document = line.Value(QStringLiteral("document"));
+        if (IsChoice(document, "contact")) {
+            parsed.document = batch::Document::Contact;
+        } else if (IsChoice(document, "file")) {
+            parsed.document = batch::Document::File;
+        } else if (IsChoice(document, "run")) {
+            parsed.document = batch::Document::Run;
+        } else {
+            error = QStringLiteral("unknown document '%1' (use contact, file or run)").arg(document);
+            return std::nullopt;
+        }
+        if (parsed.format != card::SheetFormat::Pdf) {
+            error = QStringLiteral("--document gathers the pages of PDF documents: use it with --format pdf");
+            return std::nullopt;
+        }
+        if (parsed.fill == batch::Fill::Mixed && parsed.document != batch::Document::Run) {
+            error = QStringLiteral("--fill mixed makes one document for the run: --document %1 does not go with it")
+                        .arg(document);
+            return std::nullopt;
+        }
+    }
+    // One document for the run, as mixed fill writes it.
+    const bool oneOutput = parsed.fill == batch::Fill::Mixed
+        || (parsed.format == card::SheetFormat::Pdf && parsed.document == batch::Document::Run);
     if (line.IsSet(QStringLiteral("start"))) {
         const QString text = line.Value(QStringLiteral("start"));
         bool ok = false;
@@ -161,16 +197,29 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         }
         parsed.start = start;
     }
-    if (line.IsSet(QStringLiteral("name"))) {
+    if (line.IsSet(QStringLiteral("name")) && batch::IsNamePattern(line.Value(QStringLiteral("name")))) {
+        parsed.namePattern = line.Value(QStringLiteral("name"));
+        error = batch::ProblemWithNamePattern(parsed.namePattern);
+        if (error.isEmpty() && (parsed.fill == batch::Fill::Mixed || parsed.document != batch::Document::Contact))
+            error = QStringLiteral("--name with fields names the output of each contact; --fill mixed and "
+                                   "--document file or run do not write one: give a plain name");
+        if (!error.isEmpty())
+            return std::nullopt;
+    } else if (line.IsSet(QStringLiteral("name"))) {
         parsed.name = line.Value(QStringLiteral("name"));
-        if (parsed.fill != batch::Fill::Mixed && !line.Paths().contains(QLatin1String(batch::kStandardInputEntry))) {
-            error = QStringLiteral("--name names the one output of --fill mixed, or the sheets of standard input (-)");
+        if (!oneOutput && !line.Paths().contains(QLatin1String(batch::kStandardInputEntry))) {
+            error = QStringLiteral("--name names the one output of --fill mixed or --document run, or the sheets of "
+                                   "standard input (-); a name with fields, such as {name}, names each output");
             return std::nullopt;
         }
         error = ProblemWithName(parsed.name);
         if (!error.isEmpty())
             return std::nullopt;
     }
+    std::optional<batch::ContactFilter> filter = ReadContactFilter(line, error);
+    if (!filter)
+        return std::nullopt;
+    parsed.filter = std::move(*filter);
     if (line.IsSet(QStringLiteral("back"))) {
         const QString back = line.Value(QStringLiteral("back"));
         if (!IsChoice(back, "qr")) {
@@ -194,8 +243,10 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         error = QStringLiteral("-o and --beside cannot be used together");
         return std::nullopt;
     }
-    if (parsed.fill == batch::Fill::Mixed && parsed.beside) {
-        error = QStringLiteral("--fill mixed writes one output for all files: use -o, not --beside");
+    if (oneOutput && parsed.beside) {
+        error = QStringLiteral("%1 writes one output for all files: use -o, not --beside")
+                    .arg(parsed.fill == batch::Fill::Mixed ? QStringLiteral("--fill mixed")
+                                                           : QStringLiteral("--document run"));
         return std::nullopt;
     }
     if (parsed.paths.isEmpty()) {
@@ -209,8 +260,10 @@ QString ConvertHelp(const CommandLine& line)
 {
     return QStringLiteral(
                "Usage: quorlin-cli convert [-o DIR | --beside] [--format FORMAT] [--dpi N] [--jobs N]\n"
-               "                          [--stock NAME] [--fill same|mixed] [--start N] [--name BASE]\n"
-               "                          [--outline] [--crop-marks] [--back qr] [--quiet] PATH...\n"
+               "                          [--stock NAME] [--fill same|mixed] [--document contact|file|run]\n"
+               "                          [--start N] [--name BASE]\n"
+               "                          [--outline] [--crop-marks] [--back qr] [--select LIST]\n"
+               "                          [--match TEXT]... [--quiet] PATH...\n"
                "\n"
                "Turns every contact of the vCard files into a sheet of six business cards,\n"
                "written as a 24-bit BMP named after its source (card.vcf gives card.bmp; a\n"
@@ -223,7 +276,10 @@ QString ConvertHelp(const CommandLine& line)
                "recorded (use --dpi 300), and --format pdf one PDF page per contact, true to\n"
                "size (7.5 x 6.59 in), with the cards' text as searchable text and photos kept\n"
                "at 300 dpi (or --dpi, when higher). At any resolution a sheet is the 96-dpi\n"
-               "design scaled.\n"
+               "design scaled. --document file gathers the pages into one PDF per vCard\n"
+               "file (named after it), --document run into one PDF for the run (named after\n"
+               "the first file, or --name); their outline (bookmarks) lists each page's\n"
+               "contacts by name.\n"
                "\n"
                "Business-card stock: --stock letter-10 or a4-10 puts ten cards on a Letter or\n"
                "A4 page, each card the design fitted into the stock's 3.5 x 2 in or 85 x 54 mm\n"
@@ -233,6 +289,17 @@ QString ConvertHelp(const CommandLine& line)
                "leaves the first N-1 cards of the first page empty, for a part-used sheet.\n"
                "--back qr follows each page with its back: on the back of every card a QR\n"
                "code of its contact, placed for printing on both sides (long-edge flip).\n"
+               "\n"
+               "Choosing contacts: --select 1,4,7-9 converts the contacts at those positions,\n"
+               "counted across the run's files in order (quorlin-cli inspect --list shows\n"
+               "them); --match TEXT those whose name, organisation or e-mail holds TEXT,\n"
+               "ignoring case and accents (repeat it: any match counts). Given both, a\n"
+               "contact must satisfy both. A selection that chooses nothing, or positions\n"
+               "past the last contact, is an error (exit 1); the others are converted.\n"
+               "--name with fields names each output after its contact: {name}, {org},\n"
+               "{file} (the source's base name), {n} (the contact's number in its file),\n"
+               "{page} (the output's number in the run); \"/\", control characters and\n"
+               "leading dots become \"_\".\n"
                "\n"
                "Options:\n")
         + line.OptionList()
@@ -245,14 +312,17 @@ QString ConvertHelp(const CommandLine& line)
                "and to what the free memory holds at the resolution asked for.\n"
                "\n"
                "Exit status: 0 when every file was converted without error, 1 when any\n"
-               "file reported an error, 2 for a usage error (unknown option, format or\n"
-               "stock, --dpi out of range, --start beyond the page, --fill mixed with\n"
-               "--beside, a --name that is blank, hidden or holds control characters,\n"
+               "file reported an error or --select and --match chose nothing or named\n"
+               "positions past the last contact, 2 for a usage error (unknown option,\n"
+               "format or stock, --dpi out of range, --start beyond the page, --fill\n"
+               "mixed or --document run with --beside, --document without PDF, a --name that is blank, hidden or holds control characters,\n"
+               "a malformed --select list, an empty --match, an unknown --name field,\n"
                "missing output folder or one that takes no files).\n"
                "\n"
                "Example:\n"
                "  quorlin-cli convert -o ~/cards --jobs 2 contacts/ extra/john.vcf\n"
-               "  quorlin-cli convert -o ~/print --stock letter-10 --fill mixed --format pdf contacts/\n");
+               "  quorlin-cli convert -o ~/print --stock letter-10 --fill mixed --format pdf contacts/\n"
+               "  quorlin-cli convert --format pdf --document file --match acme contacts/\n");
 }
 
 // What a run writes, as the summary counts it.
@@ -451,6 +521,9 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     options.fill = parsed->fill;
     options.startPosition = parsed->start;
     options.outputName = parsed->name;
+    options.namePattern = parsed->namePattern;
+    options.document = parsed->document;
+    options.filter = parsed->filter;
     options.back = parsed->back;
     if (!options.destination.IsBesideSource()) {
         const QString problem = ProblemWithOutputFolder(options.destination.folder);
@@ -523,18 +596,32 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     observer.Finish();
     if (summary.refused)
         return kExitUsage;
+    // A selection that chose nothing, or positions the run does not have,
+    // are said, not passed over.
+    const QStringList filterProblems = summary.cancelled
+        ? QStringList()
+        : FilterProblems(options.filter, summary.contactsRead, summary.contactsSelected);
+    for (const QString& problem : filterProblems)
+        io.err << "quorlin-cli: " << report::EscapeControls(problem) << "\n";
+    io.err.flush();
     if (unopenable > 0 && !parsed->quiet)
         io.out << Count(unopenable, "file", "files") << " left out: name not valid UTF-8.\n";
     if (!parsed->quiet) {
         io.out << "Converted " << summary.converted << " of " << Count(summary.entries, "file", "files") << " ("
-               << Count(summary.sheets, unit.one, unit.many) << "), " << summary.failed << " failed, in "
+               << Count(summary.sheets, unit.one, unit.many);
+        if (!options.filter.IsEmpty())
+            io.out << ", " << summary.contactsSelected << " of " << Count(summary.contactsRead, "contact", "contacts")
+                   << " chosen";
+        io.out << "), " << summary.failed << " failed, in "
                << QString::number(summary.seconds, 'f', 2) << " s";
         if (summary.seconds > 0)
             io.out << " (" << QString::number(summary.sheets / summary.seconds, 'f', 0) << " " << unit.many << "/s)";
         io.out << ".\n";
         io.out.flush();
     }
-    return summary.failed == 0 && unopenable == 0 && !inputFailed && !summary.cancelled ? kExitOk : kExitFailure;
+    return summary.failed == 0 && unopenable == 0 && !inputFailed && !summary.cancelled && filterProblems.isEmpty()
+        ? kExitOk
+        : kExitFailure;
 }
 
 }  // namespace cli

@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 #include "CommandLine.h"
 
+#include "batch/CardFields.h"
 #include "batch/Preflight.h"
 #include "card/SheetRenderer.h"
 #include "display/Units.h"
@@ -34,13 +35,18 @@ void DeclareOptions(CommandLine& line)
     line.AddValue({QStringLiteral("stock")}, QStringLiteral("NAME"),
                   QStringLiteral("with --card: the card stock the cards are for: %1 (default %2)")
                       .arg(page::StockNames().join(QStringLiteral(", ")), QString::fromLatin1(page::DefaultStock().name)));
+    line.AddFlag({QStringLiteral("list")},
+                 QStringLiteral("one line per contact instead of JSON: position, file, number, name, organisation, "
+                                "e-mail"));
+    DeclareFilterOptions(line);
     line.AddHelpLine(QStringLiteral("--"), QStringLiteral("treat every later argument as a file name"));
 }
 
 QString InspectHelpText(const CommandLine& line)
 {
     return QStringLiteral(
-               "Usage: quorlin-cli inspect [--card [--stock NAME] [--dpi N]] [--] FILE...\n"
+               "Usage: quorlin-cli inspect [--card [--stock NAME] [--dpi N] | --list]\n"
+               "                          [--select LIST] [--match TEXT]... [--] FILE...\n"
                "\n"
                "Reads each vCard file and prints one JSON array to standard output: for\n"
                "each file in argument order, one object per contact in file order. A FILE\n"
@@ -74,8 +80,16 @@ QString InspectHelpText(const CommandLine& line)
                "1.5 mm inside its cut, at the resolution of --dpi (a PDF or a print on stock\n"
                "is laid out at 300 dpi, or at --dpi of convert when higher).\n"
                "\n"
+               "--list prints instead one line per contact, its fields separated by tabs\n"
+               "(control characters escaped): its position across the run (as --select\n"
+               "of convert counts it), the file, its number in the file, the card's name,\n"
+               "organisation and e-mail. Errors then go to standard error. --select and\n"
+               "--match keep only the contacts convert would choose with them; positions\n"
+               "still count every contact.\n"
+               "\n"
                "Exit status: 0 when every file was read without error, 1 when any file\n"
-               "or contact had an error, 2 for a usage error.\n"
+               "or contact had an error or --select and --match chose nothing, 2 for a\n"
+               "usage error.\n"
                "\n"
                "Options:\n")
         + line.OptionList();
@@ -341,6 +355,13 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
         if (line.IsSet(QLatin1String(option)) && !withCard)
             return usageError(QStringLiteral("--%1 needs --card").arg(QLatin1String(option)));
     }
+    const bool list = line.IsSet(QStringLiteral("list"));
+    if (list && withCard)
+        return usageError(QStringLiteral("--list and --card cannot be used together"));
+    QString filterError;
+    const std::optional<batch::ContactFilter> filter = ReadContactFilter(line, filterError);
+    if (!filter)
+        return usageError(filterError);
     const QStringList files = line.Paths();
     if (files.isEmpty())
         return usageError(QStringLiteral("no file given"));
@@ -360,8 +381,29 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
     // the contacts of a file nor the JSON of a run pile up in memory.
     bool anyError = false;
     bool first = true;
+    qsizetype runPosition = 0;  // contacts read so far
+    qsizetype selected = 0;     // of them, those the filter chose
     const auto write = [&](const vcard::Contact& contact, const QString& filename, int position,
                            const QList<report::Error>& errors) {
+        if (list) {
+            // The errors on standard error; a contact's line on standard output.
+            for (const report::Error& error : errors) {
+                io.err << "quorlin-cli: " << report::EscapeControls(filename);
+                if (position > 0)
+                    io.err << ", contact " << position;
+                io.err << ": " << report::EscapeControls(error.Description()) << "\n";
+            }
+            io.err.flush();
+            anyError = anyError || !errors.isEmpty();
+            if (position == 0)
+                return;
+            const batch::CardFields fields = batch::CardFieldsOf(contact);
+            io.out << runPosition << '\t' << report::EscapeControls(filename) << '\t' << position << '\t'
+                   << report::EscapeControls(fields.name) << '\t'
+                   << report::EscapeControls(fields.organisation.join(QStringLiteral(", "))) << '\t'
+                   << report::EscapeControls(fields.email) << '\n';
+            return;
+        }
         QString object = first ? QStringLiteral("\n") : QStringLiteral(",\n");
         std::optional<batch::CardPreflight> card;
         if (renderer && position > 0)  // a file's own error object is no card
@@ -386,6 +428,9 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
         bool anyContact = false;
         const vcard::ContactSink sink = [&](vcard::ContactReading&& reading, qsizetype index, qsizetype) {
             anyContact = true;
+            if (!filter->Accepts(++runPosition, reading.contact))
+                return true;
+            ++selected;
             write(reading.contact, reading.contact.Filename(), static_cast<int>(index + 1), reading.errors);
             // Nobody reads what follows a failed write.
             return io.out.status() == QTextStream::Ok;
@@ -418,7 +463,8 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
             anyError = true;
         }
     };
-    io.out << "[";
+    if (!list)
+        io.out << "[";
     for (const QString& path : files) {
         if (io.out.status() != QTextStream::Ok)
             break;
@@ -445,9 +491,14 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
             inspectFile(path);
         }
     }
-    io.out << (first ? "]\n" : "\n]\n");
+    if (!list)
+        io.out << (first ? "]\n" : "\n]\n");
     io.out.flush();
-    return anyError ? kExitFailure : kExitOk;
+    const QStringList filterProblems = FilterProblems(*filter, runPosition, selected);
+    for (const QString& problem : filterProblems)
+        io.err << "quorlin-cli inspect: " << report::EscapeControls(problem) << "\n";
+    io.err.flush();
+    return anyError || !filterProblems.isEmpty() ? kExitFailure : kExitOk;
 }
 
 }  // namespace cli

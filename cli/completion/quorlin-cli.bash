@@ -36,13 +36,16 @@ _quorlin_cli()
                 --back)
                     COMPREPLY=($(compgen -W 'qr' -- "$cur"))
                     return ;;
-                --dpi|-j|--jobs|--start|--name)
+                --document)
+                    COMPREPLY=($(compgen -W 'contact file run' -- "$cur"))
+                    return ;;
+                --dpi|-j|--jobs|--start|--name|--select|--match)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
                     --stock --outline --crop-marks --fill --start --name --back
-                    -q --quiet -h --help' -- "$cur"))
+                    --document --select --match -q --quiet -h --help' -- "$cur"))
                 return
             fi
             _filedir vcf
@@ -52,11 +55,11 @@ _quorlin_cli()
                 --stock)
                     COMPREPLY=($(compgen -W 'sheet letter-10 a4-10' -- "$cur"))
                     return ;;
-                --dpi)
+                --dpi|--select|--match)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--card --stock --dpi -h --help --' -- "$cur"))
+                COMPREPLY=($(compgen -W '--card --stock --dpi --list --select --match -h --help --' -- "$cur"))
                 return
             fi
             _filedir vcf

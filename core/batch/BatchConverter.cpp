@@ -82,6 +82,16 @@ QString NamingPath(const BatchOptions& options, const QString& path)
     return path;
 }
 
+NameFields NameFieldsOf(const vcard::Contact& contact, const QString& namingPath, qsizetype index, int page)
+{
+    const CardFields card = CardTextFieldsOf(contact);
+    return {.name = card.name,
+            .org = card.organisation.join(QStringLiteral(", ")),
+            .file = card::OutputBaseName(namingPath),
+            .n = static_cast<int>(index + 1),
+            .page = page};
+}
+
 QString NoFolderMessage(const QString& folder)
 {
     const QString text = QString::fromLatin1(kNoFolderText);
@@ -106,6 +116,7 @@ struct Report {
 // One sheet: everything needed to render and write it, and what happened.
 struct SheetJob {
     QString source;            // the entry's path
+    int contact = 0;           // 1-based position in its file
     QList<Report> readErrors;  // the contact's own reading errors
     card::SheetContent content;
     QByteArray photo;
@@ -129,8 +140,11 @@ struct EntryJob {
     EntryResult result;     // `source` set when made
     QString namingPath;     // what the outputs are named after (NamingPath)
     QString singleOutput;   // the output path of a one-contact file; empty: not written
+    bool outputChosen = false;  // singleOutput worked out
     bool begun = false;     // Progress reported
     bool readDone = false;  // the reader is through with the file
+    qsizetype read = 0;      // contacts read, accepted or not
+    qsizetype selected = 0;  // contacts the filter accepted
     size_t reported = 0;    // sheets reported so far
 };
 
@@ -139,6 +153,7 @@ struct Target {
     card::Destination destination;
     card::OutputSettings output;
     QSize logoBox;
+    QString namePattern;  // BatchOptions::namePattern
 
     int WriteLine() const
     {
@@ -149,22 +164,28 @@ struct Target {
 // Photos in a PDF are kept fine enough for print.
 constexpr int kPdfPhotoDpi = 300;
 
-// Adds the sheet of one contact (the `index`th of `count` in its file) to
-// `entry`, placed and named.
+// Adds the sheet of one contact (the `index`th of `count` in its file, the
+// `page`th chosen in the run) to `entry`, placed and named.
 SheetJob& MakeSheet(EntryJob& entry, vcard::ContactReading&& read, qsizetype index, qsizetype count,
-                    const Target& target, OutputNames& names)
+                    const Target& target, OutputNames& names, int page)
 {
     SheetJob& sheet = entry.sheets.emplace_back();
     try {
         sheet.source = entry.result.source;
+        sheet.contact = static_cast<int>(index + 1);
         for (const report::Error& error : read.errors)
             sheet.readErrors.append({kBatchPrefix, error.Description(), kReadLine});
         sheet.content = PlaceContact(read.contact, &sheet.placementWarnings);
         sheet.photo = read.contact.Photo();
         sheet.photoExtension = read.contact.PhotoExtension();
-        if (index == 0)
+        if (!entry.outputChosen) {
+            entry.outputChosen = true;
             entry.singleOutput = card::OutputPathFor(entry.namingPath, target.destination, target.output.format);
-        if (!entry.singleOutput.isEmpty())
+        }
+        if (!entry.singleOutput.isEmpty() && !target.namePattern.isEmpty())
+            sheet.output = names.ClaimPattern(entry.singleOutput, target.namePattern,
+                                              NameFieldsOf(read.contact, entry.namingPath, index, page));
+        else if (!entry.singleOutput.isEmpty())
             sheet.output = names.Claim(entry.singleOutput, static_cast<int>(index), static_cast<int>(count));
     } catch (...) {
         // Only exhaustion can get here; the sheet is reported, not written.
@@ -387,6 +408,7 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
     const int photoDpi = options.format == card::SheetFormat::Pdf ? std::max(target.output.dpi, kPdfPhotoDpi)
                                                                   : target.output.dpi;
     target.logoBox = LogoBoxPixels(photoDpi);
+    target.namePattern = options.namePattern;
 
     const int count = static_cast<int>(options.files.size());
     OutputNames names(card::FormatSuffix(options.format));
@@ -406,8 +428,9 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
     // Reports the entry's next sheet, which must be processed, and lets go of
     // it (the decoded photo above all).
     auto reportSheet = [&](EntryJob& entry) {
-        const int contact = static_cast<int>(++entry.reported);
+        ++entry.reported;
         SheetJob& sheet = entry.sheets.front();
+        const int contact = sheet.contact;
         for (const Report& r : sheet.readErrors)
             raise(entry.result, contact, r);
         if (sheet.photoError)
@@ -428,6 +451,10 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
         // before it (a file without contacts has none).
         for (const Report& r : entry.fileErrors)
             raise(entry.result, 0, r);
+        if (entry.selected == 0 && entry.read > 0 && entry.result.errors == 0) {
+            observer.EntryFinished(entry.result);  // every contact left out
+            return;
+        }
         ++summary.entries;
         if (entry.result.errors == 0)
             ++summary.converted;
@@ -555,7 +582,13 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
                     abandon();
                     return false;
                 }
-                SheetJob& sheet = MakeSheet(*entry, std::move(read), index, contacts, target, names);
+                ++entry->read;
+                if (!options.filter.Accepts(++summary.contactsRead, read.contact))
+                    return true;
+                ++entry->selected;
+                ++summary.contactsSelected;
+                SheetJob& sheet = MakeSheet(*entry, std::move(read), index, contacts, target, names,
+                                            static_cast<int>(summary.contactsSelected));
                 if (pool) {
                     pool->Submit(sheet);
                     ++inFlight;
@@ -575,7 +608,7 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
                 break;  // abandoned while reading
             if (fileError)
                 entry->fileErrors.append({kBatchPrefix, fileError->Description(), kReadLine});
-            else if (entry->reported == 0 && entry->sheets.empty() && !summary.cancelled)
+            else if (entry->read == 0 && !summary.cancelled)
                 entry->fileErrors.append(
                     {kBatchPrefix, QStringLiteral("No vCard found in %1.").arg(entry->result.source), kReadLine});
             entry->readDone = true;

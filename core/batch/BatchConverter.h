@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batch/ContactFilter.h"
+#include "batch/OutputNames.h"
 #include "card/OutputPath.h"
 #include "card/SheetContent.h"
 #include "display/Units.h"
@@ -43,6 +45,11 @@ inline constexpr int kMaxJobs = 64;
 // (each contact its own page), or consecutive contacts on consecutive cards.
 enum class Fill { Same, Mixed };
 
+// How the pages of a PDF run are gathered into documents: one per contact,
+// one per source file (a page per contact), or one for the whole run.
+// Mixed fill always makes one document for the run.
+enum class Document { Contact, File, Run };
+
 // What the back of each card shows when back pages are made.
 enum class BackSide { None, QrCode };
 
@@ -63,6 +70,12 @@ struct BatchOptions {
     int startPosition = 1;
     // Mixed fill: base name of the output; empty for the first source's.
     QString outputName;
+    // Fill same: the outputs named by this pattern (ExpandNamePattern in
+    // batch/OutputNames.h) instead of after their sources; empty: after
+    // their sources.
+    QString namePattern;
+    // PDF with fill same: the documents the pages go into (Document).
+    Document document = Document::Contact;
     BackSide back = BackSide::None;
     // The bytes of standard input, when the caller has read them: a list
     // entry that is exactly "-" is then read from them (instead of a file
@@ -70,6 +83,9 @@ struct BatchOptions {
     // ("stdin.bmp") in the output folder (the current folder beside source).
     std::optional<QByteArray> standardInput;
     QString standardInputName = QStringLiteral("stdin");
+    // The contacts made into cards (ContactFilter); the others are read,
+    // counted for the positions, and left out without a word.
+    ContactFilter filter;
 };
 
 // The list entry that stands for standard input.
@@ -79,6 +95,10 @@ inline constexpr const char* kStandardInputEntry = "-";
 // input's bytes for "-" when the options hold them, else the file.
 std::optional<report::Error> ReadEntry(const BatchOptions& options, const QString& path,
                                        const vcard::ContactSink& sink);
+
+// The fields of an output name pattern for the `index`th (0-based) contact
+// of the entry named after `namingPath`, the `page`th output of the run.
+NameFields NameFieldsOf(const vcard::Contact& contact, const QString& namingPath, qsizetype index, int page);
 
 // The message of a missing output folder: kNoFolderText, then on a line of
 // its own the folder as given (nothing for an empty folder box).
@@ -108,6 +128,11 @@ struct BatchSummary {
     int converted = 0;
     int failed = 0;
     int sheets = 0;
+    // Contacts read, and of them those BatchOptions::filter accepted. An
+    // entry whose contacts were all left out, without an error, counts in
+    // none of entries, converted and failed.
+    qsizetype contactsRead = 0;
+    qsizetype contactsSelected = 0;
     double seconds = 0;
 };
 
@@ -156,6 +181,9 @@ public:
 // earlier in the same run is never replaced: the later sheet gets " (2)",
 // " (3)", ... before the suffix. A sheet that cannot be written is reported
 // with its reason and the run goes on.
+// Only the contacts BatchOptions::filter accepts give sheets (keeping the
+// number of their file's contacts in their names); with a namePattern each
+// sheet is named by it instead (OutputNames::ClaimPattern).
 // With jobs > 1 sheets are rendered and written on worker threads; what the
 // observer sees and the files written are the same as with one job.
 class BatchConverter {

@@ -188,19 +188,25 @@ QString CardName(const vcard::Contact& contact)
     return JoinNonBlank({&n.prefixes, &n.given, &n.additional, &n.family, &n.suffixes}, QStringLiteral(" "));
 }
 
-CardFields CardFieldsOf(const vcard::Contact& contact)
+CardFields CardTextFieldsOf(const vcard::Contact& contact)
 {
     CardFields fields;
     fields.name = CardName(contact);
-    fields.nameParts = contact.StructuredName();
-    fields.formattedName = contact.FormattedName();
     fields.organisation = contact.OrganizationUnits();
-    ChooseAddress(contact, fields);
-    ChoosePhone(contact, fields);
     const QList<const vcard::ContactValue*> emails =
         Ranked(contact.EmailAddresses(), [](const vcard::ContactValue& v) { return !IsBlank(v.value); });
     if (!emails.isEmpty())
         fields.email = CardEmail(emails.first()->value);
+    return fields;
+}
+
+CardFields CardFieldsOf(const vcard::Contact& contact)
+{
+    CardFields fields = CardTextFieldsOf(contact);
+    fields.nameParts = contact.StructuredName();
+    fields.formattedName = contact.FormattedName();
+    ChooseAddress(contact, fields);
+    ChoosePhone(contact, fields);
     for (const QString& url : contact.Urls()) {
         if (!IsBlank(url)) {
             fields.web = url;

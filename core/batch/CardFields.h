@@ -54,4 +54,9 @@ QString CardName(const vcard::Contact& contact);
 //   address: the first.
 CardFields CardFieldsOf(const vcard::Contact& contact);
 
+// Only the name line, organisation and e-mail address of CardFieldsOf (the
+// other members left empty), for what looks at those alone: a fraction of
+// the cost, the address and phone not being chosen.
+CardFields CardTextFieldsOf(const vcard::Contact& contact);
+
 }  // namespace batch

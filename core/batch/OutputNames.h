@@ -6,6 +6,30 @@
 
 namespace batch {
 
+// What the fields of an output name pattern stand for.
+struct NameFields {
+    QString name;  // {name}: the card's name line
+    QString org;   // {org}: the card's organisation, units joined by ", "
+    QString file;  // {file}: the source's base name (card.vcf: card)
+    int n = 0;     // {n}: the contact's 1-based position in its file
+    int page = 0;  // {page}: the 1-based number of the output in the run
+};
+
+// True when `name` holds a field ("{name}"): a pattern rather than a
+// plain base name.
+bool IsNamePattern(const QString& name);
+
+// Why `pattern` is no usable pattern (a field other than {name}, {org},
+// {file}, {n}, {page}, or a brace left open); empty when it is.
+QString ProblemWithNamePattern(const QString& pattern);
+
+// The base name `pattern` gives for `fields`. What cannot be in a file
+// name is replaced by "_": "/", NUL and other control characters, and
+// leading dots (which would hide the file). A name longer than
+// kMaxPatternName characters is cut; an empty one becomes "<file>-<n>".
+QString ExpandNamePattern(const QString& pattern, const NameFields& fields);
+inline constexpr int kMaxPatternName = 150;
+
 // Hands out the output paths of one batch so that no sheet replaces another
 // written earlier in the same batch. Files left by earlier runs are not
 // known here and are replaced as usual.
@@ -21,6 +45,11 @@ public:
     // `count`. When that path was handed out before, " (2)", " (3)", ... is
     // put before the suffix, the first number not yet handed out.
     QString Claim(const QString& sourcePath, int index, int count);
+
+    // The path for a sheet named by the pattern `pattern` (see
+    // ExpandNamePattern) in the folder of `sourcePath`, the source's own
+    // output path; claimed as Claim claims a single sheet's.
+    QString ClaimPattern(const QString& sourcePath, const QString& pattern, const struct NameFields& fields);
 
 private:
     QString Key(const QString& path) const;

@@ -36,6 +36,7 @@ struct PendingEntry {
     EntryResult result;
     int cards = 0;  // contacts placed on pages
     int cardsUnwritten = 0;
+    int read = 0;  // contacts read, placed or left out by the filter
     bool placed = false;  // every contact of the file is on a page
 };
 
@@ -66,6 +67,7 @@ public:
         m_writer->setResolution(card::kPdfResolution);
         m_writer->setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF()));
         m_pages = 0;
+        m_titles.clear();
         return true;
     }
 
@@ -77,8 +79,11 @@ public:
 
     // The painter for the next page, its origin at the page's top-left
     // corner; nullptr when the document cannot be started.
-    QPainter* NextPage()
+    // `title` is the page's entry in the document's outline (none when
+    // empty).
+    QPainter* NextPage(const QString& title = QString())
     {
+        m_titles.append(title);
         if (!m_painter) {
             m_painter = std::make_unique<QPainter>();
             if (!m_painter->begin(m_writer.get()))
@@ -95,8 +100,10 @@ public:
         if (m_painter && m_painter->isActive())
             m_painter->end();
         m_painter.reset();
-        if (m_writer)
+        if (m_writer) {
+            m_writer->SetPageTitles(m_titles);
             m_writer->Finish();
+        }
         m_writer.reset();
         const bool ok = m_file->Commit(error);
         m_file.reset();
@@ -119,7 +126,20 @@ private:
     std::unique_ptr<card::TextPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
     int m_pages = 0;
+    QStringList m_titles;  // one per page
 };
+
+// A page's outline entry: the names on its cards, each once, in card order.
+QString PageTitle(const std::vector<const card::SheetContent*>& cards)
+{
+    QStringList names;
+    for (const card::SheetContent* card : cards) {
+        const QString name = card ? report::WithoutControls(card->name.trimmed()) : QString();
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    return names.join(QStringLiteral(", "));
+}
 
 QString InFolder(const QString& folder, const QString& name)
 {
@@ -133,6 +153,8 @@ public:
           m_stock(run.options.stock ? *run.options.stock : page::DefaultStock()),
           m_pdf(run.options.format == card::SheetFormat::Pdf),
           m_mixed(run.options.fill == Fill::Mixed),
+          m_gathered(m_pdf && !m_mixed && run.options.document != Document::Contact),
+          m_perFile(m_gathered && run.options.document == Document::File),
           m_backs(run.options.back == BackSide::QrCode),
           m_dpi(std::max(1, run.options.dpi)),
           m_renderDpi(m_pdf ? std::max(page::kVectorRenderDpi, m_dpi) : m_dpi),
@@ -161,6 +183,8 @@ public:
             }
             PlaceFile(files[i], i, count);
         }
+        if (m_gathered)
+            FinishDocument();
         if (m_mixed) {
             if (HasCards())
                 EmitPage(m_lastEntry, m_lastContact, QString());
@@ -193,6 +217,8 @@ private:
         m_run.observer.Progress(double(index + 1) / count * 100.0,
                                 QString::fromLatin1(kProcessingText) + paths::GetFileName(path));
         const QString sheetPath = card::OutputPathFor(NamingPath(m_options, path), m_options.destination, m_options.format);
+        m_fileDocument = sheetPath;
+        m_fileTitle = card::OutputBaseName(NamingPath(m_options, path));
         // Contacts are placed as they are read: a file of many contacts never
         // sits in memory whole.
         int placed = 0;
@@ -202,19 +228,41 @@ private:
                     m_summary.cancelled = true;
                     return false;
                 }
+                ++entry.read;
+                if (!m_options.filter.Accepts(++m_summary.contactsRead, reading.contact))
+                    return true;
+                ++m_summary.contactsSelected;
                 ++placed;
-                const QString output = m_mixed ? QString()
-                                               : m_names.Claim(sheetPath, static_cast<int>(contactIndex),
-                                                               static_cast<int>(contactCount));
-                PlaceContact(entry, placed, reading, output);
+                // None for a page of a document of several.
+                const QString output = m_mixed || m_gathered
+                    ? QString()
+                    : ContactOutput(sheetPath, path, reading.contact, contactIndex, contactCount);
+                PlaceContact(entry, static_cast<int>(contactIndex + 1), reading, output);
                 return true;
             });
         if (fileError)
             Raise(entry, 0, kBatchPrefix, fileError->Description(), kReadLine);
-        else if (placed == 0 && !m_summary.cancelled)
+        else if (entry.read == 0 && !m_summary.cancelled)
             Raise(entry, 0, kBatchPrefix, QStringLiteral("No vCard found in %1.").arg(path), kReadLine);
+        if (m_perFile) {
+            // The file's document is complete with its last contact.
+            FinishDocument();
+            m_documentFailed = false;
+        }
         entry.placed = true;
         FinishEntries(false);
+    }
+
+    // The file of the page of its own of contact `index` (0-based) of the
+    // `count` in the entry `path`, whose own output path is `sheetPath`.
+    QString ContactOutput(const QString& sheetPath, const QString& path, const vcard::Contact& contact,
+                          qsizetype index, qsizetype count)
+    {
+        if (!m_options.namePattern.isEmpty())
+            return m_names.ClaimPattern(sheetPath, m_options.namePattern,
+                                        NameFieldsOf(contact, NamingPath(m_options, path), index,
+                                                     static_cast<int>(m_summary.contactsSelected)));
+        return m_names.Claim(sheetPath, static_cast<int>(index), static_cast<int>(count));
     }
 
     // Puts one contact on the page being filled (mixed), or on a page of its
@@ -288,17 +336,21 @@ private:
         QString written;
         QString error;
         try {
-            if (m_pdf && m_mixed) {
+            if (m_pdf && (m_mixed || m_gathered)) {
                 if (!m_document.IsOpen() && !m_documentFailed) {
-                    m_documentPath = m_names.Claim(InFolder(m_folder, m_base + m_suffix), 0, 1);
-                    if (!m_document.Open(m_documentPath, m_stock.PageSize(), m_base, &error))
+                    m_documentPath = m_names.Claim(m_perFile ? m_fileDocument : InFolder(m_folder, m_base + m_suffix),
+                                                   0, 1);
+                    if (!m_document.Open(m_documentPath, m_stock.PageSize(), m_perFile ? m_fileTitle : m_base, &error))
                         m_documentFailed = true;
                 }
                 if (m_document.IsOpen()) {
-                    if (QPainter* painter = m_document.NextPage()) {
+                    const QString title = PageTitle(cards);
+                    if (QPainter* painter = m_document.NextPage(title)) {
                         m_composer.PaintPage(*painter, cards);
                         if (m_backs)
-                            codesFailed = m_composer.PaintBackPage(*m_document.NextPage(), codes);
+                            codesFailed = m_composer.PaintBackPage(
+                                *m_document.NextPage(title.isEmpty() ? title : title + QStringLiteral(" (back)")),
+                                codes);
                         written = m_documentPath;
                     } else if (!m_documentFailed) {
                         m_documentFailed = true;
@@ -447,10 +499,14 @@ private:
             PendingEntry& entry = *m_entries.front();
             if (!all && (!entry.placed || entry.cardsUnwritten > 0))
                 break;
-            ++m_summary.entries;
+            // A file whose contacts were all left out is no part of the count.
+            const bool leftOut = entry.read > 0 && entry.cards == 0 && entry.result.errors == 0;
+            if (!leftOut)
+                ++m_summary.entries;
             // An entry whose cards went nowhere failed, error or not: its
             // only output could not be written.
-            if (entry.result.errors == 0 && (entry.cards == 0 || !entry.result.outputs.isEmpty())) {
+            if (leftOut) {
+            } else if (entry.result.errors == 0 && (entry.cards == 0 || !entry.result.outputs.isEmpty())) {
                 ++m_summary.converted;
                 if (m_document.IsOpen())
                     ++m_convertedIntoDocument;
@@ -470,6 +526,8 @@ private:
     const page::Stock& m_stock;
     const bool m_pdf;
     const bool m_mixed;
+    const bool m_gathered;  // fill same, the pages gathered into documents
+    const bool m_perFile;   // ... one per source file
     const bool m_backs;  // each front page followed by its back page
     const int m_dpi;
     const int m_renderDpi;
@@ -488,7 +546,9 @@ private:
     int m_lastContact = 0;
 
     PdfDocument m_document;
-    QString m_documentPath;  // the mixed PDF's, once claimed
+    QString m_documentPath;  // the open PDF's, once claimed
+    QString m_fileDocument;  // per file: the next document's path, unclaimed
+    QString m_fileTitle;     //   and its title
     bool m_documentFailed = false;
     int m_convertedIntoDocument = 0;  // entries counted converted on the open document
     int m_pageNumber = 0;
@@ -499,6 +559,7 @@ private:
 bool UsesStockRun(const BatchOptions& options)
 {
     return options.fill == Fill::Mixed || (options.stock && !options.stock->screenSheet)
+        || (options.format == card::SheetFormat::Pdf && options.document != Document::Contact)
         || options.startPosition > 1 || options.pageStyle.cropMarks || options.back != BackSide::None;
 }
 

@@ -20,7 +20,8 @@ struct StockRun {
 
 // True when `options` need pages composed on stock rather than the
 // one-sheet-per-contact run: mixed fill, stock other than the six-card
-// sheet, a start position past the first card, crop marks or card backs.
+// sheet, a start position past the first card, crop marks, card backs, or
+// PDF pages gathered into documents (Document::File, Document::Run).
 bool UsesStockRun(const BatchOptions& options);
 
 // Pages of cards on a stock (BatchOptions::stock), the run beside the
@@ -30,7 +31,12 @@ bool UsesStockRun(const BatchOptions& options);
 //
 // Fill::Same: each contact gets a page of its own with every card showing
 // it, named as sheets are ("<base>.pdf", "<base>-2.pdf", ... in the
-// destination). Fill::Mixed: consecutive contacts fill the card positions of
+// destination, or by BatchOptions::namePattern). A PDF with Document::File
+// gathers the pages of each entry into one document named as a sheet of a
+// one-contact file ("<base>.pdf"), written once the entry is read; with
+// Document::Run into one document for the run, named as a mixed PDF. The
+// pages of such a document, mixed ones included, are listed in its outline
+// by the names of their contacts. Fill::Mixed: consecutive contacts fill the card positions of
 // consecutive pages; a PDF is one document for the whole run,
 // "<base>.pdf" in the destination folder (beside the first source when
 // results go beside their sources), a raster format one file per page,

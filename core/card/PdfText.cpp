@@ -37,6 +37,9 @@ public:
         m_tailStart = m_written;
     }
     QByteArrayView Tail() const { return m_tail; }
+    // The document's first bytes (up to kHeadBytes), where Qt writes the
+    // catalog.
+    QByteArrayView Head() const { return m_head; }
     qint64 TailStart() const { return m_tailStart; }
     qint64 Written() const { return m_written; }
     void DropTail() { m_tail = QByteArray(); }
@@ -48,6 +51,8 @@ protected:
     {
         const qint64 written = m_target->write(data, size);
         if (written > 0) {
+            if (m_head.size() < kHeadBytes)
+                m_head.append(data, std::min<qint64>(written, kHeadBytes - m_head.size()));
             m_tail.append(data, written);
             m_written += written;
         }
@@ -55,7 +60,10 @@ protected:
     }
 
 private:
+    static constexpr qsizetype kHeadBytes = 64 * 1024;
+
     QIODevice* m_target;
+    QByteArray m_head;
     QByteArray m_tail;
     qint64 m_tailStart = 0;
     qint64 m_written = 0;
@@ -670,21 +678,25 @@ bool TextPdfWriter::newPage()
 
 int TextPdfWriter::Finish()
 {
-    const std::optional<pdf::DocumentEnd> end = pdf::ReadDocumentEnd(tap->Tail(), tap->TailStart());
+    const std::optional<pdf::DocumentEnd> end = pdf::ReadDocumentEnd(tap->Tail(), tap->TailStart(), tap->Head());
     QList<std::pair<int, QByteArray>> streams;
+    QList<std::pair<int, QByteArray>> objects;
+    int size = 0;
+    if (end)
+        objects = pdf::OutlineObjects(*end, m_pageTitles, &size);
     if (end) {
         for (const pdf::EmbeddedFont& font : end->fonts) {
             if (const std::optional<QList<QString>> texts = m_record->TextsFor(font))
                 streams.append({font.toUnicodeObject, pdf::ToUnicodeCMap(*texts)});
         }
     }
-    if (!streams.isEmpty()) {
-        qint64 size = tap->Written();
+    if (!streams.isEmpty() || !objects.isEmpty()) {
+        qint64 written = tap->Written();
         if (!tap->Tail().endsWith('\n')) {
             tap->write("\n", 1);
-            ++size;
+            ++written;
         }
-        tap->write(pdf::IncrementalUpdate(*end, size, streams));
+        tap->write(pdf::IncrementalUpdate(*end, written, streams, objects, std::max(size, end->size)));
     }
     tap->DropTail();
     return static_cast<int>(streams.size());

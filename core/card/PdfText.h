@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPdfWriter>
+#include <QStringList>
 
 #include <memory>
 
@@ -73,11 +74,16 @@ public:
     // shows on the target device as any other.
     int Finish();
 
+    // The outline (bookmarks) Finish gives the document: one entry per page
+    // titled titles[i] (PdfUpdate.h, OutlineObjects); none by default.
+    void SetPageTitles(const QStringList& titles) { m_pageTitles = titles; }
+
     class Record;
     Record& TextRecord() { return *m_record; }
 
 private:
     std::unique_ptr<Record> m_record;
+    QStringList m_pageTitles;
 };
 
 }  // namespace card

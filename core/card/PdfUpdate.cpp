@@ -498,7 +498,7 @@ std::optional<QHash<int, QString>> ParseToUnicode(QByteArrayView cmap)
     return map;
 }
 
-std::optional<DocumentEnd> ReadDocumentEnd(QByteArrayView tail, qint64 tailStart)
+std::optional<DocumentEnd> ReadDocumentEnd(QByteArrayView tail, qint64 tailStart, QByteArrayView head)
 {
     // "startxref N %%EOF" closes the document, perhaps followed by a line end.
     const qsizetype startxref = tail.lastIndexOf(QByteArrayView("startxref"));
@@ -550,7 +550,47 @@ std::optional<DocumentEnd> ReadDocumentEnd(QByteArrayView tail, qint64 tailStart
     end.info = trailer->value("Info").toByteArray();
     end.id = trailer->value("ID").toByteArray();
 
+    end.catalogObject = *Reference(trailer->value("Root"));
+    if (!head.isEmpty()) {
+        const Objects headObjects(head, 0, offsets);
+        if (const auto catalog = headObjects.Dictionary(end.catalogObject)) {
+            for (auto it = catalog->constBegin(); it != catalog->constEnd(); ++it)
+                end.catalog.append({it.key(), it.value().toByteArray()});
+            std::sort(end.catalog.begin(), end.catalog.end());
+        }
+    }
     const Objects objects(tail, tailStart, std::move(offsets));
+    for (const auto& [key, value] : end.catalog) {
+        if (key != "Pages")
+            continue;
+        const std::optional<int> pagesObject = Reference(value);
+        const auto pages = pagesObject ? objects.Dictionary(*pagesObject) : std::nullopt;
+        if (!pages)
+            break;
+        // "[3 0 R 9 0 R]": every kid must be a page, else the tree is not flat.
+        Lexer kids(pages->value("Kids"));
+        if (!kids.Expect("["))
+            break;
+        QList<int> found;
+        for (;;) {
+            Lexer ahead = kids;
+            if (ahead.Expect("]"))
+                break;
+            const std::optional<qint64> number = kids.Integer();
+            const std::optional<qint64> generation = kids.Integer();
+            if (!number || !generation || *number <= 0 || *number > INT_MAX || kids.Word() != "R") {
+                found.clear();
+                break;
+            }
+            const auto kid = objects.Dictionary(static_cast<int>(*number));
+            if (kid && kid->value("Type") != "/Page") {
+                found.clear();
+                break;
+            }
+            found.append(static_cast<int>(*number));
+        }
+        end.pages = found;
+    }
     QList<int> numbers = objects.Offsets().keys();
     std::sort(numbers.begin(), numbers.end());
     for (const int number : numbers) {
@@ -615,8 +655,60 @@ QByteArray ToUnicodeCMap(const QList<QString>& texts)
     return cmap;
 }
 
+QList<std::pair<int, QByteArray>> OutlineObjects(const DocumentEnd& end, const QStringList& titles, int* size)
+{
+    if (size)
+        *size = end.size;
+    QList<int> entries;  // the pages that get an entry
+    for (qsizetype i = 0; i < end.pages.size() && i < titles.size(); ++i) {
+        if (!titles[i].trimmed().isEmpty())
+            entries.append(static_cast<int>(i));
+    }
+    if (end.catalog.isEmpty() || entries.isEmpty())
+        return {};
+    const int root = end.size;
+    const auto item = [&](qsizetype i) { return root + 1 + static_cast<int>(i); };
+    const auto ref = [](int number) { return QByteArray::number(number) + " 0 R"; };
+    QList<std::pair<int, QByteArray>> objects;
+
+    QByteArray catalog = "<<";
+    for (const auto& [key, value] : end.catalog) {
+        if (key != "Outlines" && key != "PageMode")
+            catalog += " /" + key + ' ' + value;
+    }
+    catalog += " /Outlines " + ref(root) + " /PageMode /UseOutlines >>";
+    objects.append({end.catalogObject, catalog});
+    objects.append({root, "<< /Type /Outlines /First " + ref(item(0)) + " /Last " + ref(item(entries.size() - 1))
+                              + " /Count " + QByteArray::number(entries.size()) + " >>"});
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        // The title as a UTF-16BE text string, which any text can be written in.
+        QByteArray title = "<FEFF";
+        const QString text = titles[entries[i]].trimmed();
+        for (const QChar c : text)
+            title += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+        title += '>';
+        QByteArray body = "<< /Title " + title + " /Parent " + ref(root);
+        if (i > 0)
+            body += " /Prev " + ref(item(i - 1));
+        if (i + 1 < entries.size())
+            body += " /Next " + ref(item(i + 1));
+        body += " /Dest [" + ref(end.pages[entries[i]]) + " /Fit] >>";
+        objects.append({item(i), body});
+    }
+    if (size)
+        *size = item(entries.size());
+    return objects;
+}
+
 QByteArray IncrementalUpdate(const DocumentEnd& end, qint64 documentSize,
                              const QList<std::pair<int, QByteArray>>& streams)
+{
+    return IncrementalUpdate(end, documentSize, streams, {}, end.size);
+}
+
+QByteArray IncrementalUpdate(const DocumentEnd& end, qint64 documentSize,
+                             const QList<std::pair<int, QByteArray>>& streams,
+                             const QList<std::pair<int, QByteArray>>& objects, int size)
 {
     QByteArray update;
     QList<std::pair<int, qint64>> placed;
@@ -628,6 +720,10 @@ QByteArray IncrementalUpdate(const DocumentEnd& end, qint64 documentSize,
                   + QByteArray::number(packed ? deflated.size() : data.size())
                   + (packed ? " /Filter /FlateDecode" : "") + " >>\nstream\n" + (packed ? deflated : data)
                   + "\nendstream\nendobj\n";
+    }
+    for (const auto& [number, body] : objects) {
+        placed.append({number, documentSize + update.size()});
+        update += QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n";
     }
     std::sort(placed.begin(), placed.end());
     const qint64 xref = documentSize + update.size();
@@ -641,7 +737,7 @@ QByteArray IncrementalUpdate(const DocumentEnd& end, qint64 documentSize,
         for (; i < j; ++i)
             update += QByteArray::number(placed[i].second).rightJustified(10, '0') + " 00000 n \n";
     }
-    update += "trailer\n<<\n/Size " + QByteArray::number(end.size) + "\n/Root " + end.root;
+    update += "trailer\n<<\n/Size " + QByteArray::number(std::max(size, end.size)) + "\n/Root " + end.root;
     if (!end.info.isEmpty())
         update += "\n/Info " + end.info;
     if (!end.id.isEmpty())

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -31,6 +32,12 @@ struct DocumentEnd {
     QByteArray info;        //   (/Info and /ID may be empty)
     QByteArray id;
     QList<EmbeddedFont> fonts;  // every Type0 font whose objects lie in the tail
+    // For an outline: the catalog's entries as written (empty when the
+    // catalog does not lie in the head given) and the page objects in page
+    // order (empty unless the page tree is one /Kids list lying in the tail).
+    int catalogObject = 0;
+    QList<std::pair<QByteArray, QByteArray>> catalog;
+    QList<int> pages;
 };
 
 // Reads the document's end from `tail`: the document's last bytes, starting
@@ -39,7 +46,18 @@ struct DocumentEnd {
 // tail; a font some of whose objects do not, or that is not embedded, is
 // left out. Nothing when the end is not a classic cross-reference table and
 // trailer followed by startxref and %%EOF.
-std::optional<DocumentEnd> ReadDocumentEnd(QByteArrayView tail, qint64 tailStart);
+// With `head`, the document's first bytes, the catalog is read from it when
+// it lies there (Qt writes it before the first page).
+std::optional<DocumentEnd> ReadDocumentEnd(QByteArrayView tail, qint64 tailStart, QByteArrayView head = {});
+
+// The objects that give the document an outline (bookmarks) of one entry
+// per page, titled `titles[i]` for page i (pages without a title, or
+// beyond the titles, get none), each showing its whole page (/Fit): a new
+// version of the catalog pointing at the outline and opening the document
+// with it shown, the outline's root and its entries, numbered from
+// end.size on. `size` receives the trailer's new /Size. Nothing when the
+// end lacks the catalog or the pages, or no page has a title.
+QList<std::pair<int, QByteArray>> OutlineObjects(const DocumentEnd& end, const QStringList& titles, int* size);
 
 // The entries of a ToUnicode CMap (bfchar and bfrange, in either form):
 // CID -> text. Nothing when the stream cannot be read.
@@ -55,5 +73,10 @@ QByteArray ToUnicodeCMap(const QList<QString>& texts);
 // pointing back to the document's own.
 QByteArray IncrementalUpdate(const DocumentEnd& end, qint64 documentSize,
                              const QList<std::pair<int, QByteArray>>& streams);
+// The same with `objects` (object number, body written as it is) added or
+// replaced too, and the trailer's /Size set to `size`.
+QByteArray IncrementalUpdate(const DocumentEnd& end, qint64 documentSize,
+                             const QList<std::pair<int, QByteArray>>& streams,
+                             const QList<std::pair<int, QByteArray>>& objects, int size);
 
 }  // namespace card::pdf
