@@ -28,7 +28,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quorlin <${QUORLIN_SUPPORT_ADDRESS}>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Turn vCard files into printable sheets of business cards\n"
-    "Quorlin lays the name, organisation, address, first phone number, e-mail\n"
+    "Quorlin lays the name, organisation, address, phone number, e-mail\n"
     "address, web address and photo of every contact in vCard files onto a\n"
     "printable sheet of business cards. It comes as a desktop program\n"
     "(quorlin) and a command-line tool (quorlin-cli) for scripts and batches.")
