@@ -123,16 +123,7 @@ void ChooseAddress(const vcard::Contact& contact, CardFields& fields)
         fields.addressLines = LabelLines(chosen->label, &fields.addressJoined);
         return;
     }
-    address::PostalAddress postal;
-    postal.postOfficeBox = chosen->postOfficeBox;
-    postal.extended = chosen->extended;
-    postal.street = chosen->street;
-    postal.locality = chosen->locality;
-    postal.region = chosen->region;
-    postal.postcode = chosen->postcode;
-    postal.country = chosen->country;
-    postal.countryCode = chosen->countryCode;
-    fields.addressLines = address::AddressLines(postal, kAddressLines, &fields.addressJoined);
+    fields.addressLines = address::AddressLines(*chosen, kAddressLines, &fields.addressJoined);
 }
 
 void ChoosePhone(const vcard::Contact& contact, CardFields& fields)

@@ -305,10 +305,17 @@ int PageComposer::PaintBackPageAt(QPainter& painter, std::span<const QByteArray*
     painter.save();
     painter.setTransform(PageTransform(dpiX, dpiY), true);
     const int count = std::min(static_cast<int>(codes.size()), m_stock.CardCount());
+    // A page of one contact carries the same code on every card: it is
+    // encoded once, not once per card.
+    const QByteArray* encoded = nullptr;
+    std::optional<QrSymbol> symbol;
     for (int i = 0; i < count; ++i) {
         if (!codes[i] || codes[i]->isEmpty())
             continue;
-        const std::optional<QrSymbol> symbol = EncodeQr(*codes[i]);
+        if (!encoded || *codes[i] != *encoded) {
+            symbol = EncodeQr(*codes[i]);
+            encoded = codes[i];
+        }
         if (!symbol) {
             ++failed;
             continue;

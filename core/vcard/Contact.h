@@ -1,5 +1,7 @@
 #pragma once
 
+#include "address/AddressFormat.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -35,19 +37,11 @@ struct NameParts {
 };
 
 // One postal address as the card needs it: the seven components of ADR as
-// written (a line break inside a component stays '\n'), the ISO country code
-// a CC parameter or an Apple X-ABADR line gives, and the formatted label (a
-// LABEL parameter of the ADR, or a LABEL property of the same kind) with its
-// line breaks.
-struct PostalAddress {
-    QString postOfficeBox;
-    QString extended;
-    QString street;
-    QString locality;
-    QString region;
-    QString postcode;
-    QString country;
-    QString countryCode;
+// written (a line break inside a component stays '\n') and the ISO country
+// code a CC parameter or an Apple X-ABADR line gives (the base), with the
+// formatted label (a LABEL parameter of the ADR, or a LABEL property of the
+// same kind) with its line breaks, its kinds and its preference.
+struct PostalAddress : address::PostalAddress {
     QString label;
     unsigned kinds = 0;
     int preference = kNotPreferred;

@@ -681,8 +681,8 @@ QString ParameterValue(QStringView name, QStringView key)
         if (!found.isNull() || parameterKey.isNull() || parameterKey.compare(key, Qt::CaseInsensitive) != 0)
             return;
         const QStringView raw = StripQuotes(value);
-        found = QString(raw.size(), Qt::Uninitialized);
-        found.resize(0);
+        found = QStringLiteral("");  // found, though perhaps empty: not null
+        found.reserve(raw.size());
         for (qsizetype i = 0; i < raw.size(); ++i) {
             if (raw[i] == u'^' && i + 1 < raw.size()) {
                 const QChar next = raw[i + 1];
@@ -1297,7 +1297,7 @@ void CardReader::ReadAddress(QStringView name, QStringView base, QStringView val
         return line;
     };
     Contact& c = m_contact;
-    if (MarksOf(name).kinds & kKindWork) {
+    if (marks.kinds & kKindWork) {
         c.SetBusinessPostOfficeBox(clean(part(0)));
         c.SetBusinessExtendedAddress(clean(part(1)));
         c.SetBusinessAddress1(clean(part(2)));
