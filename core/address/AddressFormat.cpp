@@ -399,8 +399,19 @@ QList<Line> LaidOutLines(const PostalAddress& address)
                 layout = &row->latin;
         }
     }
-    if (layout->hasCity && values.region.compare(values.city, Qt::CaseInsensitive) == 0)
-        values.region.clear();
+    // A region that repeats the city is written once: as it stands
+    // ("Madrid", "Madrid"), or in its fuller form when one of them carries
+    // the suffix of a Chinese or Japanese municipality ("上海市", "上海").
+    const auto withSuffix = [](const QString& longer, const QString& shorter) {
+        return !shorter.isEmpty() && longer.size() == shorter.size() + 1 && longer.startsWith(shorter)
+               && QStringView(u"市都府").contains(longer.back());
+    };
+    if (layout->hasCity) {
+        if (values.region.compare(values.city, Qt::CaseInsensitive) == 0 || withSuffix(values.city, values.region))
+            values.region.clear();
+        else if (withSuffix(values.region, values.city))
+            values.city.clear();
+    }
 
     QList<Line> lines;
     for (const LayoutLine& line : layout->lines)
