@@ -6,6 +6,7 @@
 #include "batch/StockRun.h"
 #include "display/Units.h"
 #include "page/Stock.h"
+#include "design/DesignFolders.h"
 #include "paths/AtomicFile.h"
 #include "paths/FolderScan.h"
 #include "paths/PathHelpers.h"
@@ -38,6 +39,10 @@ struct ConvertArguments {
     bool help = false;
     bool listStocks = false;
     const page::Stock* stock = nullptr;  // the six-card sheet unless given
+    bool listDesigns = false;
+    // The design chosen with --design; none for the built-in classic card.
+    std::shared_ptr<const design::CardDesign> design;
+    bool frontQr = false;
     bool outline = false;
     bool cropMarks = false;
     batch::Fill fill = batch::Fill::Same;
@@ -66,6 +71,11 @@ void DeclareOptions(CommandLine& line)
     line.AddValue({QStringLiteral("stock")}, QStringLiteral("NAME"),
                   QStringLiteral("card stock: %1 (default %2); 'list' shows their geometry")
                       .arg(page::StockNames().join(QStringLiteral(", ")), QString::fromLatin1(page::DefaultStock().name)));
+    line.AddValue({QStringLiteral("design")}, QStringLiteral("NAME|FILE"),
+                  QStringLiteral("card design: a name (default classic), a design file, or 'list' for the designs "
+                                 "there are"));
+    line.AddFlag({QStringLiteral("front-qr")},
+                 QStringLiteral("a QR code of the contact on the card's front, where the design has a place for one"));
     line.AddFlag({QStringLiteral("outline")}, QStringLiteral("draw the dotted cut outline on stock cards"));
     line.AddFlag({QStringLiteral("crop-marks")}, QStringLiteral("crop marks in the margins and gutters"));
     line.AddValue({QStringLiteral("fill")}, QStringLiteral("same|mixed"),
@@ -147,6 +157,17 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
             return std::nullopt;
         }
     }
+    if (line.IsSet(QStringLiteral("design"))) {
+        const QString name = line.Value(QStringLiteral("design"));
+        parsed.listDesigns = IsChoice(name, "list");
+        if (!parsed.listDesigns) {
+            const std::optional<design::CardDesign> found = design::FindDesign(name, &error);
+            if (!found)
+                return std::nullopt;
+            parsed.design = design::RunDesign(*found);
+        }
+    }
+    parsed.frontQr = line.IsSet(QStringLiteral("front-qr"));
     const page::Stock& stock = parsed.stock ? *parsed.stock : page::DefaultStock();
     parsed.outline = line.IsSet(QStringLiteral("outline"));
     parsed.cropMarks = line.IsSet(QStringLiteral("crop-marks"));
@@ -237,7 +258,7 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
     parsed.dpi = *dpi;
     parsed.jobs = *jobs;
     parsed.paths = line.Paths();
-    if (parsed.listStocks)
+    if (parsed.listStocks || parsed.listDesigns)
         return parsed;  // PATHs, -o and --beside play no part
     if (parsed.outputFolder && parsed.beside) {
         error = QStringLiteral("-o and --beside cannot be used together");
@@ -509,6 +530,11 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
         return kExitOk;
     }
 
+    if (parsed->listDesigns) {
+        PrintDesignList(io);
+        return kExitOk;
+    }
+
     batch::BatchOptions options;
     options.destination = parsed->beside
         ? card::Destination::BesideSource()
@@ -518,6 +544,8 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     options.stock = parsed->stock;
     options.pageStyle.outline = parsed->outline;
     options.pageStyle.cropMarks = parsed->cropMarks;
+    options.pageStyle.design = parsed->design;
+    options.pageStyle.frontQr = parsed->frontQr;
     options.fill = parsed->fill;
     options.startPosition = parsed->start;
     options.outputName = parsed->name;

@@ -275,6 +275,12 @@ private:
         // the card's fields.
         const CardFields fields = CardFieldsOf(read.contact);
         auto content = std::make_shared<card::SheetContent>(PlaceFields(fields));
+        const bool designed = m_composer.CardDesignRenderer() != nullptr;
+        if (designed) {
+            content->fields = DesignFieldsOf(read.contact, fields);
+            if (m_options.pageStyle.frontQr)
+                content->code = CardVCard(fields);
+        }
         const QString extension = read.contact.PhotoExtension();
         try {
             QString error;
@@ -285,7 +291,11 @@ private:
             Raise(entry, contact, kBatchPrefix, report::DescribeCurrentException(), PhotoLine(extension));
         }
         m_run.observer.SheetStarted(entry.result.source, *content);
-        const QStringList placementWarnings = PlacementWarnings(fields, !read.contact.Photo().isEmpty());
+        QStringList placementWarnings = PlacementWarnings(fields, !read.contact.Photo().isEmpty());
+        if (designed)
+            placementWarnings += m_composer.CardDesignRenderer()
+                                     ->Check(*content, m_composer.DesignCardRect(0).size(), m_renderDpi)
+                                     .Warnings();
         for (const QString& warning : NamedMissingCharacterWarnings(*content, placementWarnings))
             m_run.observer.WarningAt(entry.result.source, contact, warning);
         QByteArray code = m_backs ? CardVCard(fields) : QByteArray();
@@ -558,7 +568,7 @@ private:
 
 bool UsesStockRun(const BatchOptions& options)
 {
-    return options.fill == Fill::Mixed || (options.stock && !options.stock->screenSheet)
+    return options.fill == Fill::Mixed || (options.stock && !options.stock->screenSheet) || options.pageStyle.design
         || (options.format == card::SheetFormat::Pdf && options.document != Document::Contact)
         || options.startPosition > 1 || options.pageStyle.cropMarks || options.back != BackSide::None;
 }
