@@ -277,6 +277,9 @@ void MainWindow::BuildWindow()
     m_outputChoices = new OutputChoices(*m_env.store, form);
     connect(m_outputChoices, &OutputChoices::PrintRequested, this, &MainWindow::PrintContacts);
     connect(m_outputChoices, &OutputChoices::CalibrationRequested, this, &MainWindow::EditPrintCalibration);
+    connect(m_outputChoices, &OutputChoices::DesignRejected, this, [](const QString& message) {
+        report::ShowPlainMessage(tr("The design could not be read; the previous one is kept.\n\n%1").arg(message));
+    });
 
     m_startButton = makeButton(form, "PushButton1", QString());
     SetStartCaption(false);
@@ -554,7 +557,9 @@ void MainWindow::AddArgumentPaths(const QStringList& given)
 
 void MainWindow::ShowEntryPreview(const QString& path)
 {
-    auto* preview = new EntryPreviewWindow(path, this);
+    batch::BatchOptions options;
+    ApplyOutputChoices(*m_outputChoices, *m_env.store, options);
+    auto* preview = new EntryPreviewWindow(path, this, options.stock, options.pageStyle);
     preview->setAttribute(Qt::WA_QuitOnClose, false);
     preview->show();
 }

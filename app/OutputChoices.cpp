@@ -1,11 +1,13 @@
 #include "OutputChoices.h"
 
+#include "design/DesignFolders.h"
 #include "page/Stock.h"
 #include "settings/SettingsStore.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include <cmath>
@@ -85,6 +87,14 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     }
     m_stock->setToolTip(tr("Card stock the cards are placed on:\n%1").arg(stockTips));
 
+    m_design = new QComboBox(this);
+    m_design->setObjectName(QStringLiteral("DesignChoice"));
+    m_design->setAccessibleName(tr("Card design"));
+    m_design->setToolTip(tr("Card design: what goes where on each card, its fonts and colours.\n"
+                            "Your own designs go in %1").arg(design::UserDesignFolder()));
+    for (const design::FoundDesign& found : design::FindDesigns().designs)
+        m_design->addItem(found.title, found.name);
+
     m_print = new QToolButton(this);
     m_print->setObjectName(QStringLiteral("PrintButton"));
     m_print->setText(tr("&Print..."));
@@ -103,6 +113,7 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     row->addWidget(m_format);
     row->addWidget(m_dpi);
     row->addWidget(m_stock);
+    row->addWidget(m_design);
     row->addWidget(m_print);
 
     // Stored values; anything unknown keeps the default (the first item).
@@ -117,10 +128,54 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     const page::Stock* stock = page::FindStock(store.Read(QString::fromLatin1(kCardStockKey), QString()));
     select(m_stock, QString::fromLatin1(stock ? stock->name : page::DefaultStock().name));
 
-    for (QComboBox* box : {m_format, m_dpi, m_stock}) {
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        connect(box, &QComboBox::currentIndexChanged, this, &OutputChoices::Store);
+    const QString storedDesign = store.Read(QString::fromLatin1(kCardDesignKey), QString());
+    int designIndex = m_design->findData(storedDesign, Qt::UserRole, Qt::MatchFixedString);
+    if (designIndex < 0)
+        designIndex = m_design->findData(QString::fromLatin1(design::kDefaultDesign));
+    m_design->setCurrentIndex(std::max(designIndex, 0));
+    m_designIndex = m_design->currentIndex();
+    if (!LoadChosenDesign()) {
+        // The stored design no longer loads: the default is used.
+        const int classic = m_design->findData(QString::fromLatin1(design::kDefaultDesign));
+        m_design->setCurrentIndex(std::max(classic, 0));
+        m_designIndex = m_design->currentIndex();
+        LoadChosenDesign();
     }
+
+    for (QComboBox* box : {m_format, m_dpi, m_stock, m_design}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        if (box != m_design)
+            connect(box, &QComboBox::currentIndexChanged, this, &OutputChoices::Store);
+    }
+    connect(m_design, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index == m_designIndex)
+            return;
+        if (!LoadChosenDesign()) {
+            const QSignalBlocker blocker(m_design);
+            m_design->setCurrentIndex(m_designIndex);
+            return;
+        }
+        m_designIndex = index;
+        Store();
+    });
+}
+
+bool OutputChoices::LoadChosenDesign()
+{
+    QString error;
+    const std::optional<design::CardDesign> found = design::FindDesign(DesignName(), &error);
+    if (!found) {
+        emit DesignRejected(error);
+        return false;
+    }
+    m_runDesign = design::RunDesign(*found);
+    return true;
+}
+
+QString OutputChoices::DesignName() const
+{
+    const QString name = m_design->currentData().toString();
+    return name.isEmpty() ? QString::fromLatin1(design::kDefaultDesign) : name;
 }
 
 void OutputChoices::Store()
@@ -128,6 +183,7 @@ void OutputChoices::Store()
     m_store.Write(QString::fromLatin1(kOutputFormatKey), m_format->currentData().toString());
     m_store.Write(QString::fromLatin1(kOutputDpiKey), QString::number(m_dpi->currentData().toInt()));
     m_store.Write(QString::fromLatin1(kCardStockKey), m_stock->currentData().toString());
+    m_store.Write(QString::fromLatin1(kCardDesignKey), DesignName());
 }
 
 card::SheetFormat OutputChoices::Format() const
@@ -178,6 +234,7 @@ void ApplyOutputChoices(const OutputChoices& choices, const settings::SettingsSt
     options.dpi = choices.Dpi();
     options.stock = choices.Stock();
     options.pageStyle.calibration = ReadCalibration(store);
+    options.pageStyle.design = choices.Design();
 }
 
 }  // namespace app

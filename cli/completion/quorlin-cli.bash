@@ -30,6 +30,10 @@ _quorlin_cli()
                 --stock)
                     COMPREPLY=($(compgen -W 'sheet letter-10 a4-10 list' -- "$cur"))
                     return ;;
+                --design)
+                    COMPREPLY=($(compgen -W 'classic modern list' -- "$cur"))
+                    _filedir xml
+                    return ;;
                 --fill)
                     COMPREPLY=($(compgen -W 'same mixed' -- "$cur"))
                     return ;;
@@ -44,7 +48,7 @@ _quorlin_cli()
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
-                    --stock --outline --crop-marks --fill --start --name --back
+                    --stock --design --front-qr --outline --crop-marks --fill --start --name --back
                     --document --select --match -q --quiet -h --help' -- "$cur"))
                 return
             fi
@@ -55,11 +59,15 @@ _quorlin_cli()
                 --stock)
                     COMPREPLY=($(compgen -W 'sheet letter-10 a4-10' -- "$cur"))
                     return ;;
+                --design)
+                    COMPREPLY=($(compgen -W 'classic modern' -- "$cur"))
+                    _filedir xml
+                    return ;;
                 --dpi|--select|--match)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--card --stock --dpi --list --select --match -h --help --' -- "$cur"))
+                COMPREPLY=($(compgen -W '--card --stock --design --dpi --list --select --match -h --help --' -- "$cur"))
                 return
             fi
             _filedir vcf
