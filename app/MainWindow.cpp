@@ -557,8 +557,7 @@ void MainWindow::AddArgumentPaths(const QStringList& given)
 
 void MainWindow::ShowEntryPreview(const QString& path)
 {
-    batch::BatchOptions options;
-    ApplyOutputChoices(*m_outputChoices, *m_env.store, options);
+    const batch::BatchOptions options = CurrentOptions();
     auto* preview = new EntryPreviewWindow(path, this, options.stock, options.pageStyle);
     preview->setAttribute(Qt::WA_QuitOnClose, false);
     preview->show();
@@ -597,10 +596,8 @@ void MainWindow::LoadSampleFiles()
     });
 }
 
-void MainWindow::StartConverting()
+batch::BatchOptions MainWindow::CurrentOptions() const
 {
-    if (m_runner->IsConverting())
-        return;
     batch::BatchOptions options;
     options.files = m_list->Entries();
     // The two option buttons are exclusive: one of them is always selected.
@@ -608,6 +605,14 @@ void MainWindow::StartConverting()
                                                       : card::Destination::IntoFolder(m_folderEdit->text());
     options.jobs = m_env.jobs;
     ApplyOutputChoices(*m_outputChoices, *m_env.store, options);
+    return options;
+}
+
+void MainWindow::StartConverting()
+{
+    if (m_runner->IsConverting())
+        return;
+    batch::BatchOptions options = CurrentOptions();
     // The batch itself refuses an empty list and a missing folder; a folder
     // that is there but takes no files is refused here, before anything runs.
     const bool beside = options.destination.IsBesideSource();
