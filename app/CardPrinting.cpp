@@ -132,19 +132,6 @@ std::optional<page::Calibration> QtPrintChooser::ChooseCalibration(
     return values();
 }
 
-void PreparePrinter(QPrinter& printer, const page::Stock& stock, const char* documentName)
-{
-    // The six-card sheet goes on the printer's own paper, centred; stock
-    // is its own paper.
-    if (!stock.screenSheet)
-        printer.setPageSize(stock.PageSize());
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setFullPage(true);
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    printer.setDocName(QString::fromLatin1(documentName));
-    printer.setCreator(QStringLiteral("Quorlin %1").arg(QStringLiteral(QUORLIN_VERSION)));
-}
-
 namespace {
 
 // What a print run tells: its problems, each with the file it concerns.
@@ -165,14 +152,8 @@ public:
 
 PrintResult PrintCards(QPrinter& printer, const batch::BatchOptions& options)
 {
-    batch::BatchOptions run = options;
-    // The whole paper is the page, whatever the dialog left set.
-    printer.setFullPage(true);
-    run.printer = &printer;
-    run.printerName = printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName();
     PrintObserver observer;
-    batch::BatchConverter converter;
-    const batch::BatchSummary summary = converter.Run(run, observer);
+    const batch::BatchSummary summary = batch::PrintRun(printer, options, observer);
     PrintResult result;
     result.pages = summary.sheets;
     result.problems = observer.problems;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/BatchConverter.h"
+#include "batch/Printing.h"
 #include "page/PageComposer.h"
 #include "page/Stock.h"
 
@@ -46,15 +47,11 @@ public:
         const std::function<void(const page::Calibration&)>& printTestPage) override;
 };
 
-// The documents' names: print queues show them, and the print dialog makes
-// the name of a print to file from them ("<name>.pdf").
-inline constexpr const char* kCardsDocumentName = "Quorlin business cards";
-inline constexpr const char* kCalibrationDocumentName = "Quorlin print calibration";
-
-// Sets `printer` to the stock's paper, portrait, the whole sheet as the
-// page (no margins), so painter units map to the paper at 100 %; the
-// document is called `documentName`.
-void PreparePrinter(QPrinter& printer, const page::Stock& stock, const char* documentName = kCardsDocumentName);
+// Preparing a printer for a stock (PreparePrinter) and the documents' names
+// live in the engine (batch/Printing.h), where the command line prints too.
+using batch::kCalibrationDocumentName;
+using batch::kCardsDocumentName;
+using batch::PreparePrinter;
 
 struct PrintResult {
     int pages = 0;

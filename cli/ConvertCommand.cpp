@@ -3,6 +3,7 @@
 
 #include "batch/BatchConverter.h"
 #include "batch/JobMemory.h"
+#include "batch/Printing.h"
 #include "batch/StockRun.h"
 #include "display/Units.h"
 #include "page/Stock.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPrinter>
 #include <QThread>
 
 #include <optional>
@@ -52,6 +54,8 @@ struct ConvertArguments {
     QString namePattern;  // a --name with fields
     batch::ContactFilter filter;
     batch::BackSide back = batch::BackSide::None;
+    // --print: the printer as the system names it; empty: files are written.
+    QString printer;
     QStringList paths;
 };
 
@@ -92,6 +96,9 @@ void DeclareOptions(CommandLine& line)
     DeclareFilterOptions(line);
     line.AddValue({QStringLiteral("back")}, QStringLiteral("qr"),
                   QStringLiteral("a back page after each page: a QR code of each card's contact"));
+    line.AddValue({QStringLiteral("print")}, QStringLiteral("PRINTER"),
+                  QStringLiteral("print the pages on PRINTER (a print queue, or 'default') instead of writing "
+                                 "files"));
     line.AddFlag({QStringLiteral("q"), QStringLiteral("quiet")},
                  QStringLiteral("print errors only: no progress line, no summary"), QStringLiteral("--quiet"));
     line.AddFlag({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this help"),
@@ -121,6 +128,29 @@ QString ProblemWithName(const QString& name)
     return QString();
 }
 
+// Reads --print into `parsed`: the printer it names, which must be there,
+// and none of the options that name or place files. False, with `error`
+// set, on a usage error.
+bool ReadPrinter(const CommandLine& line, ConvertArguments& parsed, QString& error)
+{
+    const std::pair<const char*, const char*> fileOptions[] = {
+        {"output", "-o"}, {"beside", "--beside"}, {"format", "--format"}, {"name", "--name"}};
+    for (const auto& [option, shown] : fileOptions) {
+        if (line.IsSet(QLatin1String(option))) {
+            error = QStringLiteral("--print prints the pages instead of writing files: %1 does not go with it")
+                        .arg(QLatin1String(shown));
+            return false;
+        }
+    }
+    const std::optional<QString> printer = batch::FindPrinter(line.Value(QStringLiteral("print")), &error);
+    if (!printer) {
+        error = QStringLiteral("--print: ") + error;
+        return false;
+    }
+    parsed.printer = *printer;
+    return true;
+}
+
 // Reads what Parse found; on a usage error returns nothing and sets `error`.
 std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
 {
@@ -132,6 +162,8 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         parsed.outputFolder = line.Value(QStringLiteral("output"));
     parsed.beside = line.IsSet(QStringLiteral("beside"));
     parsed.quiet = line.IsSet(QStringLiteral("quiet"));
+    if (line.IsSet(QStringLiteral("print")) && !ReadPrinter(line, parsed, error))
+        return std::nullopt;
     if (line.IsSet(QStringLiteral("format"))) {
         const QString name = line.Value(QStringLiteral("format"));
         const std::optional<card::SheetFormat> format = card::ParseSheetFormat(name);
@@ -285,6 +317,7 @@ QString ConvertHelp(const CommandLine& line)
                "                          [--start N] [--name BASE]\n"
                "                          [--outline] [--crop-marks] [--back qr] [--select LIST]\n"
                "                          [--match TEXT]... [--quiet] PATH...\n"
+               "       quorlin-cli convert --print PRINTER [--stock NAME] [other options] PATH...\n"
                "\n"
                "Turns every contact of the vCard files into a sheet of six business cards,\n"
                "written as a 24-bit BMP named after its source (card.vcf gives card.bmp; a\n"
@@ -310,6 +343,12 @@ QString ConvertHelp(const CommandLine& line)
                "leaves the first N-1 cards of the first page empty, for a part-used sheet.\n"
                "--back qr follows each page with its back: on the back of every card a QR\n"
                "code of its contact, placed for printing on both sides (long-edge flip).\n"
+               "\n"
+               "Printing: --print PRINTER sends the run to a print queue (lpstat -e lists\n"
+               "them; 'default' is the default printer) as one document instead of writing\n"
+               "files: stock on its own paper at 100 %, the six-card sheet centred on the\n"
+               "printer's default paper. Every other option applies; -o, --beside, --format\n"
+               "and --name do not go with it.\n"
                "\n"
                "Choosing contacts: --select 1,4,7-9 converts the contacts at those positions,\n"
                "counted across the run's files in order (quorlin-cli inspect --list shows\n"
@@ -338,6 +377,7 @@ QString ConvertHelp(const CommandLine& line)
                "format or stock, --dpi out of range, --start beyond the page, --fill\n"
                "mixed or --document run with --beside, --document without PDF, a --name that is blank, hidden or holds control characters,\n"
                "a malformed --select list, an empty --match, an unknown --name field,\n"
+               "--print with an unknown printer or with -o, --beside, --format or --name,\n"
                "missing output folder or one that takes no files).\n"
                "\n"
                "Example:\n"
@@ -553,7 +593,15 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     options.document = parsed->document;
     options.filter = parsed->filter;
     options.back = parsed->back;
-    if (!options.destination.IsBesideSource()) {
+    // --print: the run is one document on the printer, on its paper.
+    std::optional<QPrinter> printer;
+    if (!parsed->printer.isEmpty()) {
+        printer.emplace(QPrinter::HighResolution);
+        batch::PrepareNamedPrinter(*printer, parsed->printer, parsed->stock ? *parsed->stock : page::DefaultStock());
+        options.printer = &*printer;
+        options.printerName = parsed->printer;
+    }
+    if (!options.printer && !options.destination.IsBesideSource()) {
         const QString problem = ProblemWithOutputFolder(options.destination.folder);
         if (!problem.isEmpty()) {
             io.err << "quorlin-cli convert: " << report::EscapeControls(problem) << "\n";
@@ -620,7 +668,8 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     batch::BatchConverter converter;
     ConsoleObserver observer(io, static_cast<int>(options.files.size()),
                              io.errIsTerminal && !parsed->quiet, unit);
-    const batch::BatchSummary summary = converter.Run(options, observer);
+    const batch::BatchSummary summary =
+        printer ? batch::PrintRun(*printer, options, observer) : converter.Run(options, observer);
     observer.Finish();
     if (summary.refused)
         return kExitUsage;
@@ -635,8 +684,10 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     if (unopenable > 0 && !parsed->quiet)
         io.out << Count(unopenable, "file", "files") << " left out: name not valid UTF-8.\n";
     if (!parsed->quiet) {
-        io.out << "Converted " << summary.converted << " of " << Count(summary.entries, "file", "files") << " ("
-               << Count(summary.sheets, unit.one, unit.many);
+        io.out << (printer ? "Printed " : "Converted ") << summary.converted << " of "
+               << Count(summary.entries, "file", "files") << " (" << Count(summary.sheets, unit.one, unit.many);
+        if (printer)
+            io.out << " to " << report::EscapeControls(options.printerName);
         if (!options.filter.IsEmpty())
             io.out << ", " << summary.contactsSelected << " of " << Count(summary.contactsRead, "contact", "contacts")
                    << " chosen";

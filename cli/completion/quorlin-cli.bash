@@ -43,13 +43,16 @@ _quorlin_cli()
                 --document)
                     COMPREPLY=($(compgen -W 'contact file run' -- "$cur"))
                     return ;;
+                --print)
+                    COMPREPLY=($(compgen -W "default $(lpstat -e 2>/dev/null)" -- "$cur"))
+                    return ;;
                 --dpi|-j|--jobs|--start|--name|--select|--match)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
                     --stock --design --front-qr --outline --crop-marks --fill --start --name --back
-                    --document --select --match -q --quiet -h --help' -- "$cur"))
+                    --document --select --match --print -q --quiet -h --help' -- "$cur"))
                 return
             fi
             _filedir vcf
