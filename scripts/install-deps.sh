@@ -12,6 +12,8 @@ packages=(
   fonts-liberation2 fonts-wine fonts-dejavu-core fonts-dejavu-extra
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   xvfb xauth xdotool time hyperfine poppler-utils
+  # Printing tests: a CUPS server of their own with a PDF printer.
+  cups printer-driver-cups-pdf
   clang libclang-rt-14-dev ccache
   dpkg-dev desktop-file-utils appstream
 )
