@@ -15,13 +15,6 @@
 namespace app {
 namespace {
 
-double ReadNumber(const settings::SettingsStore& store, const char* key, double fallback, double low, double high)
-{
-    bool ok = false;
-    const double value = store.Read(QString::fromLatin1(key), QString()).toDouble(&ok);
-    return ok && std::isfinite(value) && value >= low && value <= high ? value : fallback;
-}
-
 // How a stock is offered in the list: short, the paper and the card count.
 QString StockCaption(const page::Stock& stock)
 {
@@ -31,22 +24,6 @@ QString StockCaption(const page::Stock& stock)
 }
 
 }  // namespace
-
-page::Calibration ReadCalibration(const settings::SettingsStore& store)
-{
-    page::Calibration c;
-    c.offsetX = ReadNumber(store, kPrintOffsetXKey, 0, -kMaxOffsetMm, kMaxOffsetMm);
-    c.offsetY = ReadNumber(store, kPrintOffsetYKey, 0, -kMaxOffsetMm, kMaxOffsetMm);
-    c.scalePercent = ReadNumber(store, kPrintScaleKey, 100, kMinScalePercent, kMaxScalePercent);
-    return c;
-}
-
-void WriteCalibration(settings::SettingsStore& store, const page::Calibration& calibration)
-{
-    store.Write(QString::fromLatin1(kPrintOffsetXKey), QString::number(calibration.offsetX));
-    store.Write(QString::fromLatin1(kPrintOffsetYKey), QString::number(calibration.offsetY));
-    store.Write(QString::fromLatin1(kPrintScaleKey), QString::number(calibration.scalePercent));
-}
 
 OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     : QWidget(parent), m_store(store)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/BatchConverter.h"
+#include "batch/PrintCalibration.h"
 #include "card/SheetFormat.h"
 #include "page/PageComposer.h"
 
@@ -26,23 +27,21 @@ inline constexpr const char* kOutputFormatKey = "OutputFormat";    // "bmp", "pn
 inline constexpr const char* kOutputDpiKey = "OutputDpi";          // "96", "150", "300", "600"
 inline constexpr const char* kCardStockKey = "CardStock";          // a stock's name: "sheet", ...
 inline constexpr const char* kCardDesignKey = "CardDesign";        // a design's name: "classic", ...
-inline constexpr const char* kPrintOffsetXKey = "PrintOffsetX";    // millimetres, "0"
-inline constexpr const char* kPrintOffsetYKey = "PrintOffsetY";    // millimetres, "0"
-inline constexpr const char* kPrintScaleKey = "PrintScale";        // percent, "100"
+using batch::kPrintOffsetXKey;
+using batch::kPrintOffsetYKey;
+using batch::kPrintScaleKey;
 
 // The resolutions offered for pictures; the first is the default.
 inline constexpr int kOfferedDpis[] = {96, 150, 300, 600};
 
-// The range of the print calibration: offsets in millimetres either way,
-// the scale in percent. The calibration dialog offers no more than this.
-inline constexpr double kMaxOffsetMm = 50;
-inline constexpr double kMinScalePercent = 50;
-inline constexpr double kMaxScalePercent = 200;
+// The range of the print calibration (the calibration dialog offers no
+// more than this) and how the settings keep it.
+using batch::kMaxOffsetMm;
+using batch::kMaxScalePercent;
+using batch::kMinScalePercent;
+using batch::ReadCalibration;
+using batch::WriteCalibration;
 
-// The print calibration kept in the settings; values out of their range
-// read as the default.
-page::Calibration ReadCalibration(const settings::SettingsStore& store);
-void WriteCalibration(settings::SettingsStore& store, const page::Calibration& calibration);
 
 // The output choices beside the "Save Option" caption: the file format, the
 // resolution of pictures, the card stock, the card design, and a "Print..."

@@ -43,12 +43,12 @@ _quorlin_cli()
                 --document)
                     COMPREPLY=($(compgen -W 'contact file run' -- "$cur"))
                     return ;;
-                --dpi|-j|--jobs|--start|--name|--select|--match)
+                --dpi|-j|--jobs|--start|--name|--select|--match|--offset|--scale)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
-                    --stock --design --front-qr --outline --crop-marks --fill --start --name --back
+                    --stock --design --front-qr --outline --crop-marks --offset --scale --fill --start --name --back
                     --document --select --match -q --quiet -h --help' -- "$cur"))
                 return
             fi
