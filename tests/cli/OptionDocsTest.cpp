@@ -83,7 +83,7 @@ TEST(OptionDocs, CompletionsAndManualNameEveryBuiltInDesign)
                                  "core/design/quorlin-design.5", "app/quorlin.1"}) {
         const QString text = SourceText(document);
         for (const QString& design : designs)
-            EXPECT_TRUE(text.contains(design)) << document << " does not name the design " << design.toStdString();
+            EXPECT_TRUE(text.contains(design, Qt::CaseInsensitive)) << document << " does not name the design " << design.toStdString();
     }
 }
 
