@@ -6,21 +6,17 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <cmath>
 
 namespace app {
 namespace {
-
-double ReadNumber(const settings::SettingsStore& store, const char* key, double fallback, double low, double high)
-{
-    bool ok = false;
-    const double value = store.Read(QString::fromLatin1(key), QString()).toDouble(&ok);
-    return ok && std::isfinite(value) && value >= low && value <= high ? value : fallback;
-}
 
 // How a stock is offered in the list: short, the paper and the card count.
 QString StockCaption(const page::Stock& stock)
@@ -31,22 +27,6 @@ QString StockCaption(const page::Stock& stock)
 }
 
 }  // namespace
-
-page::Calibration ReadCalibration(const settings::SettingsStore& store)
-{
-    page::Calibration c;
-    c.offsetX = ReadNumber(store, kPrintOffsetXKey, 0, -kMaxOffsetMm, kMaxOffsetMm);
-    c.offsetY = ReadNumber(store, kPrintOffsetYKey, 0, -kMaxOffsetMm, kMaxOffsetMm);
-    c.scalePercent = ReadNumber(store, kPrintScaleKey, 100, kMinScalePercent, kMaxScalePercent);
-    return c;
-}
-
-void WriteCalibration(settings::SettingsStore& store, const page::Calibration& calibration)
-{
-    store.Write(QString::fromLatin1(kPrintOffsetXKey), QString::number(calibration.offsetX));
-    store.Write(QString::fromLatin1(kPrintOffsetYKey), QString::number(calibration.offsetY));
-    store.Write(QString::fromLatin1(kPrintScaleKey), QString::number(calibration.scalePercent));
-}
 
 OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     : QWidget(parent), m_store(store)
@@ -95,6 +75,44 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     for (const design::FoundDesign& found : design::FindDesigns().designs)
         m_design->addItem(found.title, found.name);
 
+    // The page options, in a menu of their own so that the row keeps to
+    // its caption line.
+    m_pages = new QToolButton(this);
+    m_pages->setObjectName(QStringLiteral("PageOptionsButton"));
+    m_pages->setText(tr("Pages"));
+    m_pages->setToolTip(tr("How the cards fill the pages: contacts side by side, the first card position, "
+                           "crop marks, cut line, QR codes"));
+    m_pages->setPopupMode(QToolButton::InstantPopup);
+    auto* pagesMenu = new QMenu(m_pages);
+    const auto option = [&](const char* name, const QString& text, const char* key) {
+        QAction* action = pagesMenu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(true);
+        action->setChecked(store.ReadBool(QString::fromLatin1(key), false));
+        connect(action, &QAction::toggled, this, &OutputChoices::Store);
+        return action;
+    };
+    m_mixedFill = option("MixedFillAction", tr("&Different contacts side by side"), kMixedFillKey);
+    m_cropMarks = option("CropMarksAction", tr("C&rop marks"), kCropMarksKey);
+    m_cutOutline = option("CutOutlineAction", tr("&Cut line on stock cards"), kCutOutlineKey);
+    m_qrBacks = option("QrBacksAction", tr("&QR code on the back (a back page after each page)"), kQrBacksKey);
+    m_frontQr = option("FrontQrAction", tr("QR code on the &front (where the design has room)"), kFrontQrKey);
+    pagesMenu->addSeparator();
+    auto* startRow = new QWidget(pagesMenu);
+    auto* startLayout = new QHBoxLayout(startRow);
+    startLayout->setContentsMargins(8, 2, 8, 2);
+    auto* startLabel = new QLabel(tr("&Start at card:"), startRow);
+    m_start = new QSpinBox(startRow);
+    m_start->setObjectName(QStringLiteral("StartPositionChoice"));
+    m_start->setRange(1, page::DefaultStock().CardCount());
+    startLabel->setBuddy(m_start);
+    startLayout->addWidget(startLabel);
+    startLayout->addWidget(m_start);
+    auto* startAction = new QWidgetAction(pagesMenu);
+    startAction->setDefaultWidget(startRow);
+    pagesMenu->addAction(startAction);
+    m_pages->setMenu(pagesMenu);
+
     m_print = new QToolButton(this);
     m_print->setObjectName(QStringLiteral("PrintButton"));
     m_print->setText(tr("&Print..."));
@@ -114,6 +132,7 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     row->addWidget(m_dpi);
     row->addWidget(m_stock);
     row->addWidget(m_design);
+    row->addWidget(m_pages);
     row->addWidget(m_print);
 
     // Stored values; anything unknown keeps the default (the first item).
@@ -141,6 +160,18 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
         m_designIndex = m_design->currentIndex();
         LoadChosenDesign();
     }
+
+    // The start position is one of the chosen stock's cards.
+    const auto fitStart = [this] {
+        const QSignalBlocker blocker(m_start);
+        m_start->setMaximum(ChosenStock().CardCount());
+    };
+    fitStart();
+    bool startOk = false;
+    const int storedStart = store.Read(QString::fromLatin1(kStartPositionKey), QString()).toInt(&startOk);
+    m_start->setValue(startOk ? storedStart : 1);
+    connect(m_stock, &QComboBox::currentIndexChanged, this, fitStart);
+    connect(m_start, &QSpinBox::valueChanged, this, &OutputChoices::Store);
 
     for (QComboBox* box : {m_format, m_dpi, m_stock, m_design}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -184,6 +215,42 @@ void OutputChoices::Store()
     m_store.Write(QString::fromLatin1(kOutputDpiKey), QString::number(m_dpi->currentData().toInt()));
     m_store.Write(QString::fromLatin1(kCardStockKey), m_stock->currentData().toString());
     m_store.Write(QString::fromLatin1(kCardDesignKey), DesignName());
+    m_store.WriteBool(QString::fromLatin1(kMixedFillKey), m_mixedFill->isChecked());
+    m_store.WriteBool(QString::fromLatin1(kCropMarksKey), m_cropMarks->isChecked());
+    m_store.WriteBool(QString::fromLatin1(kCutOutlineKey), m_cutOutline->isChecked());
+    m_store.WriteBool(QString::fromLatin1(kQrBacksKey), m_qrBacks->isChecked());
+    m_store.WriteBool(QString::fromLatin1(kFrontQrKey), m_frontQr->isChecked());
+    m_store.Write(QString::fromLatin1(kStartPositionKey), QString::number(m_start->value()));
+}
+
+bool OutputChoices::MixedFill() const
+{
+    return m_mixedFill->isChecked();
+}
+
+int OutputChoices::StartPosition() const
+{
+    return m_start->value();
+}
+
+bool OutputChoices::CropMarks() const
+{
+    return m_cropMarks->isChecked();
+}
+
+bool OutputChoices::CutOutline() const
+{
+    return m_cutOutline->isChecked();
+}
+
+bool OutputChoices::QrBacks() const
+{
+    return m_qrBacks->isChecked();
+}
+
+bool OutputChoices::FrontQr() const
+{
+    return m_frontQr->isChecked();
 }
 
 card::SheetFormat OutputChoices::Format() const
@@ -235,6 +302,12 @@ void ApplyOutputChoices(const OutputChoices& choices, const settings::SettingsSt
     options.stock = choices.Stock();
     options.pageStyle.calibration = ReadCalibration(store);
     options.pageStyle.design = choices.Design();
+    options.pageStyle.frontQr = choices.FrontQr();
+    options.pageStyle.cropMarks = choices.CropMarks();
+    options.pageStyle.outline = choices.CutOutline();
+    options.fill = choices.MixedFill() ? batch::Fill::Mixed : batch::Fill::Same;
+    options.startPosition = choices.StartPosition();
+    options.back = choices.QrBacks() ? batch::BackSide::QrCode : batch::BackSide::None;
 }
 
 }  // namespace app

@@ -3,20 +3,24 @@
 
 #include "batch/BatchConverter.h"
 #include "batch/JobMemory.h"
+#include "batch/PrintCalibration.h"
 #include "batch/Printing.h"
 #include "batch/StockRun.h"
+#include "design/DesignFolders.h"
 #include "display/Units.h"
 #include "page/Stock.h"
-#include "design/DesignFolders.h"
 #include "paths/AtomicFile.h"
 #include "paths/FolderScan.h"
 #include "paths/PathHelpers.h"
 #include "report/VisibleText.h"
+#include "settings/SettingsStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPrinter>
 #include <QThread>
+
+#include <cmath>
 
 #include <optional>
 
@@ -45,6 +49,8 @@ struct ConvertArguments {
     // The design chosen with --design; none for the built-in classic card.
     std::shared_ptr<const design::CardDesign> design;
     bool frontQr = false;
+    std::optional<QPointF> offset;       // --offset, millimetres
+    std::optional<double> scalePercent;  // --scale
     bool outline = false;
     bool cropMarks = false;
     batch::Fill fill = batch::Fill::Same;
@@ -82,6 +88,13 @@ void DeclareOptions(CommandLine& line)
                  QStringLiteral("a QR code of the contact on the card's front, where the design has a place for one"));
     line.AddFlag({QStringLiteral("outline")}, QStringLiteral("draw the dotted cut outline on stock cards"));
     line.AddFlag({QStringLiteral("crop-marks")}, QStringLiteral("crop marks in the margins and gutters"));
+    line.AddValue({QStringLiteral("offset")}, QStringLiteral("X,Y"),
+                  QStringLiteral("print calibration: move PDF and stock pages X mm right and Y mm down (default: "
+                                 "the desktop program's Print Calibration)"));
+    line.AddValue({QStringLiteral("scale")}, QStringLiteral("P"),
+                  QStringLiteral("print calibration: scale PDF and stock pages to P %, %1 to %2 (default: the "
+                                 "desktop program's Print Calibration)")
+                      .arg(QString::number(batch::kMinScalePercent), QString::number(batch::kMaxScalePercent)));
     line.AddValue({QStringLiteral("fill")}, QStringLiteral("same|mixed"),
                   QStringLiteral("same: a page per contact (default); mixed: contacts side by side"));
     line.AddValue({QStringLiteral("document")}, QStringLiteral("contact|file|run"),
@@ -200,6 +213,26 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         }
     }
     parsed.frontQr = line.IsSet(QStringLiteral("front-qr"));
+    if (line.IsSet(QStringLiteral("offset"))) {
+        const QString text = line.Value(QStringLiteral("offset"));
+        parsed.offset = batch::ParseOffset(text);
+        if (!parsed.offset) {
+            error = QStringLiteral("--offset needs X,Y in millimetres, each between -%1 and %1, not '%2'")
+                        .arg(QString::number(batch::kMaxOffsetMm), text);
+            return std::nullopt;
+        }
+    }
+    if (line.IsSet(QStringLiteral("scale"))) {
+        const QString text = line.Value(QStringLiteral("scale"));
+        bool ok = false;
+        const double percent = QString(text).remove(QLatin1Char('%')).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(percent) || percent < batch::kMinScalePercent || percent > batch::kMaxScalePercent) {
+            error = QStringLiteral("--scale needs a percentage from %1 to %2, not '%3'")
+                        .arg(QString::number(batch::kMinScalePercent), QString::number(batch::kMaxScalePercent), text);
+            return std::nullopt;
+        }
+        parsed.scalePercent = percent;
+    }
     const page::Stock& stock = parsed.stock ? *parsed.stock : page::DefaultStock();
     parsed.outline = line.IsSet(QStringLiteral("outline"));
     parsed.cropMarks = line.IsSet(QStringLiteral("crop-marks"));
@@ -344,8 +377,8 @@ QString ConvertHelp(const CommandLine& line)
                "--back qr follows each page with its back: on the back of every card a QR\n"
                "code of its contact, placed for printing on both sides (long-edge flip).\n"
                "\n"
-               "Printing: --print PRINTER sends the run to a print queue (lpstat -e lists\n"
-               "them; 'default' is the default printer) as one document instead of writing\n"
+               "Printing: --print PRINTER sends the run to a print queue (as lpstat names\n"
+               "it; 'default' is the default printer) as one document instead of writing\n"
                "files: stock on its own paper at 100 %, the six-card sheet centred on the\n"
                "printer's default paper. Every other option applies; -o, --beside, --format\n"
                "and --name do not go with it.\n"
@@ -585,6 +618,18 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     options.pageStyle.outline = parsed->outline;
     options.pageStyle.cropMarks = parsed->cropMarks;
     options.pageStyle.design = parsed->design;
+    // The calibration the desktop program keeps, unless the command line
+    // gives its own.
+    {
+        const settings::SettingsStore store;
+        options.pageStyle.calibration = batch::ReadCalibration(store);
+    }
+    if (parsed->offset) {
+        options.pageStyle.calibration.offsetX = parsed->offset->x();
+        options.pageStyle.calibration.offsetY = parsed->offset->y();
+    }
+    if (parsed->scalePercent)
+        options.pageStyle.calibration.scalePercent = *parsed->scalePercent;
     options.pageStyle.frontQr = parsed->frontQr;
     options.fill = parsed->fill;
     options.startPosition = parsed->start;

@@ -46,12 +46,12 @@ _quorlin_cli()
                 --print)
                     COMPREPLY=($(compgen -W "default $(lpstat -e 2>/dev/null)" -- "$cur"))
                     return ;;
-                --dpi|-j|--jobs|--start|--name|--select|--match)
+                --dpi|-j|--jobs|--start|--name|--select|--match|--offset|--scale)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
-                    --stock --design --front-qr --outline --crop-marks --fill --start --name --back
+                    --stock --design --front-qr --outline --crop-marks --offset --scale --fill --start --name --back
                     --document --select --match --print -q --quiet -h --help' -- "$cur"))
                 return
             fi

@@ -1,3 +1,4 @@
+#include "EntryPreviewWindow.h"
 #include "AppTestSupport.h"
 
 #include "CardPrinting.h"
@@ -427,3 +428,69 @@ TEST_F(PrintTest, CalibrationIsKeptAndItsTestPagePrintsWithTheValuesBeingEdited)
 }
 
 }  // namespace
+
+namespace {
+
+// Page 1 of `pdf` at `dpi`, as poppler draws it; null without poppler.
+QImage Rasterise(const QString& pdf, int dpi, const QString& base)
+{
+    if (!RunTool("pdftoppm", {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
+                              QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, base}))
+        return {};
+    return QImage(base + QStringLiteral(".ppm")).convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+// What the desktop program converts, previews and prints is one page: the
+// chosen stock and design with the page options, the same pixels each way.
+TEST_F(PrintTest, ConvertPreviewAndPrintMakeTheSamePage)
+{
+    OpenWindow();
+    const QString card = Sample("John Smith.vcf");
+    SetEntries({card});
+    auto choose = [&](const char* box, const QString& data) {
+        auto* combo = Find<QComboBox>(box);
+        ASSERT_TRUE(combo) << box;
+        const int index = combo->findData(data);
+        ASSERT_GE(index, 0) << box << " " << data.toStdString();
+        combo->setCurrentIndex(index);
+    };
+    choose("StockChoice", QStringLiteral("letter-10"));
+    choose("DesignChoice", QStringLiteral("modern"));
+    choose("FormatChoice", QStringLiteral("png"));
+    Find<QComboBox>("ResolutionChoice")->setCurrentIndex(0);  // 96 dpi
+    m_window->findChild<QAction*>(QStringLiteral("CropMarksAction"))->setChecked(true);
+    m_window->findChild<QAction*>(QStringLiteral("FrontQrAction"))->setChecked(true);
+    EXPECT_EQ(Store().Read(QString::fromLatin1(app::kCardDesignKey), QString()), QStringLiteral("modern"));
+    EXPECT_TRUE(Store().ReadBool(QString::fromLatin1(app::kCropMarksKey), false));
+
+    const auto convert = [&](const QString& folder) {
+        Find<QLineEdit>("Text1")->setText(folder);
+        QSignalSpy finished(m_window.get(), &app::MainWindow::BatchFinished);
+        QTest::mouseClick(Find<QPushButton>("PushButton1"), Qt::LeftButton);
+        return WaitFor([&] { return finished.count() > 0; });
+    };
+    ASSERT_TRUE(convert(Folder(QStringLiteral("png"))));
+    const QImage converted(Path(QStringLiteral("png/John Smith.png")));
+    ASSERT_EQ(converted.size(), QSize(816, 1056));  // US Letter at 96 dpi
+
+    // The preview shows that page.
+    m_window->ShowEntryPreview(card);
+    auto* preview = m_window->findChild<app::EntryPreviewWindow*>();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->Sheet().convertToFormat(QImage::Format_RGB32), converted.convertToFormat(QImage::Format_RGB32));
+    preview->close();
+
+    // Print makes the PDF that convert makes.
+    choose("FormatChoice", QStringLiteral("pdf"));
+    ASSERT_TRUE(convert(Folder(QStringLiteral("pdf"))));
+    m_chooser.pdfPath = Path(QStringLiteral("printed.pdf"));
+    m_window->PrintContacts();
+    const QImage fromPdf = Rasterise(Path(QStringLiteral("pdf/John Smith.pdf")), 100, Path(QStringLiteral("a")));
+    if (fromPdf.isNull())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const QImage fromPrint = Rasterise(m_chooser.pdfPath, 100, Path(QStringLiteral("b")));
+    ASSERT_FALSE(fromPrint.isNull());
+    EXPECT_EQ(fromPrint, fromPdf);
+}

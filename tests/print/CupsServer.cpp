@@ -227,6 +227,9 @@ QProcessEnvironment CupsServer::ClientEnvironment() const
     // folders, empty here: no default printer of the user's.
     environment.insert(QStringLiteral("CUPS_SERVERROOT"), m_dir->path() + QStringLiteral("/home"));
     environment.insert(QStringLiteral("HOME"), m_dir->path() + QStringLiteral("/home"));
+    // Nor the user's print calibration (kept with the settings): the pages
+    // land where the stock puts them.
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->path() + QStringLiteral("/home/.config"));
     environment.remove(QStringLiteral("PRINTER"));
     environment.remove(QStringLiteral("LPDEST"));
     return environment;

@@ -49,7 +49,7 @@ public:
     QString Address() const { return m_address; }
     // The environment of a program that is to print on this server only:
     // the server's address, no default printer from the user's settings or
-    // from PRINTER or LPDEST.
+    // from PRINTER or LPDEST, and none of the user's Quorlin settings.
     QProcessEnvironment ClientEnvironment() const;
 
     // The PDFs cups-pdf has written so far.
