@@ -59,18 +59,17 @@ public:
     QString why;
 };
 
-CupsEnvironment* const g_cups =
-    static_cast<CupsEnvironment*>(::testing::AddGlobalTestEnvironment(new CupsEnvironment));
+CupsEnvironment* const g_cups = static_cast<CupsEnvironment*>(::testing::AddGlobalTestEnvironment(new CupsEnvironment));
 
 // Skips the test where no server can run here, fails it where one should
 // have run and did not.
-#define REQUIRE_CUPS()                                                                         \
-    do {                                                                                       \
-        if (g_cups->state == CupsServer::State::Unavailable)                                   \
-            GTEST_SKIP() << "no CUPS server for this test: " << g_cups->why.toStdString();     \
-        ASSERT_EQ(g_cups->state, CupsServer::State::Running) << g_cups->why.toStdString();     \
-        if (!poppler::Run("pdfinfo", {QStringLiteral("-v")}))                                  \
-            GTEST_SKIP() << "poppler-utils (pdfinfo, pdftoppm, pdftotext) are not installed";  \
+#define REQUIRE_CUPS()                                                                        \
+    do {                                                                                      \
+        if (g_cups->state == CupsServer::State::Unavailable)                                  \
+            GTEST_SKIP() << "no CUPS server for this test: " << g_cups->why.toStdString();    \
+        ASSERT_EQ(g_cups->state, CupsServer::State::Running) << g_cups->why.toStdString();    \
+        if (!poppler::Run("pdfinfo", {QStringLiteral("-v")}))                                 \
+            GTEST_SKIP() << "poppler-utils (pdfinfo, pdftoppm, pdftotext) are not installed"; \
     } while (false)
 
 QString Sample(const char* name)
@@ -126,8 +125,8 @@ QImage RenderPage(const QString& pdf, int page, const QString& folder)
 {
     const QString base = folder + QStringLiteral("/page%1").arg(page);
     poppler::Run("pdftoppm", {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(kRenderDpi),
-                              QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                              QString::number(page), QStringLiteral("-singlefile"), pdf, base});
+                              QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                              QStringLiteral("-singlefile"), pdf, base});
     return QImage(base + QStringLiteral(".pgm"));
 }
 
@@ -222,10 +221,10 @@ TEST_F(CupsPrintTest, ConvertPrintsStockOnItsPaperWithEveryCardWhereTheStockPuts
 {
     REQUIRE_CUPS();
     ProgramRun run;
-    const QString pdf = PrintedPdf({QStringLiteral("--print"), QLatin1String(CupsServer::kQueue),
-                                    QStringLiteral("--stock"), QStringLiteral("letter-10"), QStringLiteral("--outline"),
-                                    QStringLiteral(QUORLIN_SOURCE_DIR "/Samples")},
-                                   &run);
+    const QString pdf = PrintedPdf(
+        {QStringLiteral("--print"), QLatin1String(CupsServer::kQueue), QStringLiteral("--stock"),
+         QStringLiteral("letter-10"), QStringLiteral("--outline"), QStringLiteral(QUORLIN_SOURCE_DIR "/Samples")},
+        &run);
     ASSERT_FALSE(pdf.isEmpty());
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("Printed 8 of 8 files (8 pages to QuorlinPDF), 0 failed")))
         << run.out.toStdString();
@@ -249,8 +248,8 @@ TEST_F(CupsPrintTest, ConvertPrintsStockOnItsPaperWithEveryCardWhereTheStockPuts
         int page;
         const char* name;
     };
-    const Expected expected[] = {{2, "John Smith"}, {3, "Dr. José Müller"}, {5, "Ольга Иванова"},
-                                 {6, "Søren Ødegård"}, {8, "张伟"}};
+    const Expected expected[] = {
+        {2, "John Smith"}, {3, "Dr. José Müller"}, {5, "Ольга Иванова"}, {6, "Søren Ødegård"}, {8, "张伟"}};
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.name);
         EXPECT_EQ(PageText(pdf, e.page).count(QString::fromUtf8(e.name)), stock->CardCount());
@@ -264,9 +263,9 @@ TEST_F(CupsPrintTest, ConvertPrintsTheSixCardSheetCentredOnTheDefaultPrintersPap
 {
     REQUIRE_CUPS();
     ProgramRun run;
-    const QString pdf =
-        PrintedPdf({QStringLiteral("--print"), QStringLiteral("default"), Sample("John Smith.vcf"), Sample("Zhang Wei.vcf")},
-                   &run);
+    const QString pdf = PrintedPdf(
+        {QStringLiteral("--print"), QStringLiteral("default"), Sample("John Smith.vcf"), Sample("Zhang Wei.vcf")},
+        &run);
     ASSERT_FALSE(pdf.isEmpty());
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("Printed 2 of 2 files (2 pages to QuorlinPDF), 0 failed")))
         << run.out.toStdString();
@@ -277,7 +276,8 @@ TEST_F(CupsPrintTest, ConvertPrintsTheSixCardSheetCentredOnTheDefaultPrintersPap
 
     const page::Stock& sheet = page::DefaultStock();
     ASSERT_TRUE(sheet.screenSheet);
-    const QPointF margin((pages.paperMm.width() - sheet.pageWidth) / 2, (pages.paperMm.height() - sheet.pageHeight) / 2);
+    const QPointF margin((pages.paperMm.width() - sheet.pageWidth) / 2,
+                         (pages.paperMm.height() - sheet.pageHeight) / 2);
     const QImage page = RenderPage(pdf, 1, m_dir.path());
     ASSERT_FALSE(page.isNull());
     ExpectCardEdgesAt(page, sheet, margin);
@@ -312,21 +312,27 @@ TEST_F(CupsPrintTest, ConvertRefusesAnUnknownPrinterAndTheOptionsOfFiles)
     };
     const QString queue = QLatin1String(CupsServer::kQueue);
     const Case cases[] = {
-        {"an unknown printer", {QStringLiteral("--print"), QStringLiteral("Nowhere")},
+        {"an unknown printer",
+         {QStringLiteral("--print"), QStringLiteral("Nowhere")},
          "--print: unknown printer 'Nowhere' (use QuorlinPDF, or 'default')"},
-        {"an output folder", {QStringLiteral("--print"), queue, QStringLiteral("-o"), m_dir.path()},
+        {"an output folder",
+         {QStringLiteral("--print"), queue, QStringLiteral("-o"), m_dir.path()},
          "-o does not go with it"},
-        {"beside the sources", {QStringLiteral("--print"), queue, QStringLiteral("--beside")},
+        {"beside the sources",
+         {QStringLiteral("--print"), queue, QStringLiteral("--beside")},
          "--beside does not go with it"},
-        {"a format", {QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--print"), queue},
+        {"a format",
+         {QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--print"), queue},
          "--format does not go with it"},
-        {"a name", {QStringLiteral("--print"), queue, QStringLiteral("--name"), QStringLiteral("cards")},
+        {"a name",
+         {QStringLiteral("--print"), queue, QStringLiteral("--name"), QStringLiteral("cards")},
          "--name does not go with it"},
     };
     const QStringList before = g_cups->server.Pdfs();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProgramRun run = RunCli(c.arguments + QStringList{Sample("John Smith.vcf")}, g_cups->server.ClientEnvironment());
+        const ProgramRun run =
+            RunCli(c.arguments + QStringList{Sample("John Smith.vcf")}, g_cups->server.ClientEnvironment());
         EXPECT_EQ(run.status, 2);
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.said))) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
@@ -342,8 +348,8 @@ TEST(PrintOptionTest, NoPrinterAtAllIsSaid)
     // A port nothing listens on: the print system lists no printers.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("127.0.0.1:9"));
-    const ProgramRun run = RunCli({QStringLiteral("--print"), QStringLiteral("default"), Sample("John Smith.vcf")},
-                                  environment);
+    const ProgramRun run =
+        RunCli({QStringLiteral("--print"), QStringLiteral("default"), Sample("John Smith.vcf")}, environment);
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.err.contains(QLatin1String("--print: there are no printers here to print to")))
         << run.err.toStdString();

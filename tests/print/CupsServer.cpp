@@ -86,8 +86,9 @@ CupsServer::State CupsServer::Start(QString* why)
     }
     const QStringList ppds = QDir(QLatin1String(kPpdFolder)).entryList({QStringLiteral("*opt.ppd")}, QDir::Files);
     if (!QFileInfo::exists(QLatin1String(kBackend)) || ppds.isEmpty()) {
-        *why = QStringLiteral("cups-pdf is not installed (%1 and a PPD in %2; Debian package "
-                              "printer-driver-cups-pdf)")
+        *why = QStringLiteral(
+                   "cups-pdf is not installed (%1 and a PPD in %2; Debian package "
+                   "printer-driver-cups-pdf)")
                    .arg(QLatin1String(kBackend), QLatin1String(kPpdFolder));
         return State::Unavailable;
     }
@@ -113,8 +114,8 @@ CupsServer::State CupsServer::Start(QString* why)
     }
     // cupsd runs filters as user lp, which must reach the spool inside.
     QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                             | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                             | QFileDevice::ReadOther | QFileDevice::ExeOther);
+                                             | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                             | QFileDevice::ExeOther);
     const QString root = m_dir->path();
     for (const char* folder : {"etc", "spool", "spool/tmp", "log", "cache", "state", "out", "pdf-spool", "home"})
         QDir(root).mkpath(QLatin1String(folder));
@@ -181,11 +182,12 @@ CupsServer::State CupsServer::Start(QString* why)
            || output.trimmed() != QLatin1String("scheduler is running")) {
         if (m_cupsd->state() == QProcess::NotRunning || clock.elapsed() > kStartTimeoutMs) {
             const QString said = QString::fromUtf8(m_cupsd->readAll());
-            const bool noMount = m_cupsd->state() == QProcess::NotRunning
+            const bool noMount =
+                m_cupsd->state() == QProcess::NotRunning
                 && (m_cupsd->exitCode() == kNoMountStatus || said.startsWith(QLatin1String("unshare:")));
             *why = (noMount ? QStringLiteral("cupsd cannot get a private /etc/cups (a mount namespace): ")
                             : QStringLiteral("cupsd did not start: "))
-                + said + Diagnostics();
+                   + said + Diagnostics();
             return noMount ? State::Unavailable : State::Failed;
         }
         QThread::msleep(kPollMs);
@@ -194,11 +196,11 @@ CupsServer::State CupsServer::Start(QString* why)
     // PostScript cups-pdf turns back into PDF; the other renderers lose the
     // fonts' character mapping), and takes Legal paper by default.
     const QString ppd = QLatin1String(kPpdFolder) + QLatin1Char('/') + ppds.first();
-    if (!RunTool(m_lpadmin, {QStringLiteral("-h"), m_address, QStringLiteral("-p"), QLatin1String(kQueue),
-                             QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
-                             QStringLiteral("-P"), ppd, QStringLiteral("-o"),
-                             QStringLiteral("PageSize=") + QLatin1String(kQueuePaper), QStringLiteral("-o"),
-                             QStringLiteral("pdftops-renderer-default=pdftocairo")},
+    if (!RunTool(m_lpadmin,
+                 {QStringLiteral("-h"), m_address, QStringLiteral("-p"), QLatin1String(kQueue), QStringLiteral("-E"),
+                  QStringLiteral("-v"), QStringLiteral("cups-pdf:/"), QStringLiteral("-P"), ppd, QStringLiteral("-o"),
+                  QStringLiteral("PageSize=") + QLatin1String(kQueuePaper), QStringLiteral("-o"),
+                  QStringLiteral("pdftops-renderer-default=pdftocairo")},
                  &output)
         || !RunTool(m_lpadmin, {QStringLiteral("-h"), m_address, QStringLiteral("-d"), QLatin1String(kQueue)},
                     &output)) {
@@ -264,8 +266,9 @@ QString CupsServer::WaitForNewPdf(const QStringList& before, int timeoutMs, QStr
         QThread::msleep(kPollMs * 2);
     }
     QString jobs;
-    RunTool(m_lpstat, {QStringLiteral("-h"), m_address, QStringLiteral("-W"), QStringLiteral("all"),
-                       QStringLiteral("-l"), QStringLiteral("-o")},
+    RunTool(m_lpstat,
+            {QStringLiteral("-h"), m_address, QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-l"),
+             QStringLiteral("-o")},
             &jobs);
     *why = QStringLiteral("no new PDF from the queue after %1 ms; jobs:\n%2%3")
                .arg(clock.elapsed())
