@@ -55,10 +55,10 @@ public:
                 emit runner->WarningReported(source, contact, text);
         });
     }
-    void PlainMessage(const QString& text) override
+    void Notify(batch::Notice notice, const QString& text) override
     {
         BatchRunner* runner = &m_runner;
-        m_runner.m_bridge.CallAndWait([=] { emit runner->MessageReported(text); });
+        m_runner.m_bridge.CallAndWait([=] { emit runner->NoticeReported(notice, text); });
     }
     void EntryFinished(const batch::EntryResult&) override {}
     bool CancelRequested() override { return m_runner.m_cancel.load(); }

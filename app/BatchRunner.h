@@ -66,7 +66,7 @@ signals:
     // Something to check on a sheet that was made all the same (a character
     // no font can draw); posted, the batch does not wait for it.
     void WarningReported(const QString& source, int contact, const QString& text);
-    void MessageReported(const QString& text);
+    void NoticeReported(batch::Notice notice, const QString& text);
     // `plannedSheets`: for a stopped batch, the sheets (pages on card stock)
     // the whole run would have written (PlannedSheets); -1 otherwise.
     void Finished(const batch::BatchSummary& summary, int plannedSheets);

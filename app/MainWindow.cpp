@@ -183,12 +183,12 @@ MainWindow::MainWindow(MainWindowEnvironment environment, QWidget* parent)
                 // No box and no error: the summary's details list them.
                 m_runWarnings.append({source, contact, text});
             });
-    connect(m_runner, &BatchRunner::MessageReported, this, [this](const QString& text) {
-        // The batch's messages ("No files added.", the missing folder,
-        // "Done.") all come when no entry is under way any more. "Done."
-        // waits for the summary, which comes with the batch's end.
+    connect(m_runner, &BatchRunner::NoticeReported, this, [this](batch::Notice notice, const QString& text) {
+        // The batch's notices (no files, the missing folder, done) all come
+        // when no entry is under way any more. "Done." waits for the
+        // summary, which comes with the batch's end.
         EndBatchDisplay();
-        if (text == QLatin1String(batch::kDoneText))
+        if (notice == batch::Notice::Done)
             m_doneSaid = true;
         else
             report::ShowPlainMessage(text);

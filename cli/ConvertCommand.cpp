@@ -421,10 +421,15 @@ public:
         m_io.err.flush();
     }
 
+    void Notify(batch::Notice notice, const QString& text) override
+    {
+        // The summary line says the run is done.
+        if (notice != batch::Notice::Done)
+            PlainMessage(text);
+    }
+
     void PlainMessage(const QString& text) override
     {
-        if (text == QLatin1String(batch::kDoneText))
-            return;
         ClearProgressLine();
         m_io.err << "quorlin-cli: " << report::EscapeControls(text, report::LineBreaks::Keep) << "\n";
         m_io.err.flush();

@@ -41,6 +41,11 @@ void BatchObserver::ErrorReportAt(const QString&, int, const QString& prefix, co
 
 void BatchObserver::WarningAt(const QString&, int, const QString&) {}
 
+void BatchObserver::Notify(Notice, const QString& text)
+{
+    PlainMessage(text);
+}
+
 void BatchObserver::PlainMessage(const QString& text)
 {
     report::ShowPlainMessage(text);
@@ -379,18 +384,18 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
     const auto finish = [&] {
         observer.Progress(0, QString::fromLatin1(kIdleProgressText));
         if (!summary.cancelled)
-            observer.PlainMessage(QString::fromLatin1(kDoneText));
+            observer.Notify(Notice::Done, QString::fromLatin1(kDoneText));
         summary.seconds = clock.elapsed() / 1000.0;
         return summary;
     };
 
     if (options.files.isEmpty()) {
-        observer.PlainMessage(QString::fromLatin1(kNoFilesText));
+        observer.Notify(Notice::NoFiles, QString::fromLatin1(kNoFilesText));
         summary.refused = true;
         return summary;
     }
     if (!options.printer && !options.destination.IsBesideSource() && !paths::IsFolder(options.destination.folder)) {
-        observer.PlainMessage(NoFolderMessage(options.destination.folder));
+        observer.Notify(Notice::NoFolder, NoFolderMessage(options.destination.folder));
         summary.refused = true;
         return summary;
     }

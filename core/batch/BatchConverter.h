@@ -144,6 +144,14 @@ struct BatchSummary {
     double seconds = 0;
 };
 
+// What a batch says beside its errors and warnings, each with its text as
+// the batch words it (PlainMessage's text).
+enum class Notice {
+    NoFiles,   // kNoFilesText: the list is empty; the batch did not start
+    NoFolder,  // NoFolderMessage: the output folder is missing; the batch did not start
+    Done,      // kDoneText: the batch ran to its end (not when stopped)
+};
+
 // Receives what a batch reports. Every call arrives on the thread that
 // called BatchConverter::Run, in entry order, exactly as if the entries were
 // converted one at a time: an entry's Progress first, then for each of its
@@ -166,6 +174,10 @@ public:
     // a character no installed font can draw (it shows as an empty box).
     // Not an error: it changes no count. Defaults to nothing.
     virtual void WarningAt(const QString& source, int contact, const QString& text);
+    // A notice and its text. The batch calls this one; it defaults to
+    // PlainMessage(text), so an observer that shows texts need not know the
+    // notices, and one that acts on them never matches texts.
+    virtual void Notify(Notice notice, const QString& text);
     // "No files added.", NoFolderMessage, "Done.". Defaults to
     // report::ShowPlainMessage.
     virtual void PlainMessage(const QString& text);
