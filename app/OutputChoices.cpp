@@ -25,7 +25,7 @@ QString StockCaption(const page::Stock& stock)
 {
     if (stock.screenSheet)
         return OutputChoices::tr("6-card sheet");
-    return OutputChoices::tr("%1, %2 cards").arg(QString::fromLatin1(stock.paper)).arg(stock.CardCount());
+    return OutputChoices::tr("%1, %2 cards").arg(stock.paper).arg(stock.CardCount());
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     m_stock->setAccessibleName(tr("Card stock"));
     QString stockTips;
     for (const page::Stock& stock : page::Stocks()) {
-        m_stock->addItem(StockCaption(stock), QString::fromLatin1(stock.name));
+        m_stock->addItem(StockCaption(stock), stock.name);
         stockTips += (stockTips.isEmpty() ? QString() : QStringLiteral("\n")) + stock.Describe();
     }
     m_stock->setToolTip(tr("Card stock the cards are placed on:\n%1").arg(stockTips));
@@ -115,7 +115,7 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     select(m_format, card::FormatName(format.value_or(card::SheetFormat::Bmp)));
     select(m_dpi, store.Read(QString::fromLatin1(kOutputDpiKey), QString()).toInt());
     const page::Stock* stock = page::FindStock(store.Read(QString::fromLatin1(kCardStockKey), QString()));
-    select(m_stock, QString::fromLatin1(stock ? stock->name : page::DefaultStock().name));
+    select(m_stock, stock ? stock->name : page::DefaultStock().name);
 
     for (QComboBox* box : {m_format, m_dpi, m_stock}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);

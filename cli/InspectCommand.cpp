@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 #include "CommandLine.h"
+#include "StockList.h"
 
 #include "batch/CardFields.h"
 #include "batch/Preflight.h"
@@ -33,8 +34,9 @@ void DeclareOptions(CommandLine& line)
                       .arg(QString::number(kMinDpi), QString::number(kMaxDpi),
                            QString::number(page::kVectorRenderDpi)));
     line.AddValue({QStringLiteral("stock")}, QStringLiteral("NAME"),
-                  QStringLiteral("with --card: the card stock the cards are for: %1 (default %2)")
-                      .arg(page::StockNames().join(QStringLiteral(", ")), QString::fromLatin1(page::DefaultStock().name)));
+                  QStringLiteral("with --card: the card stock the cards are for: %1 (default %2), or a maker's stock "
+                                 "by brand and part (see convert --stock list)")
+                      .arg(page::StockNames().join(QStringLiteral(", ")), page::DefaultStock().name));
     line.AddFlag({QStringLiteral("list")},
                  QStringLiteral("one line per contact instead of JSON: position, file, number, name, organisation, "
                                 "e-mail"));
@@ -342,10 +344,10 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
     if (line.IsSet(QStringLiteral("stock"))) {
         const QString name = line.Value(QStringLiteral("stock"));
         stock = page::FindStock(name);
-        if (!stock) {
-            return usageError(QStringLiteral("unknown stock '%1' (use %2)")
-                                  .arg(name, page::StockNames().join(QStringLiteral(", "))));
-        }
+        if (!page::StockNames().contains(name, Qt::CaseInsensitive))
+            WarnAboutStockFiles(io.err, false);
+        if (!stock)
+            return usageError(page::UnknownStockMessage(name));
     }
     const std::optional<int> dpi = line.Number(QStringLiteral("dpi"), kMinDpi, kMaxDpi,
                                                stock->screenSheet ? display::kDefaultDpi : page::kVectorRenderDpi);

@@ -234,7 +234,7 @@ TEST(CalibrationPage, TheTextStaysInsideOneCard)
 {
     constexpr double kPixelsPerMm = 8;
     for (const page::Stock& stock : page::Stocks()) {
-        SCOPED_TRACE(stock.name);
+        SCOPED_TRACE(stock.name.toStdString());
         const QRectF box = app::CalibrationTextBox(stock);
         int cardsHolding = 0;
         for (int i = 0; i < stock.CardCount(); ++i) {
@@ -294,7 +294,7 @@ TEST_F(PrintTest, PrintsOnTheChosenStocksPaperAndRefusesAnEmptyList)
 
     Find<QComboBox>("StockChoice")->setCurrentIndex(1);  // letter-10
     ASSERT_NE(Choices().Stock(), nullptr);
-    EXPECT_EQ(QString::fromLatin1(Choices().Stock()->name), QStringLiteral("letter-10"));
+    EXPECT_EQ(Choices().Stock()->name, QStringLiteral("letter-10"));
     SetEntries({Sample("John Smith.vcf"), Path(QStringLiteral("missing.vcf"))});
     m_window->PrintContacts();
     const std::optional<QString> info = RunTool("pdfinfo", {m_chooser.pdfPath});

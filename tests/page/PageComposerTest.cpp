@@ -196,7 +196,7 @@ TEST(PageComposer, OutlineIsOffOnStockUnlessAskedFor)
 TEST(PageComposer, CropMarksLieOutsideEveryCardAndMarkEveryEdge)
 {
     for (const Stock& stock : Stocks()) {
-        SCOPED_TRACE(stock.name);
+        SCOPED_TRACE(stock.name.toStdString());
         const QList<QLineF> marks = CropMarks(stock);
         for (const QLineF& mark : marks) {
             const QRectF extent = QRectF(mark.p1(), mark.p2()).normalized().adjusted(
