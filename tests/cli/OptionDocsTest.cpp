@@ -3,6 +3,8 @@
 
 #include "CliRunner.h"
 
+#include "page/Stock.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -63,6 +65,20 @@ TEST(OptionDocs, ManualPageAndCompletionsNameEveryOptionOfTheHelp)
                 << "--help lists " << option.toStdString() << " but " << document
                 << " does not name it: a new option goes into the manual page cli/quorlin-cli.1 and both "
                    "completions, cli/completion/quorlin-cli.bash and cli/completion/_quorlin-cli";
+        }
+    }
+}
+
+// The completions list the built-in stocks themselves (the others they ask
+// the program for), so a new built-in stock goes into them.
+TEST(OptionDocs, CompletionsNameEveryBuiltInStock)
+{
+    for (const char* document : {"cli/completion/quorlin-cli.bash", "cli/completion/_quorlin-cli"}) {
+        const QString text = SourceText(document);
+        for (const QString& stock : page::StockNames()) {
+            const QRegularExpression named(QStringLiteral("(?<![\\w-])") + QRegularExpression::escape(stock)
+                                           + QStringLiteral("(?![\\w-])"));
+            EXPECT_TRUE(named.match(text).hasMatch()) << document << " does not name the stock " << stock.toStdString();
         }
     }
 }
