@@ -42,7 +42,9 @@ page::Calibration ReadCalibration(const settings::SettingsStore& store);
 void WriteCalibration(settings::SettingsStore& store, const page::Calibration& calibration);
 
 // The output choices beside the "Save Option" caption: the file format, the
-// resolution of pictures, the card stock, and a "Print..." button whose menu
+// resolution of pictures, the card stock (a searchable list: the built-in
+// stocks, the user's own and the template database's business-card stocks,
+// each with its card size and count), and a "Print..." button whose menu
 // also holds "Print Calibration...". Each choice is kept in the settings as
 // soon as it changes; unknown stored values read as the defaults (BMP,
 // 96 dpi, the six-card sheet), so the described output stays the default.
@@ -67,6 +69,10 @@ signals:
 
 private:
     void Store();
+    // After typing in the stock list: the stock whose caption was typed
+    // out is chosen; any other text gives way to the chosen stock's.
+    void SettleStockText();
+    void ShowStockTip();
 
     settings::SettingsStore& m_store;
     QComboBox* m_format = nullptr;
