@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
@@ -48,26 +47,35 @@ QHash<QString, Paper> FallbackPapers()
 }
 
 // A length: a number with pt, in, mm, cm or pc after it, points without.
-std::optional<double> ReadLength(const QString& text)
+// (Read by hand rather than by a regular expression: the database holds
+// some 10,000 lengths.)
+std::optional<double> ReadLength(QStringView text)
 {
-    static const QRegularExpression kLength(
-        QStringLiteral(R"(^\s*([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)\s*(pt|in|mm|cm|pc)?\s*$)"));
-    const QRegularExpressionMatch match = kLength.match(text);
-    if (!match.hasMatch())
+    text = text.trimmed();
+    double perUnit = kMmPerInch / 72;  // points
+    const auto unit = [&](QStringView suffix, double mm) {
+        if (!text.endsWith(suffix))
+            return false;
+        perUnit = mm;
+        text.chop(suffix.size());
+        text = text.trimmed();
+        return true;
+    };
+    unit(u"pt", kMmPerInch / 72) || unit(u"in", kMmPerInch) || unit(u"mm", 1) || unit(u"cm", 10)
+        || unit(u"pc", 12 * kMmPerInch / 72);
+    // toDouble takes forms a ruler does not ("inf", "nan", "0x1p3"): only
+    // digits, one point, a sign and an exponent pass.
+    if (text.isEmpty())
         return std::nullopt;
-    const double value = match.captured(1).toDouble();
-    const QStringView unit = match.capturedView(2);
-    if (!std::isfinite(value))
+    for (const QChar c : text) {
+        if (!c.isDigit() && c != u'.' && c != u'-' && c != u'+' && c != u'e' && c != u'E')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
         return std::nullopt;
-    if (unit == u"in")
-        return value * kMmPerInch;
-    if (unit == u"mm")
-        return value;
-    if (unit == u"cm")
-        return value * 10;
-    if (unit == u"pc")
-        return value * 12 * kMmPerInch / 72;
-    return value * kMmPerInch / 72;
+    return value * perUnit;
 }
 
 struct RawLayout {
@@ -185,8 +193,8 @@ void ReadPaperSizes(const QString& path, QHash<QString, Paper>& papers)
         QString name = a.value(QLatin1String("_name")).toString();
         if (name.isEmpty())
             name = a.value(QLatin1String("name")).toString();
-        const std::optional<double> width = ReadLength(a.value(QLatin1String("width")).toString());
-        const std::optional<double> height = ReadLength(a.value(QLatin1String("height")).toString());
+        const std::optional<double> width = ReadLength(a.value(QLatin1String("width")));
+        const std::optional<double> height = ReadLength(a.value(QLatin1String("height")));
         if (!id.isEmpty() && width && height && *width > 0 && *height > 0 && !papers.contains(id))
             papers.insert(id, {name.isEmpty() ? id : name, {*width, *height}});
     }
@@ -313,8 +321,8 @@ std::optional<Stock> BuildStock(const RawTemplate& raw, const QHash<QString, Pap
                                   .arg(title, size));
     }
     const QXmlStreamAttributes& label = *raw.rectangle;
-    stock.cardWidth = length(label, raw.rectangleLine, "width", std::nullopt, 0.1);
-    stock.cardHeight = length(label, raw.rectangleLine, "height", std::nullopt, 0.1);
+    stock.cardWidth = length(label, raw.rectangleLine, "width", std::nullopt, 1);
+    stock.cardHeight = length(label, raw.rectangleLine, "height", std::nullopt, 1);
     stock.cornerRadius = std::min({length(label, raw.rectangleLine, "round", 0.0, 0), stock.cardWidth / 2,
                                    stock.cardHeight / 2});
     if (bad)
@@ -361,10 +369,13 @@ std::optional<Stock> BuildStock(const RawTemplate& raw, const QHash<QString, Pap
             return fail(layout.line, QStringLiteral("%1: the cards of this layout overlap (dx or dy smaller than "
                                                     "the card)")
                                          .arg(title));
+        // One layout's cards are apart (checked above): only a second
+        // layout can repeat a position.
+        const qsizetype earlier = corners.size();
         for (int y = 0; y < ny; ++y) {
             for (int x = 0; x < nx; ++x) {
                 const QPointF corner(x0 + x * dx, y0 + y * dy);
-                const bool seen = std::any_of(corners.begin(), corners.end(), [&](const QPointF& other) {
+                const bool seen = std::any_of(corners.begin(), corners.begin() + earlier, [&](const QPointF& other) {
                     return std::abs(other.x() - corner.x()) < kSamePosition
                         && std::abs(other.y() - corner.y()) < kSamePosition;
                 });
@@ -613,25 +624,28 @@ StockCatalogue ReadStockCatalogue(const StockFolders& folders)
         built[i]->equivalents = others;
     }
 
-    // User stocks first, each part sorted; every name once.
-    std::vector<Stock> ordered;
+    // User stocks first, each part sorted (by address: a Stock is large to
+    // move); every name once.
+    std::vector<Stock*> ordered;
     for (auto& stock : built) {
         if (stock)
-            ordered.push_back(std::move(*stock));
+            ordered.push_back(&*stock);
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Stock& a, const Stock& b) {
-        const bool userA = a.origin == StockOrigin::User;
-        const bool userB = b.origin == StockOrigin::User;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Stock* a, const Stock* b) {
+        const bool userA = a->origin == StockOrigin::User;
+        const bool userB = b->origin == StockOrigin::User;
         if (userA != userB)
             return userA;
-        if (a.brand.compare(b.brand, Qt::CaseInsensitive) != 0)
-            return NaturalLess(a.brand, b.brand);
-        return NaturalLess(a.part, b.part);
+        if (a->brand.compare(b->brand, Qt::CaseInsensitive) != 0)
+            return NaturalLess(a->brand, b->brand);
+        return NaturalLess(a->part, b->part);
     });
     QSet<QString> builtIn;
     for (const Stock& stock : Stocks())
         builtIn.insert(stock.name);
-    for (Stock& stock : ordered) {
+    catalogue.stocks.reserve(ordered.size());
+    for (Stock* sorted : ordered) {
+        Stock& stock = *sorted;
         stock.name = StockSlug(stock.Title());
         const auto taken = catalogue.m_bySlug.constFind(stock.name);
         if (builtIn.contains(stock.name)) {
