@@ -180,8 +180,18 @@ void OutputChoices::SettleStockText()
 
 void OutputChoices::ShowStockTip()
 {
-    m_stock->setToolTip(tr("Card stock the cards are placed on:\n%1").arg(ChosenStock().Describe()) + u'\n'
-                        + tr("Type a brand, a part number or a card size to find a stock."));
+    QString tip = tr("Card stock the cards are placed on:\n%1").arg(ChosenStock().Describe()) + u'\n'
+        + tr("Type a brand, a part number or a card size to find a stock.");
+    // The user's stock files that could not be read, and database files:
+    // what makes a stock missing from the list is said where it is looked for.
+    QStringList skipped;
+    for (const page::StockProblem& problem : page::InstalledStocks().problems) {
+        if (problem.origin == page::StockOrigin::User || problem.wholeFile)
+            skipped.append(problem.Text());
+    }
+    if (!skipped.isEmpty())
+        tip += u'\n' + tr("Stock files left out:\n%1").arg(skipped.join(u'\n'));
+    m_stock->setToolTip(tip);
 }
 
 void OutputChoices::Store()

@@ -341,6 +341,12 @@ Jetzt: rechts %2 mm, unten %3 mm, Skalierung %4 %.</translation>
         <source>Type a brand, a part number or a card size to find a stock.</source>
         <translation>Marke, Artikelnummer oder Kartengröße eingeben, um einen Kartenbogen zu finden.</translation>
     </message>
+    <message>
+        <source>Stock files left out:
+%1</source>
+        <translation>Nicht gelesene Kartenbogen-Dateien:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>app::SheetPreviewWindow</name>

@@ -341,6 +341,12 @@ Ahora: derecha %2 mm, abajo %3 mm, escala %4 %.</translation>
         <source>Type a brand, a part number or a card size to find a stock.</source>
         <translation>Escriba una marca, un número de referencia o un tamaño de tarjeta para encontrar un papel de tarjetas.</translation>
     </message>
+    <message>
+        <source>Stock files left out:
+%1</source>
+        <translation>Archivos de papel de tarjetas omitidos:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>app::SheetPreviewWindow</name>
