@@ -243,9 +243,9 @@ QString UnknownStockMessage(const QString& name)
 {
     const QStringList close = SuggestStocks(name);
     if (close.isEmpty())
-        return QStringLiteral("unknown stock '%1' (use %2, or a stock --stock list shows)")
+        return QStringLiteral("unknown stock '%1' (use %2, or a stock 'quorlin-cli convert --stock list' shows)")
             .arg(name, StockNames().join(QStringLiteral(", ")));
-    return QStringLiteral("unknown stock '%1' (did you mean %2? --stock list shows them all)")
+    return QStringLiteral("unknown stock '%1' (did you mean %2? 'quorlin-cli convert --stock list' shows them all)")
         .arg(name, close.join(QStringLiteral(", ")));
 }
 

@@ -108,7 +108,8 @@ QString StockSlug(const QString& text);
 // within a few typing mistakes. Empty when nothing is close.
 QStringList SuggestStocks(const QString& name, int count = 3);
 
-// "unknown stock 'NAME'" with the closest names, for a usage error.
+// "unknown stock 'NAME'" with the closest names (or, when none is close,
+// the built-in ones), for a usage error.
 QString UnknownStockMessage(const QString& name);
 
 }  // namespace page
