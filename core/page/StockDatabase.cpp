@@ -22,6 +22,8 @@ constexpr const char* kTemplatesFolder = "libglabels-3.0/templates";
 constexpr const char* kUserFolder = "quorlin/stocks";
 // More cards than this on one sheet is taken for a mistake in the file.
 constexpr int kMostCards = 2000;
+// The largest template file read (the largest of the database is 180 KB).
+constexpr qint64 kMostFileBytes = 16 * 1024 * 1024;
 // Positions closer than this are the same (two layouts that repeat a card).
 constexpr double kSamePosition = 0.01;
 // Neighbouring cards may overlap this much: makers' figures are rounded
@@ -34,15 +36,16 @@ struct Paper {
 };
 
 // The papers named when no paper-sizes.xml is found (a user stock without
-// the database), as that file gives them.
+// the database), as that file gives them. Papers are keyed by their id in
+// lower case: `size` is matched in any case.
 QHash<QString, Paper> FallbackPapers()
 {
     return {
-        {QStringLiteral("A4"), {QStringLiteral("A4"), {210, 297}}},
-        {QStringLiteral("A5"), {QStringLiteral("A5"), {148, 210}}},
-        {QStringLiteral("A3"), {QStringLiteral("A3"), {297, 420}}},
-        {QStringLiteral("US-Letter"), {QStringLiteral("US Letter"), {Inches(8.5), Inches(11)}}},
-        {QStringLiteral("US-Legal"), {QStringLiteral("US Legal"), {Inches(8.5), Inches(14)}}},
+        {QStringLiteral("a4"), {QStringLiteral("A4"), {210, 297}}},
+        {QStringLiteral("a5"), {QStringLiteral("A5"), {148, 210}}},
+        {QStringLiteral("a3"), {QStringLiteral("A3"), {297, 420}}},
+        {QStringLiteral("us-letter"), {QStringLiteral("US Letter"), {Inches(8.5), Inches(11)}}},
+        {QStringLiteral("us-legal"), {QStringLiteral("US Legal"), {Inches(8.5), Inches(14)}}},
     };
 }
 
@@ -123,6 +126,14 @@ FileRead ReadTemplateFile(const QString& path, StockOrigin origin)
         read.problem = Problem(path, 0, QStringLiteral("cannot be read: %1").arg(file.errorString()), origin, true);
         return read;
     }
+    if (file.size() > kMostFileBytes) {
+        read.problem = Problem(path, 0,
+                               QStringLiteral("is %1 MB, more than a stock template file holds (%2 MB at most)")
+                                   .arg(file.size() / (1024 * 1024))
+                                   .arg(kMostFileBytes / (1024 * 1024)),
+                               origin, true);
+        return read;
+    }
     QXmlStreamReader xml(&file);
     std::optional<RawTemplate> current;
     bool rootSeen = false;
@@ -195,8 +206,8 @@ void ReadPaperSizes(const QString& path, QHash<QString, Paper>& papers)
             name = a.value(QLatin1String("name")).toString();
         const std::optional<double> width = ReadLength(a.value(QLatin1String("width")));
         const std::optional<double> height = ReadLength(a.value(QLatin1String("height")));
-        if (!id.isEmpty() && width && height && *width > 0 && *height > 0 && !papers.contains(id))
-            papers.insert(id, {name.isEmpty() ? id : name, {*width, *height}});
+        if (!id.isEmpty() && width && height && *width > 0 && *height > 0 && !papers.contains(id.toLower()))
+            papers.insert(id.toLower(), {name.isEmpty() ? id : name, {*width, *height}});
     }
 }
 
@@ -310,8 +321,8 @@ std::optional<Stock> BuildStock(const RawTemplate& raw, const QHash<QString, Pap
         stock.pageHeight = length(raw.attributes, raw.line, "height", std::nullopt, 1);
         if (bad)
             return std::nullopt;
-    } else if (papers.contains(size)) {
-        const Paper& paper = papers[size];
+    } else if (papers.contains(size.toLower())) {
+        const Paper& paper = papers[size.toLower()];
         stock.paper = paper.name;
         stock.pageWidth = paper.mm.width();
         stock.pageHeight = paper.mm.height();
@@ -337,7 +348,7 @@ std::optional<Stock> BuildStock(const RawTemplate& raw, const QHash<QString, Pap
     else if (widthText.contains(QLatin1String("mm")) || widthText.contains(QLatin1String("cm")))
         stock.unit = StockUnit::Millimetre;
     else
-        stock.unit = size.startsWith(QLatin1String("US-")) ? StockUnit::Inch : StockUnit::Millimetre;
+        stock.unit = size.startsWith(QLatin1String("US-"), Qt::CaseInsensitive) ? StockUnit::Inch : StockUnit::Millimetre;
     if (stock.paper.isEmpty()) {
         stock.paper = QStringLiteral("%1 x %2 %3")
                           .arg(QString::number(std::round((stock.unit == StockUnit::Inch ? stock.pageWidth / kMmPerInch
