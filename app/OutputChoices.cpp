@@ -1,5 +1,6 @@
 #include "OutputChoices.h"
 
+#include "design/DesignFolders.h"
 #include "page/Stock.h"
 #include "page/StockDatabase.h"
 #include "settings/SettingsStore.h"
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include <cmath>
@@ -17,13 +19,6 @@
 
 namespace app {
 namespace {
-
-double ReadNumber(const settings::SettingsStore& store, const char* key, double fallback, double low, double high)
-{
-    bool ok = false;
-    const double value = store.Read(QString::fromLatin1(key), QString()).toDouble(&ok);
-    return ok && std::isfinite(value) && value >= low && value <= high ? value : fallback;
-}
 
 // How a stock is offered in the list: the built-in ones short, by their
 // paper and card count; the others by brand and part, card size and count,
@@ -52,22 +47,6 @@ std::vector<const page::Stock*> OfferedStocks()
 }
 
 }  // namespace
-
-page::Calibration ReadCalibration(const settings::SettingsStore& store)
-{
-    page::Calibration c;
-    c.offsetX = ReadNumber(store, kPrintOffsetXKey, 0, -kMaxOffsetMm, kMaxOffsetMm);
-    c.offsetY = ReadNumber(store, kPrintOffsetYKey, 0, -kMaxOffsetMm, kMaxOffsetMm);
-    c.scalePercent = ReadNumber(store, kPrintScaleKey, 100, kMinScalePercent, kMaxScalePercent);
-    return c;
-}
-
-void WriteCalibration(settings::SettingsStore& store, const page::Calibration& calibration)
-{
-    store.Write(QString::fromLatin1(kPrintOffsetXKey), QString::number(calibration.offsetX));
-    store.Write(QString::fromLatin1(kPrintOffsetYKey), QString::number(calibration.offsetY));
-    store.Write(QString::fromLatin1(kPrintScaleKey), QString::number(calibration.scalePercent));
-}
 
 OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     : QWidget(parent), m_store(store)
@@ -119,6 +98,14 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     connect(m_stock->lineEdit(), &QLineEdit::editingFinished, this, &OutputChoices::SettleStockText);
     connect(m_stock, &QComboBox::currentIndexChanged, this, &OutputChoices::ShowStockTip);
 
+    m_design = new QComboBox(this);
+    m_design->setObjectName(QStringLiteral("DesignChoice"));
+    m_design->setAccessibleName(tr("Card design"));
+    m_design->setToolTip(tr("Card design: what goes where on each card, its fonts and colours.\n"
+                            "Your own designs go in %1").arg(design::UserDesignFolder()));
+    for (const design::FoundDesign& found : design::FindDesigns().designs)
+        m_design->addItem(found.title, found.name);
+
     m_print = new QToolButton(this);
     m_print->setObjectName(QStringLiteral("PrintButton"));
     m_print->setText(tr("&Print..."));
@@ -137,6 +124,7 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     row->addWidget(m_format);
     row->addWidget(m_dpi);
     row->addWidget(m_stock);
+    row->addWidget(m_design);
     row->addWidget(m_print);
 
     // Stored values; anything unknown keeps the default (the first item).
@@ -156,10 +144,37 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     select(m_stock, stock ? stock->name : page::DefaultStock().name);
     ShowStockTip();
 
-    for (QComboBox* box : {m_format, m_dpi, m_stock}) {
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        connect(box, &QComboBox::currentIndexChanged, this, &OutputChoices::Store);
+    const QString storedDesign = store.Read(QString::fromLatin1(kCardDesignKey), QString());
+    int designIndex = m_design->findData(storedDesign, Qt::UserRole, Qt::MatchFixedString);
+    if (designIndex < 0)
+        designIndex = m_design->findData(QString::fromLatin1(design::kDefaultDesign));
+    m_design->setCurrentIndex(std::max(designIndex, 0));
+    m_designIndex = m_design->currentIndex();
+    if (!LoadChosenDesign()) {
+        // The stored design no longer loads: the default is used.
+        const int classic = m_design->findData(QString::fromLatin1(design::kDefaultDesign));
+        m_design->setCurrentIndex(std::max(classic, 0));
+        m_designIndex = m_design->currentIndex();
+        LoadChosenDesign();
     }
+
+    for (QComboBox* box : {m_format, m_dpi, m_stock, m_design}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        if (box != m_design)
+            connect(box, &QComboBox::currentIndexChanged, this, &OutputChoices::Store);
+    }
+    connect(m_design, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index == m_designIndex)
+            return;
+        if (!LoadChosenDesign()) {
+            const QSignalBlocker blocker(m_design);
+            m_design->setCurrentIndex(m_designIndex);
+            return;
+        }
+        m_designIndex = index;
+        Store();
+    });
+
     // The list's captions are long: the box keeps a short width in the
     // caption line, its list and the search's are as wide as they need.
     m_stock->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -167,6 +182,24 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     const int listWidth = m_stock->view()->sizeHintForColumn(0) + 24;  // room for a scroll bar
     m_stock->view()->setMinimumWidth(listWidth);
     m_stock->completer()->popup()->setMinimumWidth(listWidth);
+}
+
+bool OutputChoices::LoadChosenDesign()
+{
+    QString error;
+    const std::optional<design::CardDesign> found = design::FindDesign(DesignName(), &error);
+    if (!found) {
+        emit DesignRejected(error);
+        return false;
+    }
+    m_runDesign = design::RunDesign(*found);
+    return true;
+}
+
+QString OutputChoices::DesignName() const
+{
+    const QString name = m_design->currentData().toString();
+    return name.isEmpty() ? QString::fromLatin1(design::kDefaultDesign) : name;
 }
 
 void OutputChoices::SettleStockText()
@@ -199,6 +232,7 @@ void OutputChoices::Store()
     m_store.Write(QString::fromLatin1(kOutputFormatKey), m_format->currentData().toString());
     m_store.Write(QString::fromLatin1(kOutputDpiKey), QString::number(m_dpi->currentData().toInt()));
     m_store.Write(QString::fromLatin1(kCardStockKey), m_stock->currentData().toString());
+    m_store.Write(QString::fromLatin1(kCardDesignKey), DesignName());
 }
 
 card::SheetFormat OutputChoices::Format() const
@@ -249,6 +283,7 @@ void ApplyOutputChoices(const OutputChoices& choices, const settings::SettingsSt
     options.dpi = choices.Dpi();
     options.stock = choices.Stock();
     options.pageStyle.calibration = ReadCalibration(store);
+    options.pageStyle.design = choices.Design();
 }
 
 }  // namespace app

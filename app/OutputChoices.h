@@ -1,8 +1,11 @@
 #pragma once
 
 #include "batch/BatchConverter.h"
+#include "batch/PrintCalibration.h"
 #include "card/SheetFormat.h"
 #include "page/PageComposer.h"
+
+#include <memory>
 
 #include <QWidget>
 
@@ -23,28 +26,28 @@ namespace app {
 inline constexpr const char* kOutputFormatKey = "OutputFormat";    // "bmp", "png", "pdf"
 inline constexpr const char* kOutputDpiKey = "OutputDpi";          // "96", "150", "300", "600"
 inline constexpr const char* kCardStockKey = "CardStock";          // a stock's name: "sheet", ...
-inline constexpr const char* kPrintOffsetXKey = "PrintOffsetX";    // millimetres, "0"
-inline constexpr const char* kPrintOffsetYKey = "PrintOffsetY";    // millimetres, "0"
-inline constexpr const char* kPrintScaleKey = "PrintScale";        // percent, "100"
+inline constexpr const char* kCardDesignKey = "CardDesign";        // a design's name: "classic", ...
+using batch::kPrintOffsetXKey;
+using batch::kPrintOffsetYKey;
+using batch::kPrintScaleKey;
 
 // The resolutions offered for pictures; the first is the default.
 inline constexpr int kOfferedDpis[] = {96, 150, 300, 600};
 
-// The range of the print calibration: offsets in millimetres either way,
-// the scale in percent. The calibration dialog offers no more than this.
-inline constexpr double kMaxOffsetMm = 50;
-inline constexpr double kMinScalePercent = 50;
-inline constexpr double kMaxScalePercent = 200;
+// The range of the print calibration (the calibration dialog offers no
+// more than this) and how the settings keep it.
+using batch::kMaxOffsetMm;
+using batch::kMaxScalePercent;
+using batch::kMinScalePercent;
+using batch::ReadCalibration;
+using batch::WriteCalibration;
 
-// The print calibration kept in the settings; values out of their range
-// read as the default.
-page::Calibration ReadCalibration(const settings::SettingsStore& store);
-void WriteCalibration(settings::SettingsStore& store, const page::Calibration& calibration);
 
 // The output choices beside the "Save Option" caption: the file format, the
 // resolution of pictures, the card stock (a searchable list: the built-in
 // stocks, the user's own and the template database's business-card stocks,
-// each with its card size and count), and a "Print..." button whose menu
+// each with its card size and count), the card design, and a "Print..."
+// button whose menu
 // also holds "Print Calibration...". Each choice is kept in the settings as
 // soon as it changes; unknown stored values read as the defaults (BMP,
 // 96 dpi, the six-card sheet), so the described output stays the default.
@@ -60,12 +63,21 @@ public:
     // The chosen stock, the six-card sheet included.
     const page::Stock& ChosenStock() const;
 
+    // The chosen design, as a run draws it: nullptr for the built-in
+    // classic card (design::RunDesign).
+    std::shared_ptr<const design::CardDesign> Design() const { return m_runDesign; }
+    // The chosen design's name ("classic", "modern", a user's design).
+    QString DesignName() const;
     // The width the row needs at its height.
     int PreferredWidth() const;
 
 signals:
     void PrintRequested();
     void CalibrationRequested();
+    // A design that was chosen could not be read (its file changed or was
+    // removed since the list was made): `message` names the file, the line
+    // and the problem. The previous design stays chosen.
+    void DesignRejected(const QString& message);
 
 private:
     void Store();
@@ -73,11 +85,16 @@ private:
     // out is chosen; any other text gives way to the chosen stock's.
     void SettleStockText();
     void ShowStockTip();
+    // Loads the design the list shows; false (and the signal) when it fails.
+    bool LoadChosenDesign();
 
     settings::SettingsStore& m_store;
     QComboBox* m_format = nullptr;
     QComboBox* m_dpi = nullptr;
     QComboBox* m_stock = nullptr;
+    QComboBox* m_design = nullptr;
+    int m_designIndex = 0;  // the design in use, kept when another fails to load
+    std::shared_ptr<const design::CardDesign> m_runDesign;
     QToolButton* m_print = nullptr;
 };
 

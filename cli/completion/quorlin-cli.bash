@@ -43,6 +43,10 @@ _quorlin_cli()
                 --category)
                     COMPREPLY=($(compgen -W 'business-card mail label rectangle-label card all' -- "$cur"))
                     return ;;
+                --design)
+                    COMPREPLY=($(compgen -W 'classic modern list' -- "$cur"))
+                    _filedir xml
+                    return ;;
                 --fill)
                     COMPREPLY=($(compgen -W 'same mixed' -- "$cur"))
                     return ;;
@@ -52,12 +56,12 @@ _quorlin_cli()
                 --document)
                     COMPREPLY=($(compgen -W 'contact file run' -- "$cur"))
                     return ;;
-                --dpi|-j|--jobs|--start|--name|--select|--match)
+                --dpi|-j|--jobs|--start|--name|--select|--match|--offset|--scale)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
-                    --stock --category --outline --crop-marks --fill --start --name --back
+                    --stock --category --design --front-qr --outline --crop-marks --offset --scale --fill --start --name --back
                     --document --select --match -q --quiet -h --help' -- "$cur"))
                 return
             fi
@@ -68,11 +72,15 @@ _quorlin_cli()
                 --stock)
                     COMPREPLY=($(compgen -W "$(_quorlin_cli_stocks "${words[0]}")" -- "$cur"))
                     return ;;
+                --design)
+                    COMPREPLY=($(compgen -W 'classic modern' -- "$cur"))
+                    _filedir xml
+                    return ;;
                 --dpi|--select|--match)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--card --stock --dpi --list --select --match -h --help --' -- "$cur"))
+                COMPREPLY=($(compgen -W '--card --stock --design --dpi --list --select --match -h --help --' -- "$cur"))
                 return
             fi
             _filedir vcf

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -233,10 +234,20 @@ TEST_F(PrintTest, TheStockListIsSearchedByWhatIsTyped)
     EXPECT_EQ(Find<QComboBox>("StockChoice")->currentText(), QStringLiteral("Avery 5160, 2.63 x 1 in, 30 cards"));
 }
 
+// The paper size pdfinfo reports, in millimetres.
+QSizeF PaperMm(const QString& info)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Page size: +([0-9.]+) x ([0-9.]+) pts")).match(info);
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) * 25.4 / 72 : QSizeF();
+}
+
 // Printing goes through QPrinter's own PDF output: page size, page count and
-// where the cards land are measured on the printed file. On the six-card
-// sheet every card's edge lies at a known place: card 1 at 5520 twips
-// (97.37 mm) from the left edge, all cards of the top row at the top edge.
+// where the cards land are measured on the printed file. The six-card sheet
+// is printed on the printer's paper, centred, so that no edge of it falls
+// into the margins printers cannot print; on it every card's edge lies at a
+// known place: card 1 at 5520 twips (97.37 mm) from the sheet's left edge,
+// all cards of the top row at its top edge.
 TEST_F(PrintTest, PrintsEachContactAtTrueSizeWithTheCalibrationApplied)
 {
     OpenWindow();
@@ -262,17 +273,24 @@ TEST_F(PrintTest, PrintsEachContactAtTrueSizeWithTheCalibrationApplied)
         if (!info)
             GTEST_SKIP() << "poppler-utils are not installed";
         EXPECT_TRUE(info->contains(QLatin1String("Pages:           2"))) << info->toStdString();
-        EXPECT_TRUE(info->contains(QLatin1String("Page size:       540 x 475 pts"))) << info->toStdString();
-        const QImage page = RenderTop(m_chooser.pdfPath, kDpi, 900, m_dir.path());
+        const QSizeF paper = PaperMm(*info);
+        ASSERT_TRUE(paper.isValid()) << info->toStdString();
+        // A standard paper, larger than the sheet, with the sheet at least
+        // 5 mm from each of its edges.
+        const double marginX = (paper.width() - 10800 / 1440.0 * 25.4) / 2;
+        const double marginY = (paper.height() - 9495 / 1440.0 * 25.4) / 2;
+        EXPECT_GE(marginX, 5);
+        EXPECT_GE(marginY, 5);
+        const QImage page = RenderTop(m_chooser.pdfPath, kDpi, int((marginY + 40) * pixelsPerMm), m_dir.path());
         ASSERT_FALSE(page.isNull());
-        const double left0 = c.calibration.offsetX * pixelsPerMm;
-        const double left1 = (5520 / 1440.0 * 25.4 + c.calibration.offsetX) * pixelsPerMm;
-        const double top = c.calibration.offsetY * pixelsPerMm;
+        const double left0 = (marginX + c.calibration.offsetX) * pixelsPerMm;
+        const double left1 = (marginX + 5520 / 1440.0 * 25.4 + c.calibration.offsetX) * pixelsPerMm;
+        const double top = (marginY + c.calibration.offsetY) * pixelsPerMm;
         const double tolerance = 0.1 * pixelsPerMm;
-        const int y = 600;  // inside the top row of cards
+        const int y = int(top) + 600;  // inside the top row of cards
         EXPECT_NEAR(FirstInkX(page, y, 0), left0, tolerance);
         EXPECT_NEAR(FirstInkX(page, y, int(left1) - 40), left1, tolerance);
-        EXPECT_NEAR(FirstInkY(page, 1000), top, tolerance);
+        EXPECT_NEAR(FirstInkY(page, int(left0) + 1000), top, tolerance);
         EXPECT_NEAR(FirstInkY(page, int(left1) + 400), top, tolerance);
     }
     const std::optional<QString> text = RunTool("pdftotext", {m_chooser.pdfPath, QStringLiteral("-")});
@@ -391,8 +409,13 @@ TEST_F(PrintTest, PrintedPhotosKeepTheirProportions)
             const app::PrintResult result = app::PrintCards(printer, {vcf}, stock, page::PageStyle{});
             ASSERT_EQ(result.pages, 1);
             ASSERT_TRUE(result.problems.isEmpty()) << result.problems.join(u'|').toStdString();
-            // The first card at 300 dpi.
-            const QRectF card = stock.CardRect(0);
+            // The first card at 300 dpi; the six-card sheet is centred on
+            // the printer's paper.
+            QRectF card = stock.CardRect(0);
+            if (stock.screenSheet) {
+                const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+                card.translate((paper.width() - stock.pageWidth) / 2, (paper.height() - stock.pageHeight) / 2);
+            }
             const double perMm = 300 / 25.4;
             const QString base = Path(QStringLiteral("disc"));
             if (!RunTool("pdftoppm", {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-x"),
