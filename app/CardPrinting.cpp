@@ -245,7 +245,7 @@ void PaintCalibrationPage(QPainter& painter, const page::Stock& stock, const pag
                                         "The cross should be 20 mm from the left and 20 mm from the top edge.\n"
                                         "The two long lines should each be 100 mm long.\n"
                                         "Now: right %2 mm, down %3 mm, scale %4 %.")
-                             .arg(QString::fromLatin1(stock.name))
+                             .arg(stock.name)
                              .arg(calibration.offsetX)
                              .arg(calibration.offsetY)
                              .arg(calibration.scalePercent);

@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 #include "CommandLine.h"
+#include "StockList.h"
 
 #include "batch/BatchConverter.h"
 #include "batch/JobMemory.h"
@@ -42,6 +43,7 @@ struct ConvertArguments {
     bool quiet = false;
     bool help = false;
     bool listStocks = false;
+    QString stockCategory = QLatin1String(kDefaultStockCategory);  // what --stock list lists
     const page::Stock* stock = nullptr;  // the six-card sheet unless given
     bool listDesigns = false;
     // The design chosen with --design; none for the built-in classic card.
@@ -75,8 +77,11 @@ void DeclareOptions(CommandLine& line)
                   QStringLiteral("sheets rendered at the same time (default: the number of cores)"),
                   QStringLiteral("--jobs N"));
     line.AddValue({QStringLiteral("stock")}, QStringLiteral("NAME"),
-                  QStringLiteral("card stock: %1 (default %2); 'list' shows their geometry")
-                      .arg(page::StockNames().join(QStringLiteral(", ")), QString::fromLatin1(page::DefaultStock().name)));
+                  QStringLiteral("card stock: %1 (default %2), or a maker's stock by brand and part "
+                                 "(\"Avery 8371\", avery-8371); 'list' shows them")
+                      .arg(page::StockNames().join(QStringLiteral(", ")), page::DefaultStock().name));
+    line.AddValue({QStringLiteral("category")}, QStringLiteral("CATEGORY"),
+                  QStringLiteral("with --stock list: business-card (default), mail, label, all, ..."));
     line.AddValue({QStringLiteral("design")}, QStringLiteral("NAME|FILE"),
                   QStringLiteral("card design: a name (default classic), a design file, or 'list' for the designs "
                                  "there are"));
@@ -165,10 +170,16 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         if (!parsed.listStocks)
             parsed.stock = page::FindStock(name);
         if (!parsed.listStocks && !parsed.stock) {
-            error = QStringLiteral("unknown stock '%1' (use %2, or 'list')")
-                        .arg(name, page::StockNames().join(QStringLiteral(", ")));
+            error = page::UnknownStockMessage(name);
             return std::nullopt;
         }
+    }
+    if (line.IsSet(QStringLiteral("category"))) {
+        parsed.stockCategory = line.Value(QStringLiteral("category"));
+        error = parsed.listStocks ? ProblemWithStockCategory(parsed.stockCategory)
+                                  : QStringLiteral("--category chooses what --stock list lists: use it with --stock list");
+        if (!error.isEmpty())
+            return std::nullopt;
     }
     if (line.IsSet(QStringLiteral("design"))) {
         const QString name = line.Value(QStringLiteral("design"));
@@ -246,7 +257,7 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         const int start = text.toInt(&ok);
         if (!ok || start < 1 || start > stock.CardCount()) {
             error = QStringLiteral("--start %1 is not a card position of %2, which has %3 cards a page (1 to %3)")
-                        .arg(text, QString::fromLatin1(stock.name), QString::number(stock.CardCount()));
+                        .arg(text, stock.name, QString::number(stock.CardCount()));
             return std::nullopt;
         }
         parsed.start = start;
@@ -314,7 +325,8 @@ QString ConvertHelp(const CommandLine& line)
 {
     return QStringLiteral(
                "Usage: quorlin-cli convert [-o DIR | --beside] [--format FORMAT] [--dpi N] [--jobs N]\n"
-               "                          [--stock NAME] [--fill same|mixed] [--document contact|file|run]\n"
+               "                          [--stock NAME | --stock list [--category CATEGORY]]\n"
+               "                          [--fill same|mixed] [--document contact|file|run]\n"
                "                          [--start N] [--name BASE]\n"
                "                          [--outline] [--crop-marks] [--back qr] [--select LIST]\n"
                "                          [--match TEXT]... [--quiet] PATH...\n"
@@ -337,10 +349,16 @@ QString ConvertHelp(const CommandLine& line)
                "\n"
                "Business-card stock: --stock letter-10 or a4-10 puts ten cards on a Letter or\n"
                "A4 page, each card the design fitted into the stock's 3.5 x 2 in or 85 x 54 mm\n"
-               "card (see --stock list). --fill mixed puts consecutive contacts side by side:\n"
-               "with --format pdf one document for the whole run (named after the first file,\n"
-               "or --name), else one numbered picture per page (BASE-0001.png, ...). --start N\n"
-               "leaves the first N-1 cards of the first page empty, for a part-used sheet.\n"
+               "card (see --stock list). Any stock of the label designer's template database\n"
+               "(package glabels-data) is chosen by brand and part, \"Avery 8371\" or\n"
+               "avery-8371; your own stock files of the same form go in\n"
+               "~/.local/share/quorlin/stocks. --stock list lists the business-card stocks,\n"
+               "--category mail (label, all, ...) the others.\n"
+               "\n"
+               "--fill mixed puts consecutive contacts side by side: with --format pdf one\n"
+               "document for the whole run (named after the first file, or --name), else one\n"
+               "numbered picture per page (BASE-0001.png, ...). --start N leaves the first\n"
+               "N-1 cards of the first page empty, for a part-used sheet.\n"
                "--back qr follows each page with its back: on the back of every card a QR\n"
                "code of its contact, placed for printing on both sides (long-edge flip).\n"
                "\n"
@@ -550,6 +568,13 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
         parsed = ReadArguments(line, error);
     else
         error = line.Error();
+    // A stock beyond the built-in ones was looked for: what kept a stock
+    // file from being read is said, before the stock is used or found
+    // missing.
+    const QString stockName = line.IsSet(QStringLiteral("stock")) ? line.Value(QStringLiteral("stock")) : QString();
+    const bool listing = IsChoice(stockName, "list");
+    if (!stockName.isEmpty() && !page::StockNames().contains(stockName, Qt::CaseInsensitive))
+        WarnAboutStockFiles(io.err, listing);
     if (!parsed) {
         io.err << "quorlin-cli convert: " << report::EscapeControls(error) << "\n"
                << "Run 'quorlin-cli convert --help' for the options.\n";
@@ -562,9 +587,7 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
         return kExitOk;
     }
     if (parsed->listStocks) {
-        for (const page::Stock& stock : page::Stocks())
-            io.out << stock.Describe() << "\n";
-        io.out.flush();
+        WriteStockList(io.out, parsed->stockCategory);
         return kExitOk;
     }
 

@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 #include "CommandLine.h"
+#include "StockList.h"
 
 #include "batch/CardFields.h"
 #include "batch/Placement.h"
@@ -35,8 +36,9 @@ void DeclareOptions(CommandLine& line)
                       .arg(QString::number(kMinDpi), QString::number(kMaxDpi),
                            QString::number(page::kVectorRenderDpi)));
     line.AddValue({QStringLiteral("stock")}, QStringLiteral("NAME"),
-                  QStringLiteral("with --card: the card stock the cards are for: %1 (default %2)")
-                      .arg(page::StockNames().join(QStringLiteral(", ")), QString::fromLatin1(page::DefaultStock().name)));
+                  QStringLiteral("with --card: the card stock the cards are for: %1 (default %2), or a maker's stock "
+                                 "by brand and part (see convert --stock list)")
+                      .arg(page::StockNames().join(QStringLiteral(", ")), page::DefaultStock().name));
     line.AddValue({QStringLiteral("design")}, QStringLiteral("NAME|FILE"),
                   QStringLiteral("with --card: the card design the cards are drawn with (default classic)"));
     line.AddFlag({QStringLiteral("list")},
@@ -375,10 +377,10 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
     if (line.IsSet(QStringLiteral("stock"))) {
         const QString name = line.Value(QStringLiteral("stock"));
         stock = page::FindStock(name);
-        if (!stock) {
-            return usageError(QStringLiteral("unknown stock '%1' (use %2)")
-                                  .arg(name, page::StockNames().join(QStringLiteral(", "))));
-        }
+        if (!page::StockNames().contains(name, Qt::CaseInsensitive))
+            WarnAboutStockFiles(io.err, false);
+        if (!stock)
+            return usageError(page::UnknownStockMessage(name));
     }
     const std::optional<int> dpi = line.Number(QStringLiteral("dpi"), kMinDpi, kMaxDpi,
                                                stock->screenSheet ? display::kDefaultDpi : page::kVectorRenderDpi);

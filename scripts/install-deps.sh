@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdotool time hyperfine poppler-utils
   clang libclang-rt-14-dev ccache
   dpkg-dev desktop-file-utils appstream
+  glabels-data
 )
 # Extra packages for the fuzzing build: set QUORLIN_EXTRA_PACKAGES.
 if [[ -n "${QUORLIN_EXTRA_PACKAGES:-}" ]]; then

@@ -329,6 +329,24 @@ Jetzt: rechts %2 mm, unten %3 mm, Skalierung %4 %.</translation>
         <source>Print &amp;Calibration...</source>
         <translation>Druck&amp;kalibrierung...</translation>
     </message>
+    <message>
+        <source>%1, %2, %3 cards</source>
+        <translation>%1, %2, %3 Karten</translation>
+    </message>
+    <message>
+        <source>Search stocks</source>
+        <translation>Kartenbögen suchen</translation>
+    </message>
+    <message>
+        <source>Type a brand, a part number or a card size to find a stock.</source>
+        <translation>Marke, Artikelnummer oder Kartengröße eingeben, um einen Kartenbogen zu finden.</translation>
+    </message>
+    <message>
+        <source>Stock files left out:
+%1</source>
+        <translation>Nicht gelesene Kartenbogen-Dateien:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>app::SheetPreviewWindow</name>

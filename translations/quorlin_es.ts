@@ -329,6 +329,24 @@ Ahora: derecha %2 mm, abajo %3 mm, escala %4 %.</translation>
         <source>Print &amp;Calibration...</source>
         <translation>&amp;Calibración de la impresión...</translation>
     </message>
+    <message>
+        <source>%1, %2, %3 cards</source>
+        <translation>%1, %2, %3 tarjetas</translation>
+    </message>
+    <message>
+        <source>Search stocks</source>
+        <translation>Buscar papel de tarjetas</translation>
+    </message>
+    <message>
+        <source>Type a brand, a part number or a card size to find a stock.</source>
+        <translation>Escriba una marca, un número de referencia o un tamaño de tarjeta para encontrar un papel de tarjetas.</translation>
+    </message>
+    <message>
+        <source>Stock files left out:
+%1</source>
+        <translation>Archivos de papel de tarjetas omitidos:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>app::SheetPreviewWindow</name>

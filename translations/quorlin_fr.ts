@@ -329,6 +329,24 @@ Actuellement : droite %2 mm, bas %3 mm, échelle %4 %.</translation>
         <source>Print &amp;Calibration...</source>
         <translation>&amp;Calibrage de l&apos;impression...</translation>
     </message>
+    <message>
+        <source>%1, %2, %3 cards</source>
+        <translation>%1, %2, %3 cartes</translation>
+    </message>
+    <message>
+        <source>Search stocks</source>
+        <translation>Rechercher un support</translation>
+    </message>
+    <message>
+        <source>Type a brand, a part number or a card size to find a stock.</source>
+        <translation>Tapez une marque, une référence ou une taille de carte pour trouver un support de cartes.</translation>
+    </message>
+    <message>
+        <source>Stock files left out:
+%1</source>
+        <translation>Fichiers de supports ignorés :
+%1</translation>
+    </message>
 </context>
 <context>
     <name>app::SheetPreviewWindow</name>

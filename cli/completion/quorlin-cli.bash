@@ -1,5 +1,15 @@
 # bash completion for quorlin-cli                            -*- shell-script -*-
 
+# The stock names: the built-in ones, then every stock the program lists
+# (the names below the table's NAME heading of --stock list).
+_quorlin_cli_stocks()
+{
+    local listed
+    listed=$("${1:-quorlin-cli}" convert --stock list --category all 2>/dev/null |
+        awk '/^NAME /{table=1; next} table && NF {print $1}')
+    printf '%s\n' sheet letter-10 a4-10 $listed
+}
+
 _quorlin_cli()
 {
     local cur prev words cword
@@ -28,7 +38,10 @@ _quorlin_cli()
                     COMPREPLY=($(compgen -W 'bmp png pdf' -- "$cur"))
                     return ;;
                 --stock)
-                    COMPREPLY=($(compgen -W 'sheet letter-10 a4-10 list' -- "$cur"))
+                    COMPREPLY=($(compgen -W "list $(_quorlin_cli_stocks "${words[0]}")" -- "$cur"))
+                    return ;;
+                --category)
+                    COMPREPLY=($(compgen -W 'business-card mail label rectangle-label card all' -- "$cur"))
                     return ;;
                 --design)
                     COMPREPLY=($(compgen -W 'classic modern list' -- "$cur"))
@@ -48,7 +61,7 @@ _quorlin_cli()
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
-                    --stock --design --front-qr --outline --crop-marks --offset --scale --fill --start --name --back
+                    --stock --category --design --front-qr --outline --crop-marks --offset --scale --fill --start --name --back
                     --document --select --match -q --quiet -h --help' -- "$cur"))
                 return
             fi
@@ -57,7 +70,7 @@ _quorlin_cli()
         inspect)
             case $prev in
                 --stock)
-                    COMPREPLY=($(compgen -W 'sheet letter-10 a4-10' -- "$cur"))
+                    COMPREPLY=($(compgen -W "$(_quorlin_cli_stocks "${words[0]}")" -- "$cur"))
                     return ;;
                 --design)
                     COMPREPLY=($(compgen -W 'classic modern' -- "$cur"))

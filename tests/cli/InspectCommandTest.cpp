@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 #include "TempTree.h"
 
+#include "page/StockDatabase.h"
 #include "report/VisibleText.h"
 
 #include <QBuffer>
@@ -320,7 +321,10 @@ TEST_F(InspectCommandFiles, CardOnStockIsTheCardThatStockPrints)
     // 300 dpi stock pages are laid out at.
     EXPECT_TRUE(warnings({}).contains(u"instead of 11 pixels"_s)) << qPrintable(warnings({}));
     EXPECT_EQ(warnings({u"--stock"_s, u"sheet"_s}), warnings({}));
-    for (const QString& stock : {u"letter-10"_s, u"a4-10"_s}) {
+    QStringList stocks{u"letter-10"_s, u"a4-10"_s};
+    if (page::InstalledStocks().templateFiles > 0)
+        stocks.append(u"Avery 8371"_s);  // a stock of the template database, by brand and part
+    for (const QString& stock : stocks) {
         SCOPED_TRACE(stock.toStdString());
         EXPECT_TRUE(warnings({u"--stock"_s, stock}).contains(u"instead of 34 pixels"_s));
         EXPECT_TRUE(warnings({u"--stock"_s, stock, u"--dpi"_s, u"96"_s}).contains(u"instead of 11 pixels"_s));
@@ -328,7 +332,9 @@ TEST_F(InspectCommandFiles, CardOnStockIsTheCardThatStockPrints)
 
     const Outcome unknown = Inspect({u"--card"_s, u"--stock"_s, u"napkin"_s, vcf});
     EXPECT_EQ(unknown.status, cli::kExitUsage);
-    EXPECT_TRUE(unknown.err.contains(u"unknown stock 'napkin' (use sheet, letter-10, a4-10)"_s)) << qPrintable(unknown.err);
+    EXPECT_TRUE(unknown.err.contains(u"unknown stock 'napkin' (use sheet, letter-10, a4-10, or a stock "
+                                     "'quorlin-cli convert --stock list' shows)"_s))
+        << qPrintable(unknown.err);
     const Outcome withoutCard = Inspect({u"--stock"_s, u"a4-10"_s, vcf});
     EXPECT_EQ(withoutCard.status, cli::kExitUsage);
     EXPECT_TRUE(withoutCard.err.contains(u"--stock needs --card"_s)) << qPrintable(withoutCard.err);
