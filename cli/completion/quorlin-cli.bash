@@ -44,7 +44,7 @@ _quorlin_cli()
                     COMPREPLY=($(compgen -W 'business-card mail label rectangle-label card all' -- "$cur"))
                     return ;;
                 --design)
-                    COMPREPLY=($(compgen -W 'classic modern list' -- "$cur"))
+                    COMPREPLY=($(compgen -W 'address-label classic modern list' -- "$cur"))
                     _filedir xml
                     return ;;
                 --fill)
@@ -73,7 +73,7 @@ _quorlin_cli()
                     COMPREPLY=($(compgen -W "$(_quorlin_cli_stocks "${words[0]}")" -- "$cur"))
                     return ;;
                 --design)
-                    COMPREPLY=($(compgen -W 'classic modern' -- "$cur"))
+                    COMPREPLY=($(compgen -W 'address-label classic modern' -- "$cur"))
                     _filedir xml
                     return ;;
                 --dpi|--select|--match)
