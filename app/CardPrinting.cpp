@@ -6,6 +6,7 @@
 
 #include "batch/BatchConverter.h"
 #include "batch/Placement.h"
+#include "contacts/ContactSource.h"
 #include "paths/PathHelpers.h"
 #include "report/Messages.h"
 #include "settings/SettingsStore.h"
@@ -154,7 +155,7 @@ PrintResult PrintCards(QPrinter& printer, const QStringList& files, const page::
     bool open = false;
     for (const QString& file : files) {
         const QString name = paths::GetFileName(file);
-        const std::optional<report::Error> fileError = vcard::ReadVCardFile(
+        const std::optional<report::Error> fileError = contacts::ReadContacts(
             file, [&](vcard::ContactReading&& read, qsizetype, qsizetype) {
                 card::SheetContent content = batch::PlaceContact(read.contact);
                 QString photoError;

@@ -2,6 +2,7 @@
 
 #include "batch/Placement.h"
 #include "card/SheetRenderer.h"
+#include "contacts/ContactSource.h"
 #include "display/Units.h"
 #include "paths/PathHelpers.h"
 #include "vcard/VCardReader.h"
@@ -49,11 +50,11 @@ EntryPreviewWindow::EntryPreviewWindow(const QString& path, QWidget* owner)
     layout->addWidget(m_problemLabel);
     layout->addWidget(scroll, 1);
 
-    const vcard::FileReading reading = vcard::ReadVCardFile(path);
+    const vcard::FileReading reading = contacts::ReadContacts(path);
     if (reading.fileError)
         m_fileProblems.append(reading.fileError->Description());
     else if (reading.contacts.isEmpty())
-        m_fileProblems.append(tr("No vCard found in %1.").arg(path));
+        m_fileProblems.append(contacts::NoContactsText(path));
 
     m_contacts = reading.contacts;
     for (int i = 0; i < m_contacts.size(); ++i) {

@@ -13,6 +13,7 @@
 
 #include "card/CardFonts.h"
 #include "card/SheetRenderer.h"
+#include "contacts/ContactSource.h"
 #include "paths/PathHelpers.h"
 #include "report/ErrorReport.h"
 #include "report/Messages.h"
@@ -104,12 +105,22 @@ bool CanCreateFilesIn(const QString& folder)
     return probe.open();
 }
 
+// The file dialog's filter: every contact file, then each format's files
+// ("Contact Files (*.vcf *.vcard *.csv);;vCard Files (*.vcf *.vcard);;...").
+QString ContactFileFilter()
+{
+    QStringList filters{MainWindow::tr("Contact Files (%1)").arg(contacts::FilePatterns().join(u' '))};
+    for (const contacts::Reader& reader : contacts::Readers())
+        filters.append(MainWindow::tr("%1 Files (%2)").arg(reader.title, reader.patterns.join(u' ')));
+    return filters.join(QStringLiteral(";;"));
+}
+
 // Why the command-line path `path` (absolute) cannot go into the list, as a
 // line naming it; empty when it can. Folders are scanned later; a file
-// named ".vcf" or ".vcard" goes in as it is (a broken one is reported by the
-// batch, like one added with "Add VCF File(s)"); a file of another name
-// only when it holds a vCard, so that a file manager's "Open With" on a
-// vCard without that name works.
+// named as a contact file (".vcf", ".vcard", ".csv") goes in as it is (a
+// broken one is reported by the batch, like one added with "Add VCF
+// File(s)"); a file of another name only when it holds a vCard, so that a
+// file manager's "Open With" on a vCard without that name works.
 QString ArgumentProblem(const QString& path)
 {
     if (paths::IsFolder(path))
@@ -119,14 +130,13 @@ QString ArgumentProblem(const QString& path)
         return MainWindow::tr("%1: there is no such file or folder.").arg(path);
     if (!info.isFile())
         return MainWindow::tr("%1: not a file.").arg(path);
-    const QString suffix = info.suffix().toLower();
-    if (suffix == QLatin1String("vcf") || suffix == QLatin1String("vcard"))
+    if (contacts::HasContactFileName(path))
         return QString();
     const std::optional<report::Error> error =
-        vcard::ReadVCardFile(path, [](vcard::ContactReading&&, qsizetype, qsizetype) { return false; });
+        contacts::ReadContacts(path, [](vcard::ContactReading&&, qsizetype, qsizetype) { return false; });
     if (!error)
         return QString();
-    if (error->Number() == vcard::kNoVCardFound)
+    if (contacts::NoContactsFound(*error))
         return MainWindow::tr("%1: not a vCard file.").arg(path);
     return MainWindow::tr("%1: %2").arg(path, error->Description());
 }
@@ -489,7 +499,7 @@ void MainWindow::AddFiles()
     report::Trap trap(QString::fromLatin1(kAddFilesPrefix));
     QStringList chosen;
     trap(100, [&] {
-        chosen = m_env.choosers->ChooseFiles(this, tr(kAddFilesTitle), tr(kVcfFilter));
+        chosen = m_env.choosers->ChooseFiles(this, tr(kAddFilesTitle), ContactFileFilter());
     });
     if (trap.Test(102, [&] { return chosen.isEmpty(); }))
         return;
@@ -510,7 +520,7 @@ void MainWindow::AddAllInFolder()
     // window stays busy until then. A second "Add All" meanwhile queues its
     // scan behind this one.
     trap(106, [&] {
-        const quint64 id = m_scanner->Enqueue({folder}, FolderScanner::Kind::VcfFiles);
+        const quint64 id = m_scanner->Enqueue({folder}, FolderScanner::Kind::ContactFiles);
         m_busyScans.insert(id);
         SetBusy(true);
     });

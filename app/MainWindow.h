@@ -44,7 +44,6 @@ inline constexpr const char* kClearPrefix = "in Quorlin2021/08/31.Form1.PushButt
 inline constexpr const char* kFolderPrompt = QT_TRANSLATE_NOOP("app::MainWindow", "Please select folder:");
 inline constexpr const char* kAddFilesTitle =
     QT_TRANSLATE_NOOP("app::MainWindow", "Add File(s) - Hold Ctrl to select multiple files");
-inline constexpr const char* kVcfFilter = QT_TRANSLATE_NOOP("app::MainWindow", "VCF Files (*.vcf)");
 inline constexpr const char* kListToolTip = QT_TRANSLATE_NOOP(
     "app::MainWindow",
     "Drag and drop files here. Double-click item to remove it. Move | line to right and out of "

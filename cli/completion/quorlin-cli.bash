@@ -39,30 +39,36 @@ _quorlin_cli()
                 --document)
                     COMPREPLY=($(compgen -W 'contact file run' -- "$cur"))
                     return ;;
+                --input)
+                    COMPREPLY=($(compgen -W 'vcard csv' -- "$cur"))
+                    return ;;
                 --dpi|-j|--jobs|--start|--name|--select|--match)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
                     --stock --outline --crop-marks --fill --start --name --back
-                    --document --select --match -q --quiet -h --help' -- "$cur"))
+                    --document --select --match --input -q --quiet -h --help' -- "$cur"))
                 return
             fi
-            _filedir vcf
+            _filedir '@(vcf|vcard|csv)'
             ;;
         inspect)
             case $prev in
                 --stock)
                     COMPREPLY=($(compgen -W 'sheet letter-10 a4-10' -- "$cur"))
                     return ;;
+                --input)
+                    COMPREPLY=($(compgen -W 'vcard csv' -- "$cur"))
+                    return ;;
                 --dpi|--select|--match)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--card --stock --dpi --list --select --match -h --help --' -- "$cur"))
+                COMPREPLY=($(compgen -W '--card --stock --dpi --list --select --match --input -h --help --' -- "$cur"))
                 return
             fi
-            _filedir vcf
+            _filedir '@(vcf|vcard|csv)'
             ;;
     esac
 } &&

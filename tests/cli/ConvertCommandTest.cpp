@@ -136,7 +136,7 @@ TEST_F(ConvertCommandTest, UsageErrorsNameTheArgumentAsTyped)
         {{QStringLiteral("--dpi=0"), good}, "option --dpi needs a whole number from 24 to 600, not '0'"},
         {{QStringLiteral("--beside"), QStringLiteral("--output"), QStringLiteral("x"), good},
          "-o and --beside cannot be used together"},
-        {{QStringLiteral("--quiet")}, "no vCard file or folder given"},
+        {{QStringLiteral("--quiet")}, "no contact file or folder given"},
         {{QStringLiteral("--format"), QStringLiteral("jpeg"), good}, "unknown format 'jpeg' (use bmp, png, pdf)"},
         {{QStringLiteral("--format="), good}, "unknown format '' (use bmp, png, pdf)"},
         {{QStringLiteral("--dpi"), QStringLiteral("601"), QStringLiteral("--format=png"), good},
@@ -423,7 +423,7 @@ TEST_F(ConvertCommandTest, MessagesNameWhatAndWhere)
         QString err;  // all of standard error
     } cases[] = {
         {"a folder without vCards", {QStringLiteral("-o"), out, empty}, nullptr, cli::kExitFailure,
-         QStringLiteral("quorlin-cli: the folder %1 holds no .vcf file (its sub-folders included)\n").arg(empty)},
+         QStringLiteral("quorlin-cli: the folder %1 holds no contact file (*.vcf, *.vcard, *.csv; its sub-folders included)\n").arg(empty)},
         {"closed standard input", {QStringLiteral("-o"), out, QStringLiteral("-")}, &closed, cli::kExitFailure,
          QStringLiteral("quorlin-cli: standard input could not be read: it is closed\n")},
         {"unreadable standard input", {QStringLiteral("-o"), out, QStringLiteral("-")}, &unreadable, cli::kExitFailure,

@@ -268,7 +268,7 @@ TEST_F(InspectCommandFiles, AFolderGivesTheContactsOfItsFiles)
         EXPECT_EQ(objects[i].toObject()[u"FirstName"_s].toString(), expected[i][1]);
     }
     EXPECT_EQ(objects[3].toObject()[u"errors"_s].toArray()[0].toObject()[u"description"_s].toString(),
-              u"The folder %1 holds no .vcf file (its sub-folders included)."_s.arg(empty));
+              u"The folder %1 holds no contact file (*.vcf, *.vcard, *.csv; its sub-folders included)."_s.arg(empty));
 }
 
 TEST(InspectCommand, HandlesUsage)
