@@ -144,8 +144,9 @@ void PreparePrinter(QPrinter& printer, const page::Stock& stock, const char* doc
 }
 
 PrintResult PrintCards(QPrinter& printer, const QStringList& files, const page::Stock& stock,
-                       const page::PageStyle& style)
+                       const page::PageStyle& style, const batch::ContactFilter& filter)
 {
+    qsizetype position = 0;  // contacts read, chosen or not
     PrintResult result;
     // The whole paper is the page, whatever the dialog left set.
     printer.setFullPage(true);
@@ -157,6 +158,8 @@ PrintResult PrintCards(QPrinter& printer, const QStringList& files, const page::
         const QString name = paths::GetFileName(file);
         const std::optional<report::Error> fileError = contacts::ReadContacts(
             file, [&](vcard::ContactReading&& read, qsizetype, qsizetype) {
+                if (!filter.Accepts(++position, read.contact))
+                    return true;
                 card::SheetContent content = batch::PlaceContact(read.contact);
                 QString photoError;
                 content.photo = batch::DecodePhoto(read.contact.Photo(), read.contact.PhotoExtension(), logoBox,
@@ -281,6 +284,12 @@ void MainWindow::PrintContacts()
         report::ShowPlainMessage(QString::fromLatin1(batch::kNoFilesText));
         return;
     }
+    qsizetype chosenCount = -1;
+    const batch::ContactFilter chosen = m_list->ChosenContacts(&chosenCount);
+    if (chosenCount == 0 && m_list->HasUncheckedContacts()) {
+        report::ShowPlainMessage(tr(kNoContactCheckedText));
+        return;
+    }
     PrintChooser* chooser = ActivePrintChooser();
     const page::Stock& stock = m_outputChoices->ChosenStock();
     QPrinter printer(QPrinter::HighResolution);
@@ -290,7 +299,7 @@ void MainWindow::PrintContacts()
     page::PageStyle style;
     style.calibration = ReadCalibration(*m_env.store);
     SetBusy(true);
-    const PrintResult result = PrintCards(printer, files, stock, style);
+    const PrintResult result = PrintCards(printer, files, stock, style, chosen);
     SetBusy(false);
     if (!result.started) {
         report::ShowPlainMessage(tr("The printer could not be opened."));

@@ -22,6 +22,7 @@
 #include "vcard/VCardReader.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -31,6 +32,7 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -284,6 +286,28 @@ void MainWindow::BuildWindow()
     // Its caption's lower edge runs into the folder frame's top.
     m_toFolderOption->raise();
 
+    // "Name files after:" on the line of Option2, at the frame's right, in
+    // the small plain font of the output choices.
+    QFont small = m_saveOptionFrame->font();
+    small.setBold(false);
+    small.setPointSizeF(8);
+    m_nameLabel = new QLabel(tr("Name files after:"), m_saveOptionFrame);
+    m_nameLabel->setObjectName(QStringLiteral("NameChoiceLabel"));
+    m_nameLabel->setFont(small);
+    m_nameChoice = new QComboBox(m_saveOptionFrame);
+    m_nameChoice->setObjectName(QStringLiteral("NameChoice"));
+    m_nameChoice->setFont(small);
+    m_nameChoice->setAccessibleName(tr("Name files after"));
+    m_nameChoice->setToolTip(tr("Name each result after its source file (card.vcf gives card-1.bmp, ...) or "
+                                "after its contact (Ann Lee.bmp)"));
+    m_nameChoice->addItem(tr("source file"), QStringLiteral("file"));
+    m_nameChoice->addItem(tr("contact name"), QStringLiteral("contact"));
+    m_nameChoice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int storedName =
+        m_nameChoice->findData(m_env.store->Read(QString::fromLatin1(kNameFilesAfterKey), QString()));
+    m_nameChoice->setCurrentIndex(std::max(storedName, 0));
+    m_nameLabel->setBuddy(m_nameChoice);
+
     m_outputChoices = new OutputChoices(*m_env.store, form);
     connect(m_outputChoices, &OutputChoices::PrintRequested, this, &MainWindow::PrintContacts);
     connect(m_outputChoices, &OutputChoices::CalibrationRequested, this, &MainWindow::EditPrintCalibration);
@@ -323,6 +347,9 @@ void MainWindow::BuildWindow()
     });
     connect(m_toFolderOption, &QRadioButton::clicked, this, &MainWindow::StoreOptions);
     connect(m_besideOption, &QRadioButton::clicked, this, &MainWindow::StoreOptions);
+    connect(m_nameChoice, &QComboBox::currentIndexChanged, this, [this] {
+        m_env.store->Write(QString::fromLatin1(kNameFilesAfterKey), m_nameChoice->currentData().toString());
+    });
     connect(m_folderEdit, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_env.store->Write(settings::Key::OutputFolder, text); });
 }
@@ -396,6 +423,16 @@ void MainWindow::LayoutControls()
     m_folderEdit->setGeometry(fullWidth(TwipsRect(240, 300, 5670, 345)));
     m_browseButton->setGeometry(TwipsRect(6000, 300, 600, 345).translated(dw, 0));
     option(m_besideOption, TwipsRect(240, 1410, 3615, 255));
+    const QSize nameSize = m_nameChoice->sizeHint().boundedTo(QSize(Px(2400), 21));
+    const QRect nameRect(m_saveOptionFrame->width() - Px(240) - nameSize.width(),
+                         m_besideOption->geometry().center().y() - nameSize.height() / 2, nameSize.width(),
+                         nameSize.height());
+    m_nameChoice->setGeometry(nameRect);
+    const int labelWidth = m_nameLabel->sizeHint().width();
+    m_nameLabel->setGeometry(nameRect.left() - 4 - labelWidth, nameRect.top(), labelWidth, nameRect.height());
+    // A long caption of Option2 (a translation) leaves the line to it.
+    const bool room = m_nameLabel->x() > m_besideOption->x() + m_besideOption->sizeHint().width() + 4;
+    m_nameLabel->setVisible(room);
     m_startButton->setGeometry(fullWidth(below(120, 5490, 7800, 405)));
     m_progressBar->setGeometry(fullWidth(below(120, 6015, 7800, 405)));
     PlaceOutputChoices(*m_outputChoices, m_saveOptionFrame->geometry());
@@ -562,10 +599,29 @@ void MainWindow::AddArgumentPaths(const QStringList& given)
         m_scanner->Enqueue(absolute, FolderScanner::Kind::GivenPaths);
 }
 
-void MainWindow::ShowEntryPreview(const QString& path)
+void MainWindow::ShowEntryPreview(const QString& path, int contact)
 {
-    auto* preview = new EntryPreviewWindow(path, this);
+    // The entry of that path: the current one, else the first.
+    int entry = -1;
+    if (QTreeWidgetItem* current = m_list->currentItem()) {
+        QTreeWidgetItem* top = current->parent() ? current->parent() : current;
+        if (top->text(0) == path)
+            entry = m_list->indexOfTopLevelItem(top);
+    }
+    for (int i = 0; entry < 0 && i < m_list->Count(); ++i) {
+        if (m_list->EntryText(i) == path)
+            entry = i;
+    }
+    std::optional<QList<int>> chosen;
+    if (entry >= 0 && m_list->HasUncheckedContacts())
+        chosen = m_list->CheckedContactsOf(entry);
+    auto* preview = new EntryPreviewWindow(path, this, chosen);
     preview->setAttribute(Qt::WA_QuitOnClose, false);
+    if (contact >= 0) {
+        const int shown = chosen ? int(chosen->indexOf(contact)) : contact;
+        if (shown >= 0)
+            preview->ShowContact(shown);
+    }
     preview->show();
 }
 
@@ -613,6 +669,17 @@ void MainWindow::StartConverting()
                                                       : card::Destination::IntoFolder(m_folderEdit->text());
     options.jobs = m_env.jobs;
     ApplyOutputChoices(*m_outputChoices, *m_env.store, options);
+    if (m_nameChoice->currentData().toString() == QLatin1String("contact"))
+        options.namePattern = QString::fromLatin1(kContactNamePattern);
+    // The contacts checked in the list; all of them when none is unchecked.
+    if (m_list->HasUncheckedContacts()) {
+        qsizetype chosen = -1;
+        options.filter = m_list->ChosenContacts(&chosen);
+        if (chosen == 0) {
+            report::ShowPlainMessage(tr(kNoContactCheckedText));
+            return;
+        }
+    }
     // The batch itself refuses an empty list and a missing folder; a folder
     // that is there but takes no files is refused here, before anything runs.
     const bool beside = options.destination.IsBesideSource();
@@ -670,6 +737,8 @@ void MainWindow::ShowSummary(const batch::BatchSummary& summary, int plannedShee
         lines.append(tr("Sheets written: %1").arg(summary.sheets));
     }
     lines.append(tr("Files with errors: %1").arg(summary.failed));
+    if (!m_runOptions.filter.IsEmpty())
+        lines.append(tr("Contacts chosen: %1 of %2").arg(summary.contactsSelected).arg(summary.contactsRead));
     QString folder;
     if (m_runOptions.destination.IsBesideSource()) {
         lines.append(tr("The sheets were saved beside their vCard files."));
