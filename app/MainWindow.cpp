@@ -741,7 +741,7 @@ void MainWindow::ShowSummary(const batch::BatchSummary& summary, int plannedShee
         lines.append(tr("Contacts chosen: %1 of %2").arg(summary.contactsSelected).arg(summary.contactsRead));
     QString folder;
     if (m_runOptions.destination.IsBesideSource()) {
-        lines.append(tr("The sheets were saved beside their vCard files."));
+        lines.append(tr("The sheets were saved beside their source files."));
         if (!m_runOptions.files.isEmpty())
             folder = paths::GetParentFolder(m_runOptions.files.first());
     } else {

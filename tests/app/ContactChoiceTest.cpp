@@ -4,13 +4,17 @@
 
 #include "AppTestSupport.h"
 
+#include "BatchRunner.h"
 #include "EntryPreviewWindow.h"
+
+#include "page/Stock.h"
 
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -234,4 +238,36 @@ TEST_F(ContactChoiceTest, ReorderingMovesEntriesWithTheirContacts)
     ASSERT_EQ(List().topLevelItem(1)->childCount(), 2);
     EXPECT_FALSE(List().IsContactChecked(1, 0));
     EXPECT_TRUE(List().IsContactChecked(1, 1));
+}
+
+// Printing and the count of a stopped run's sheets take the checked
+// contacts too.
+TEST_F(ContactChoiceTest, PrintingAndThePlannedSheetsTakeTheCheckedContacts)
+{
+    const QString first = Write(u"first.vcf"_s, Card("Ann Lee") + Card("Bo Ek"));
+    const QString team = Write(u"team.csv"_s, "Name\nCid Ray\nDee Fox\nEve Ng\n");
+    OpenWindow();
+    SetEntries({first, team});
+    Expand(1);
+    Toggle(1, 0);
+    Toggle(1, 2);
+    qsizetype chosen = -1;
+    qsizetype total = -1;
+    const batch::ContactFilter filter = List().ChosenContacts(&chosen, &total);
+    EXPECT_EQ(chosen, 3);
+    EXPECT_EQ(total, 5);
+
+    batch::BatchOptions options;
+    options.files = List().Entries();
+    options.filter = filter;
+    EXPECT_EQ(app::PlannedSheets(options), 3);
+
+    const page::Stock& stock = page::DefaultStock();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Path(u"chosen.pdf"_s));
+    app::PreparePrinter(printer, stock);
+    const app::PrintResult result = app::PrintCards(printer, options.files, stock, page::PageStyle{}, filter);
+    EXPECT_EQ(result.pages, 3);
+    EXPECT_TRUE(result.problems.isEmpty()) << result.problems.join(u'|').toStdString();
 }
