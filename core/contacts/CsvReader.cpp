@@ -30,12 +30,24 @@ qsizetype AfterLineBreak(QStringView text, qsizetype at)
     return (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n') ? at + 2 : at + 1;
 }
 
-// One record (row) of a CSV text.
+// One record (row) of a CSV text. Its fields are views: into the text for
+// a field written plainly or in quotes without doubled quotes (the common
+// case, read without copying), into `owned` for the others.
 struct Record {
-    QStringList fields;
+    QVarLengthArray<QStringView, 32> fields;
+    QList<QString> owned;
     qsizetype start = 0;   // offset of its first character
     qsizetype line = 1;    // 1-based line it starts on
     bool unclosed = false; // a quoted field ran to the end of the text
+
+    QStringList Texts() const
+    {
+        QStringList texts;
+        texts.reserve(fields.size());
+        for (QStringView field : fields)
+            texts.append(field.toString());
+        return texts;
+    }
 };
 
 // Reads the records of a CSV text one after the other.
@@ -52,8 +64,9 @@ public:
         m_line = line;
     }
 
-    // The record at the current position; the position moves past it.
-    Record Next();
+    // Reads the record at the current position into `record`; the
+    // position moves past it.
+    void Next(Record& record);
 
     // After a record whose quoted field never closed: go on at the line
     // after its first, as if its opening quote had been a typing error.
@@ -67,46 +80,75 @@ public:
     }
 
 private:
+    // Where a field's text is: a slice of the text, or an owned string.
+    struct Piece {
+        qsizetype begin = 0;
+        qsizetype length = 0;
+        qsizetype owned = -1;  // index into Record::owned
+    };
+
     QStringView m_text;
     QChar m_delimiter;
     qsizetype m_pos = 0;
     qsizetype m_line = 1;
+    QVarLengthArray<Piece, 32> m_pieces;
 };
 
-Record Scanner::Next()
+void Scanner::Next(Record& record)
 {
-    Record record;
+    record.fields.clear();
+    record.owned.clear();
     record.start = m_pos;
     record.line = m_line;
+    record.unclosed = false;
+    m_pieces.clear();
     const qsizetype n = m_text.size();
-    QString field;
     qsizetype i = m_pos;
+    Piece piece{i, 0, -1};
+    // Turns the field read so far into an owned string, to append to it.
+    const auto own = [&]() -> QString& {
+        if (piece.owned < 0) {
+            record.owned.append(m_text.sliced(piece.begin, piece.length).toString());
+            piece.owned = record.owned.size() - 1;
+        }
+        return record.owned[piece.owned];
+    };
+    const auto append = [&](qsizetype from, qsizetype to) {
+        if (piece.owned >= 0)
+            record.owned[piece.owned] += m_text.sliced(from, to - from);
+        else if (piece.length == 0)
+            piece = Piece{from, to - from, -1};
+        else if (piece.begin + piece.length == from)
+            piece.length += to - from;
+        else
+            own() += m_text.sliced(from, to - from);
+    };
     bool fieldStart = true;
     for (;;) {
         if (i >= n) {
-            record.fields.append(field);
+            m_pieces.append(piece);
             break;
         }
         const QChar c = m_text[i];
         if (fieldStart && c == u'"') {
             // A quoted field: to its closing quote, "" standing for one quote.
+            piece = Piece{i + 1, 0, -1};
             ++i;
             for (;;) {
                 const qsizetype quote = m_text.indexOf(u'"', i);
                 const qsizetype end = quote < 0 ? n : quote;
-                const QStringView run = m_text.sliced(i, end - i);
-                for (qsizetype k = 0; k < run.size(); ++k) {
-                    if (run[k] == u'\n' || (run[k] == u'\r' && (k + 1 >= run.size() || run[k + 1] != u'\n')))
+                for (qsizetype k = i; k < end; ++k) {
+                    if (m_text[k] == u'\n' || (m_text[k] == u'\r' && (k + 1 >= end || m_text[k + 1] != u'\n')))
                         ++m_line;
                 }
-                field += run;
+                append(i, end);
                 if (quote < 0) {
                     record.unclosed = true;
                     i = n;
                     break;
                 }
                 if (quote + 1 < n && m_text[quote + 1] == u'"') {
-                    field += u'"';
+                    own() += u'"';
                     i = quote + 2;
                     continue;
                 }
@@ -114,7 +156,7 @@ Record Scanner::Next()
                 break;
             }
             if (record.unclosed) {
-                record.fields.append(field);
+                m_pieces.append(piece);
                 break;
             }
             fieldStart = false;
@@ -122,14 +164,14 @@ Record Scanner::Next()
         }
         fieldStart = false;
         if (c == m_delimiter) {
-            record.fields.append(field);
-            field.clear();
-            fieldStart = true;
+            m_pieces.append(piece);
             ++i;
+            piece = Piece{i, 0, -1};
+            fieldStart = true;
             continue;
         }
         if (IsLineBreak(c)) {
-            record.fields.append(field);
+            m_pieces.append(piece);
             i = AfterLineBreak(m_text, i);
             ++m_line;
             break;
@@ -138,16 +180,17 @@ Record Scanner::Next()
         qsizetype end = i + 1;
         while (end < n && m_text[end] != m_delimiter && !IsLineBreak(m_text[end]))
             ++end;
-        field += m_text.sliced(i, end - i);
+        append(i, end);
         i = end;
     }
     m_pos = i;
-    return record;
+    for (const Piece& p : m_pieces)
+        record.fields.append(p.owned >= 0 ? QStringView(record.owned[p.owned]) : m_text.sliced(p.begin, p.length));
 }
 
 bool IsBlankRecord(const Record& record)
 {
-    for (const QString& field : record.fields) {
+    for (QStringView field : record.fields) {
         if (!field.trimmed().isEmpty())
             return false;
     }
@@ -350,10 +393,10 @@ CsvColumn GoogleColumn(const QString& key)
 // The vCard TYPE words of a Google type or label ("* Work", "Mobile",
 // "Work Fax"); the star marks the preferred value. Other words (a label of
 // the user's own) mark nothing.
-QString GoogleKinds(const QString& text)
+QString GoogleKinds(QStringView text)
 {
     QStringList kinds;
-    for (QStringView word : QStringView(text).tokenize(u' ', Qt::SkipEmptyParts)) {
+    for (QStringView word : text.tokenize(u' ', Qt::SkipEmptyParts)) {
         const QString folded = word.toString().toCaseFolded();
         const char* kind = nullptr;
         if (folded == u"*")
@@ -438,9 +481,9 @@ void AppendProperty(QString& out, const char* name, const QString& kinds, QStrin
 struct AddressDraft {
     QString group;
     QString kinds;
-    QString label;
-    std::array<QString, 7> parts;  // ADR's components
-    QString street2, street3;
+    QStringView label;
+    std::array<QStringView, 7> parts;  // ADR's components
+    QStringView street2, street3;
 };
 
 class RowComposer {
@@ -448,16 +491,16 @@ public:
     explicit RowComposer(const QList<CsvColumn>& columns) : m_columns(columns) {}
 
     // The vCard properties of one row (its fields in header order).
-    QString Compose(const QStringList& fields);
+    QString Compose(const QVarLengthArray<QStringView, 32>& fields);
 
 private:
     const QList<CsvColumn>& m_columns;
 };
 
-QString RowComposer::Compose(const QStringList& fields)
+QString RowComposer::Compose(const QVarLengthArray<QStringView, 32>& fields)
 {
     const qsizetype count = qMin(fields.size(), m_columns.size());
-    const auto text = [&fields](qsizetype k) { return fields[k].trimmed(); };
+    const auto text = [&fields](qsizetype k) { return fields[k].trimmed(); };  // a view, no copy
 
     // Google's kind columns of this row, by group.
     QVarLengthArray<std::pair<QString, QString>, 8> kindsOf;
@@ -475,9 +518,9 @@ QString RowComposer::Compose(const QStringList& fields)
         return QString();
     };
 
-    QString fullName, nickname, title, role, note, birthday;
-    std::array<QString, 5> name;  // N: family, given, additional, prefixes, suffixes
-    QString organization, department;
+    QStringView fullName, nickname, title, role, note, birthday;
+    std::array<QStringView, 5> name;  // N: family, given, additional, prefixes, suffixes
+    QStringView organization, department;
     QString values;  // EMAIL, TEL and URL lines, in column order
     QVarLengthArray<AddressDraft, 3> addresses;
     const auto addressOf = [&](const CsvColumn& column) -> AddressDraft& {
@@ -490,7 +533,7 @@ QString RowComposer::Compose(const QStringList& fields)
         a.kinds = column.kinds;
         return a;
     };
-    const auto setOnce = [](QString& target, const QString& value) {
+    const auto setOnce = [](QStringView& target, QStringView value) {
         if (target.isEmpty())
             target = value;
     };
@@ -499,7 +542,7 @@ QString RowComposer::Compose(const QStringList& fields)
         const CsvColumn& column = m_columns[k];
         if (column.field == CsvField::Ignored || column.field == CsvField::KindOf)
             continue;
-        const QString value = text(k);
+        const QStringView value = text(k);
         if (value.isEmpty())
             continue;
         switch (column.field) {
@@ -527,10 +570,12 @@ QString RowComposer::Compose(const QStringList& fields)
                                                                      : "URL";
             // Google writes several values of one kind into one cell.
             const QString kinds = column.field == CsvField::Web ? QString() : kindsFor(column);
-            for (QStringView one : QStringView(value).tokenize(QLatin1String(" ::: "), Qt::SkipEmptyParts)) {
-                const QStringView trimmed = one.trimmed();
-                if (!trimmed.isEmpty())
-                    AppendProperty(values, property, kinds, trimmed);
+            for (QStringView rest = value; !rest.isEmpty();) {
+                const qsizetype split = rest.contains(u':') ? rest.indexOf(QLatin1String(" ::: ")) : -1;
+                const QStringView one = (split < 0 ? rest : rest.first(split)).trimmed();
+                if (!one.isEmpty())
+                    AppendProperty(values, property, kinds, one);
+                rest = split < 0 ? QStringView() : rest.sliced(split + 5);
             }
             break;
         }
@@ -552,7 +597,7 @@ QString RowComposer::Compose(const QStringList& fields)
     if (!fullName.isEmpty())
         AppendProperty(out, "FN", QString(), fullName);
     bool anyName = false;
-    for (const QString& part : name)
+    for (QStringView part : name)
         anyName = anyName || !part.isEmpty();
     if (anyName) {
         out += QLatin1String("N:");
@@ -583,12 +628,7 @@ QString RowComposer::Compose(const QStringList& fields)
     if (!note.isEmpty())
         AppendProperty(out, "NOTE", QString(), note);
     out += values;
-    for (AddressDraft& a : addresses) {
-        // Outlook's three street columns are the lines of one street.
-        for (const QString* more : {&a.street2, &a.street3}) {
-            if (!more->isEmpty())
-                a.parts[2] += (a.parts[2].isEmpty() ? QString() : QStringLiteral("\n")) + *more;
-        }
+    for (const AddressDraft& a : addresses) {
         const QString kinds = kindsFor(CsvColumn{CsvField::Street, a.kinds, a.group});
         out += QLatin1String("ADR");
         if (!kinds.isEmpty()) {
@@ -604,17 +644,23 @@ QString RowComposer::Compose(const QStringList& fields)
             if (k > 0)
                 out += u';';
             AppendEscaped(out, a.parts[k]);
+            if (k != 2)
+                continue;
+            // Outlook's three street columns are the lines of one street.
+            bool any = !a.parts[2].isEmpty();
+            for (QStringView more : {a.street2, a.street3}) {
+                if (more.isEmpty())
+                    continue;
+                if (any)
+                    out += QLatin1String("\\n");
+                AppendEscaped(out, more);
+                any = true;
+            }
         }
         out += u'\n';
     }
     return out;
 }
-
-// Where a readable row starts, for the second pass.
-struct RowPlace {
-    qsizetype start;
-    qsizetype line;
-};
 
 // Reads the text's rows into `sink`. Lets exceptions through.
 std::optional<report::Error> ReadAll(const QByteArray& bytes, const QString& path, const vcard::ContactSink& sink)
@@ -631,9 +677,10 @@ std::optional<report::Error> ReadAll(const QByteArray& bytes, const QString& pat
     // The header: the first row that is not blank.
     qsizetype row = 0;
     Record header;
+    Record record;
     bool haveHeader = false;
     while (!scanner.AtEnd()) {
-        header = scanner.Next();
+        scanner.Next(header);
         ++row;
         if (header.unclosed) {
             return CsvError(kCsvNoContacts,
@@ -648,7 +695,7 @@ std::optional<report::Error> ReadAll(const QByteArray& bytes, const QString& pat
     }
     if (!haveHeader)
         return CsvError(kCsvNoContacts, NoCsvContactText(path, QStringLiteral("it has no header row.")));
-    const QList<CsvColumn> columns = CsvColumnsOf(header.fields);
+    const QList<CsvColumn> columns = CsvColumnsOf(header.Texts());
     bool known = false;
     for (const CsvColumn& column : columns)
         known = known || (column.field != CsvField::Ignored && column.field != CsvField::KindOf);
@@ -667,7 +714,7 @@ std::optional<report::Error> ReadAll(const QByteArray& bytes, const QString& pat
     qsizetype contacts = 0;
     QStringList badRows;
     while (!scanner.AtEnd()) {
-        const Record record = scanner.Next();
+        scanner.Next(record);
         ++row;
         if (record.unclosed) {
             badRows.append(QStringLiteral("row %1 (line %2) opens a quoted field that never closes")
@@ -696,7 +743,7 @@ std::optional<report::Error> ReadAll(const QByteArray& bytes, const QString& pat
     RowComposer composer(columns);
     qsizetype index = 0;
     while (index < contacts && !scanner.AtEnd()) {
-        const Record record = scanner.Next();
+        scanner.Next(record);
         ++row;
         if (record.unclosed) {
             scanner.ResumeAfterFirstLine(record);
