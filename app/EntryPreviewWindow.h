@@ -1,5 +1,7 @@
 #pragma once
 
+#include "page/PageComposer.h"
+#include "page/Stock.h"
 #include "vcard/VCardReader.h"
 
 #include <QImage>
@@ -25,10 +27,13 @@ namespace app {
 class EntryPreviewWindow : public QWidget {
     Q_OBJECT
 public:
-    // Reads `path` at once; offers the contacts whose 0-based numbers
-    // `chosen` lists, every contact without it. The window deletes itself
-    // when closed.
-    explicit EntryPreviewWindow(const QString& path, QWidget* owner = nullptr,
+    // Reads `path` at once. The window deletes itself when closed.
+    // Shows each contact's card as the output makes it: the six-card sheet,
+    // or with a `stock` or a design of its own (`style`) the page of that
+    // stock with every card showing the contact. Offers the contacts whose
+    // 0-based numbers `chosen` lists, every contact without it.
+    explicit EntryPreviewWindow(const QString& path, QWidget* owner = nullptr, const page::Stock* stock = nullptr,
+                                const page::PageStyle& style = {},
                                 const std::optional<QList<int>>& chosen = std::nullopt);
 
     const QString& Source() const { return m_source; }
@@ -48,6 +53,7 @@ private:
     void Render(int index);
 
     QString m_source;
+    std::optional<page::PageComposer> m_composer;  // none: the six-card sheet as the sheet renderer draws it
     QList<vcard::ContactReading> m_contacts;
     QList<int> m_numbers;  // each offered contact's 0-based number in the file
     QStringList m_fileProblems;

@@ -311,6 +311,9 @@ void MainWindow::BuildWindow()
     m_outputChoices = new OutputChoices(*m_env.store, form);
     connect(m_outputChoices, &OutputChoices::PrintRequested, this, &MainWindow::PrintContacts);
     connect(m_outputChoices, &OutputChoices::CalibrationRequested, this, &MainWindow::EditPrintCalibration);
+    connect(m_outputChoices, &OutputChoices::DesignRejected, this, [](const QString& message) {
+        report::ShowPlainMessage(tr("The design could not be read; the previous one is kept.\n\n%1").arg(message));
+    });
 
     m_startButton = makeButton(form, "PushButton1", QString());
     SetStartCaption(false);
@@ -615,7 +618,9 @@ void MainWindow::ShowEntryPreview(const QString& path, int contact)
     std::optional<QList<int>> chosen;
     if (entry >= 0 && m_list->HasUncheckedContacts())
         chosen = m_list->CheckedContactsOf(entry);
-    auto* preview = new EntryPreviewWindow(path, this, chosen);
+    batch::BatchOptions options;
+    ApplyOutputChoices(*m_outputChoices, *m_env.store, options);
+    auto* preview = new EntryPreviewWindow(path, this, options.stock, options.pageStyle, chosen);
     preview->setAttribute(Qt::WA_QuitOnClose, false);
     if (contact >= 0) {
         const int shown = chosen ? int(chosen->indexOf(contact)) : contact;
@@ -658,10 +663,8 @@ void MainWindow::LoadSampleFiles()
     });
 }
 
-void MainWindow::StartConverting()
+batch::BatchOptions MainWindow::CurrentOptions(bool* nothingChosen) const
 {
-    if (m_runner->IsConverting())
-        return;
     batch::BatchOptions options;
     options.files = m_list->Entries();
     // The two option buttons are exclusive: one of them is always selected.
@@ -672,13 +675,26 @@ void MainWindow::StartConverting()
     if (m_nameChoice->currentData().toString() == QLatin1String("contact"))
         options.namePattern = QString::fromLatin1(kContactNamePattern);
     // The contacts checked in the list; all of them when none is unchecked.
+    if (nothingChosen)
+        *nothingChosen = false;
     if (m_list->HasUncheckedContacts()) {
         qsizetype chosen = -1;
         options.filter = m_list->ChosenContacts(&chosen);
-        if (chosen == 0) {
-            report::ShowPlainMessage(tr(kNoContactCheckedText));
-            return;
-        }
+        if (nothingChosen)
+            *nothingChosen = chosen == 0;
+    }
+    return options;
+}
+
+void MainWindow::StartConverting()
+{
+    if (m_runner->IsConverting())
+        return;
+    bool nothingChosen = false;
+    batch::BatchOptions options = CurrentOptions(&nothingChosen);
+    if (nothingChosen) {
+        report::ShowPlainMessage(tr(kNoContactCheckedText));
+        return;
     }
     // The batch itself refuses an empty list and a missing folder; a folder
     // that is there but takes no files is refused here, before anything runs.

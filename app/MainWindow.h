@@ -178,6 +178,11 @@ private:
     void BuildWindow();
     void LayoutControls();
     void RestoreGeometry();
+    // The run the window's choices describe now: the listed files, the
+    // destination, the output choices, the print calibration, the naming
+    // and the contacts checked in the list. `*nothingChosen` (when given)
+    // is set when contacts are unchecked and none is left checked.
+    batch::BatchOptions CurrentOptions(bool* nothingChosen = nullptr) const;
     void StoreGeometry();
     void SetStartCaption(bool converting);
     void OnErrorReported(const QString& source, int contact, const QString& prefix, const QString& description,

@@ -30,6 +30,10 @@ _quorlin_cli()
                 --stock)
                     COMPREPLY=($(compgen -W 'sheet letter-10 a4-10 list' -- "$cur"))
                     return ;;
+                --design)
+                    COMPREPLY=($(compgen -W 'classic modern list' -- "$cur"))
+                    _filedir xml
+                    return ;;
                 --fill)
                     COMPREPLY=($(compgen -W 'same mixed' -- "$cur"))
                     return ;;
@@ -42,12 +46,12 @@ _quorlin_cli()
                 --input)
                     COMPREPLY=($(compgen -W 'vcard csv' -- "$cur"))
                     return ;;
-                --dpi|-j|--jobs|--start|--name|--select|--match)
+                --dpi|-j|--jobs|--start|--name|--select|--match|--offset|--scale)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
-                    --stock --outline --crop-marks --fill --start --name --back
+                    --stock --design --front-qr --outline --crop-marks --offset --scale --fill --start --name --back
                     --document --select --match --input -q --quiet -h --help' -- "$cur"))
                 return
             fi
@@ -61,11 +65,15 @@ _quorlin_cli()
                 --input)
                     COMPREPLY=($(compgen -W 'vcard csv' -- "$cur"))
                     return ;;
+                --design)
+                    COMPREPLY=($(compgen -W 'classic modern' -- "$cur"))
+                    _filedir xml
+                    return ;;
                 --dpi|--select|--match)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--card --stock --dpi --list --select --match --input -h --help --' -- "$cur"))
+                COMPREPLY=($(compgen -W '--card --stock --design --dpi --list --select --match --input -h --help --' -- "$cur"))
                 return
             fi
             _filedir '@(vcf|vcard|csv)'
