@@ -26,7 +26,8 @@ namespace app {
 // The sheets (or pages on card stock) a run with `options` makes when
 // nothing fails: each entry's contacts counted (files that cannot be read
 // count none) and laid out as the run lays them out, one sheet or page per
-// contact, or cards side by side on the pages of a mixed fill, each page
+// contact (of the positions the options' filter chooses, when it chooses
+// positions), or cards side by side on the pages of a mixed fill, each page
 // followed by its back page when backs are made. Counting reads each file
 // only until its number of contacts is known. `abandon`, asked before each
 // entry, ends the count early (the result then means nothing).

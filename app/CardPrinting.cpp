@@ -6,6 +6,7 @@
 
 #include "batch/BatchConverter.h"
 #include "batch/Placement.h"
+#include "contacts/ContactSource.h"
 #include "paths/PathHelpers.h"
 #include "report/Messages.h"
 #include "settings/SettingsStore.h"
@@ -181,12 +182,13 @@ PrintResult PrintCards(QPrinter& printer, const batch::BatchOptions& options)
 }
 
 PrintResult PrintCards(QPrinter& printer, const QStringList& files, const page::Stock& stock,
-                       const page::PageStyle& style)
+                       const page::PageStyle& style, const batch::ContactFilter& filter)
 {
     batch::BatchOptions options;
     options.files = files;
     options.stock = stock.screenSheet ? nullptr : &stock;
     options.pageStyle = style;
+    options.filter = filter;
     return PrintCards(printer, options);
 }
 
@@ -284,13 +286,18 @@ void MainWindow::PrintContacts()
         report::ShowPlainMessage(QString::fromLatin1(batch::kNoFilesText));
         return;
     }
+    bool nothingChosen = false;
+    const batch::BatchOptions options = CurrentOptions(&nothingChosen);
+    if (nothingChosen) {
+        report::ShowPlainMessage(tr(kNoContactCheckedText));
+        return;
+    }
     PrintChooser* chooser = ActivePrintChooser();
     const page::Stock& stock = m_outputChoices->ChosenStock();
     QPrinter printer(QPrinter::HighResolution);
     PreparePrinter(printer, stock);
     if (!chooser->ChoosePrinter(this, printer))
         return;
-    batch::BatchOptions options = CurrentOptions();
     SetBusy(true);
     const PrintResult result = PrintCards(printer, options);
     SetBusy(false);

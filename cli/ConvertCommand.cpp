@@ -6,6 +6,7 @@
 #include "batch/JobMemory.h"
 #include "batch/PrintCalibration.h"
 #include "batch/StockRun.h"
+#include "contacts/ContactSource.h"
 #include "design/DesignFolders.h"
 #include "display/Units.h"
 #include "page/Stock.h"
@@ -59,6 +60,7 @@ struct ConvertArguments {
     QString name;
     QString namePattern;  // a --name with fields
     batch::ContactFilter filter;
+    const contacts::Reader* input = nullptr;  // the format of standard input
     batch::BackSide back = batch::BackSide::None;
     QStringList paths;
 };
@@ -108,6 +110,7 @@ void DeclareOptions(CommandLine& line)
                                  "of - (default: stdin); or a pattern naming each output: {name} {org} {file} {n} "
                                  "{page}"));
     DeclareFilterOptions(line);
+    DeclareInputOption(line);
     line.AddValue({QStringLiteral("back")}, QStringLiteral("qr"),
                   QStringLiteral("a back page after each page: a QR code of each card's contact"));
     line.AddFlag({QStringLiteral("q"), QStringLiteral("quiet")},
@@ -285,6 +288,9 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
     if (!filter)
         return std::nullopt;
     parsed.filter = std::move(*filter);
+    parsed.input = ReadInputOption(line, error);
+    if (!parsed.input)
+        return std::nullopt;
     if (line.IsSet(QStringLiteral("back"))) {
         const QString back = line.Value(QStringLiteral("back"));
         if (!IsChoice(back, "qr")) {
@@ -315,7 +321,7 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         return std::nullopt;
     }
     if (parsed.paths.isEmpty()) {
-        error = QStringLiteral("no vCard file or folder given");
+        error = QStringLiteral("no contact file or folder given");
         return std::nullopt;
     }
     return parsed;
@@ -329,14 +335,17 @@ QString ConvertHelp(const CommandLine& line)
                "                          [--fill same|mixed] [--document contact|file|run]\n"
                "                          [--start N] [--name BASE]\n"
                "                          [--outline] [--crop-marks] [--back qr] [--select LIST]\n"
-               "                          [--match TEXT]... [--quiet] PATH...\n"
+               "                          [--match TEXT]... [--input vcard|csv] [--quiet] PATH...\n"
                "\n"
-               "Turns every contact of the vCard files into a sheet of six business cards,\n"
-               "written as a 24-bit BMP named after its source (card.vcf gives card.bmp; a\n"
-               "file with several contacts gives card-1.bmp, card-2.bmp, ...). A PATH that\n"
-               "is a folder is scanned with its sub-folders for \".vcf\" files, leaving out\n"
-               "names that start with \"~\" and hidden files. A PATH of \"-\" reads one vCard\n"
-               "file from standard input; its sheets are named stdin.bmp (or after --name).\n"
+               "Turns every contact of the vCard and CSV files into a sheet of six business\n"
+               "cards, written as a 24-bit BMP named after its source (card.vcf gives\n"
+               "card.bmp; a file with several contacts gives card-1.bmp, card-2.bmp, ...).\n"
+               "A file named *.csv is read as CSV (a header row, then a contact per row;\n"
+               "README.md lists the columns read), any other file as a vCard. A PATH that\n"
+               "is a folder is scanned with its sub-folders for \".vcf\", \".vcard\" and\n"
+               "\".csv\" files, leaving out names that start with \"~\" and hidden files. A\n"
+               "PATH of \"-\" reads one vCard file (or with --input csv one CSV file) from\n"
+               "standard input; its sheets are named stdin.bmp (or after --name).\n"
                "\n"
                "For printing, --format png writes 24-bit PNG sheets with their resolution\n"
                "recorded (use --dpi 300), and --format pdf one PDF page per contact, true to\n"
@@ -625,6 +634,7 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     options.namePattern = parsed->namePattern;
     options.document = parsed->document;
     options.filter = parsed->filter;
+    options.standardInputFormat = parsed->input->name;
     options.back = parsed->back;
     if (!options.destination.IsBesideSource()) {
         const QString problem = ProblemWithOutputFolder(options.destination.folder);
@@ -670,12 +680,13 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
             if (!inputUnreadable)
                 options.files.append(path);
         } else if (paths::IsFolder(path)) {
-            paths::TreeFiles tree = paths::VcfFilesInTree(path, scan);
+            paths::TreeFiles tree = contacts::ContactFilesInTree(path, scan);
             for (const QString& name : tree.unreadableNames)
                 leaveOut(name);
             if (tree.files.isEmpty() && tree.unreadableNames.isEmpty()) {
                 io.err << "quorlin-cli: the folder " << report::EscapeControls(path)
-                       << " holds no .vcf file (its sub-folders included)\n";
+                       << " holds no contact file (" << contacts::FilePatterns().join(QStringLiteral(", "))
+                       << "; its sub-folders included)\n";
                 io.err.flush();
                 inputFailed = true;
             }

@@ -56,21 +56,27 @@ _quorlin_cli()
                 --document)
                     COMPREPLY=($(compgen -W 'contact file run' -- "$cur"))
                     return ;;
+                --input)
+                    COMPREPLY=($(compgen -W 'vcard csv' -- "$cur"))
+                    return ;;
                 --dpi|-j|--jobs|--start|--name|--select|--match|--offset|--scale)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
                     --stock --category --design --front-qr --outline --crop-marks --offset --scale --fill --start --name --back
-                    --document --select --match -q --quiet -h --help' -- "$cur"))
+                    --document --select --match --input -q --quiet -h --help' -- "$cur"))
                 return
             fi
-            _filedir vcf
+            _filedir '@(vcf|vcard|csv)'
             ;;
         inspect)
             case $prev in
                 --stock)
                     COMPREPLY=($(compgen -W "$(_quorlin_cli_stocks "${words[0]}")" -- "$cur"))
+                    return ;;
+                --input)
+                    COMPREPLY=($(compgen -W 'vcard csv' -- "$cur"))
                     return ;;
                 --design)
                     COMPREPLY=($(compgen -W 'address-label classic modern' -- "$cur"))
@@ -80,10 +86,10 @@ _quorlin_cli()
                     return ;;
             esac
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--card --stock --design --dpi --list --select --match -h --help --' -- "$cur"))
+                COMPREPLY=($(compgen -W '--card --stock --design --dpi --list --select --match --input -h --help --' -- "$cur"))
                 return
             fi
-            _filedir vcf
+            _filedir '@(vcf|vcard|csv)'
             ;;
     esac
 } &&

@@ -84,6 +84,9 @@ struct BatchOptions {
     // ("stdin.bmp") in the output folder (the current folder beside source).
     std::optional<QByteArray> standardInput;
     QString standardInputName = QStringLiteral("stdin");
+    // The format of standard input's bytes: a reader's name
+    // (contacts::Readers, "vcard" or "csv").
+    QString standardInputFormat = QStringLiteral("vcard");
     // Print instead of writing files: the pages go to this device (a
     // QPrinter, prepared for the stock's paper; for the six-card sheet any
     // paper, the sheet centred on it) as one document for the run; format,
@@ -100,7 +103,8 @@ struct BatchOptions {
 inline constexpr const char* kStandardInputEntry = "-";
 
 // Reads the entry `path` of a batch with `options` into `sink`: standard
-// input's bytes for "-" when the options hold them, else the file.
+// input's bytes for "-" when the options hold them (in the format
+// `standardInputFormat` names), else the source (contacts::ReadContacts).
 std::optional<report::Error> ReadEntry(const BatchOptions& options, const QString& path,
                                        const vcard::ContactSink& sink);
 

@@ -8,6 +8,7 @@
 #include "card/OutputPath.h"
 #include "card/PdfText.h"
 #include "card/SheetWriter.h"
+#include "contacts/ContactSource.h"
 #include "page/PageComposer.h"
 #include "page/QrCode.h"
 #include "paths/AtomicFile.h"
@@ -271,7 +272,7 @@ private:
         if (fileError)
             Raise(entry, 0, kBatchPrefix, fileError->Description(), kReadLine);
         else if (entry.read == 0 && !m_summary.cancelled)
-            Raise(entry, 0, kBatchPrefix, QStringLiteral("No vCard found in %1.").arg(path), kReadLine);
+            Raise(entry, 0, kBatchPrefix, contacts::NoContactsText(path), kReadLine);
         if (m_perFile) {
             // The file's document is complete with its last contact.
             FinishDocument();
