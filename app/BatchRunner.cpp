@@ -19,6 +19,14 @@ int PlannedSheets(const batch::BatchOptions& options, const std::function<bool()
             return false;  // the count is all that is wanted
         });
     }
+    if (options.filter.HasPositions()) {
+        // The positions chosen among those the files hold (the desktop's
+        // check boxes choose by position).
+        qint64 chosen = 0;
+        for (const batch::ContactFilter::Range& range : options.filter.Positions())
+            chosen += std::max<qint64>(0, std::min<qint64>(range.last, contacts) - range.first + 1);
+        contacts = chosen;
+    }
     qint64 pages = contacts;
     if (batch::UsesStockRun(options) && options.fill == batch::Fill::Mixed && contacts > 0) {
         const int cards = (options.stock ? *options.stock : page::DefaultStock()).CardCount();
@@ -55,10 +63,10 @@ public:
                 emit runner->WarningReported(source, contact, text);
         });
     }
-    void PlainMessage(const QString& text) override
+    void Notify(batch::Notice notice, const QString& text) override
     {
         BatchRunner* runner = &m_runner;
-        m_runner.m_bridge.CallAndWait([=] { emit runner->MessageReported(text); });
+        m_runner.m_bridge.CallAndWait([=] { emit runner->NoticeReported(notice, text); });
     }
     void EntryFinished(const batch::EntryResult&) override {}
     bool CancelRequested() override { return m_runner.m_cancel.load(); }

@@ -26,7 +26,8 @@ namespace app {
 // The sheets (or pages on card stock) a run with `options` makes when
 // nothing fails: each entry's contacts counted (files that cannot be read
 // count none) and laid out as the run lays them out, one sheet or page per
-// contact, or cards side by side on the pages of a mixed fill, each page
+// contact (of the positions the options' filter chooses, when it chooses
+// positions), or cards side by side on the pages of a mixed fill, each page
 // followed by its back page when backs are made. Counting reads each file
 // only until its number of contacts is known. `abandon`, asked before each
 // entry, ends the count early (the result then means nothing).
@@ -66,7 +67,7 @@ signals:
     // Something to check on a sheet that was made all the same (a character
     // no font can draw); posted, the batch does not wait for it.
     void WarningReported(const QString& source, int contact, const QString& text);
-    void MessageReported(const QString& text);
+    void NoticeReported(batch::Notice notice, const QString& text);
     // `plannedSheets`: for a stopped batch, the sheets (pages on card stock)
     // the whole run would have written (PlannedSheets); -1 otherwise.
     void Finished(const batch::BatchSummary& summary, int plannedSheets);

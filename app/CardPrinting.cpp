@@ -6,6 +6,7 @@
 
 #include "batch/BatchConverter.h"
 #include "batch/Placement.h"
+#include "contacts/ContactSource.h"
 #include "paths/PathHelpers.h"
 #include "report/Messages.h"
 #include "settings/SettingsStore.h"
@@ -162,12 +163,13 @@ PrintResult PrintCards(QPrinter& printer, const batch::BatchOptions& options)
 }
 
 PrintResult PrintCards(QPrinter& printer, const QStringList& files, const page::Stock& stock,
-                       const page::PageStyle& style)
+                       const page::PageStyle& style, const batch::ContactFilter& filter)
 {
     batch::BatchOptions options;
     options.files = files;
     options.stock = stock.screenSheet ? nullptr : &stock;
     options.pageStyle = style;
+    options.filter = filter;
     return PrintCards(printer, options);
 }
 
@@ -226,7 +228,7 @@ void PaintCalibrationPage(QPainter& painter, const page::Stock& stock, const pag
                                         "The cross should be 20 mm from the left and 20 mm from the top edge.\n"
                                         "The two long lines should each be 100 mm long.\n"
                                         "Now: right %2 mm, down %3 mm, scale %4 %.")
-                             .arg(QString::fromLatin1(stock.name))
+                             .arg(stock.name)
                              .arg(calibration.offsetX)
                              .arg(calibration.offsetY)
                              .arg(calibration.scalePercent);
@@ -265,13 +267,18 @@ void MainWindow::PrintContacts()
         report::ShowPlainMessage(QString::fromLatin1(batch::kNoFilesText));
         return;
     }
+    bool nothingChosen = false;
+    const batch::BatchOptions options = CurrentOptions(&nothingChosen);
+    if (nothingChosen) {
+        report::ShowPlainMessage(tr(kNoContactCheckedText));
+        return;
+    }
     PrintChooser* chooser = ActivePrintChooser();
     const page::Stock& stock = m_outputChoices->ChosenStock();
     QPrinter printer(QPrinter::HighResolution);
     PreparePrinter(printer, stock);
     if (!chooser->ChoosePrinter(this, printer))
         return;
-    batch::BatchOptions options = CurrentOptions();
     SetBusy(true);
     const PrintResult result = PrintCards(printer, options);
     SetBusy(false);

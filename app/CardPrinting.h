@@ -67,12 +67,14 @@ struct PrintResult {
 // is (a file that cannot be read, a photo that cannot be decoded) is listed
 // in the result; everything else is printed.
 PrintResult PrintCards(QPrinter& printer, const batch::BatchOptions& options);
-// Prints every contact of `files`, one page each, the contact on every card
-// of the stock (as a converted sheet shows it), with `style` (outline, crop
-// marks, calibration). A file that cannot be read, or a photo that cannot
-// be decoded, is listed in the result; everything else is printed.
+// Prints every contact of `files` that `filter` accepts (positions count
+// every contact across the files, as a batch counts them), one page each,
+// the contact on every card of the stock (as a converted sheet shows it),
+// with `style` (outline, crop marks, calibration). A file that cannot be
+// read, or a photo that cannot be decoded, is listed in the result;
+// everything else is printed.
 PrintResult PrintCards(QPrinter& printer, const QStringList& files, const page::Stock& stock,
-                       const page::PageStyle& style);
+                       const page::PageStyle& style, const batch::ContactFilter& filter = {});
 
 // The calibration test page for `stock`: millimetre rulers along the top and
 // left edges, a cross 20 mm from both edges, a 100 mm line each way, and the

@@ -4,6 +4,7 @@
 #include "batch/CardVCard.h"
 #include "batch/Placement.h"
 #include "card/SheetRenderer.h"
+#include "contacts/ContactSource.h"
 #include "display/Units.h"
 #include "paths/PathHelpers.h"
 #include "vcard/VCardReader.h"
@@ -26,7 +27,7 @@ constexpr int kDpi = display::kDefaultDpi;
 }  // namespace
 
 EntryPreviewWindow::EntryPreviewWindow(const QString& path, QWidget* owner, const page::Stock* stock,
-                                       const page::PageStyle& style)
+                                       const page::PageStyle& style, const std::optional<QList<int>>& chosen)
     : QWidget(owner, Qt::Window), m_source(path)
 {
     if ((stock && !stock->screenSheet) || style.design)
@@ -54,18 +55,23 @@ EntryPreviewWindow::EntryPreviewWindow(const QString& path, QWidget* owner, cons
     layout->addWidget(m_problemLabel);
     layout->addWidget(scroll, 1);
 
-    const vcard::FileReading reading = vcard::ReadVCardFile(path);
+    const vcard::FileReading reading = contacts::ReadContacts(path);
     if (reading.fileError)
         m_fileProblems.append(reading.fileError->Description());
     else if (reading.contacts.isEmpty())
-        m_fileProblems.append(tr("No vCard found in %1.").arg(path));
+        m_fileProblems.append(contacts::NoContactsText(path));
 
-    m_contacts = reading.contacts;
-    for (int i = 0; i < m_contacts.size(); ++i) {
-        const QString name = batch::PlaceContact(m_contacts[i].contact).name.trimmed();
+    for (int i = 0; i < reading.contacts.size(); ++i) {
+        if (chosen && !chosen->contains(i))
+            continue;
+        m_contacts.append(reading.contacts[i]);
+        m_numbers.append(i);
+        const QString name = batch::PlaceContact(reading.contacts[i].contact).name.trimmed();
         m_contactChoice->addItem(name.isEmpty() ? tr("Contact %1").arg(i + 1)
                                                 : tr("%1: %2").arg(QString::number(i + 1), name));
     }
+    if (m_contacts.isEmpty() && !reading.contacts.isEmpty())
+        m_fileProblems.append(tr("No contact of this file is checked in the list."));
     m_contactChoice->setVisible(m_contacts.size() > 1);
     connect(m_contactChoice, &QComboBox::currentIndexChanged, this, &EntryPreviewWindow::Render);
     if (!m_contacts.isEmpty()) {

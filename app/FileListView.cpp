@@ -1,17 +1,129 @@
 #include "FileListView.h"
 
+#include "batch/CardFields.h"
+#include "contacts/ContactSource.h"
+
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
 
+#include <limits>
+
 namespace app {
+
+namespace {
+
+// What the items of the list keep besides their text. An entry: the number
+// of contacts its file held when read (absent before); an entry of one
+// contact also that contact's card texts. A contact: its 0-based number in
+// its file and its card texts.
+constexpr int kCountRole = Qt::UserRole + 1;
+constexpr int kContactRole = Qt::UserRole + 2;
+constexpr int kNameRole = Qt::UserRole + 3;
+constexpr int kOrganisationRole = Qt::UserRole + 4;  // QStringList
+constexpr int kEmailRole = Qt::UserRole + 5;
+
+// Positions past every contact a run can have: the end of an open range.
+constexpr qsizetype kOpenEnd = std::numeric_limits<qsizetype>::max() / 4;
+
+// An empty icon, so that contacts without a photo line up with the others.
+QIcon NoPhotoIcon()
+{
+    static const QIcon kIcon = [] {
+        QPixmap blank(32, 32);
+        blank.fill(Qt::transparent);
+        return QIcon(blank);
+    }();
+    return kIcon;
+}
+
+// The contact's photo as a small icon; NoPhotoIcon when it has none or it
+// cannot be read. Large photos are decoded at the icon's size where the
+// format allows.
+QIcon PhotoIcon(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return NoPhotoIcon();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    constexpr qint64 kMostPixels = 40'000'000;  // as the batch: larger photos are not decoded
+    if (size.isValid() && qint64(size.width()) * size.height() > kMostPixels)
+        return NoPhotoIcon();
+    if (size.isValid() && !size.isEmpty())
+        reader.setScaledSize(size.scaled(32, 32, Qt::KeepAspectRatio));
+    const QImage image = reader.read();
+    return image.isNull() ? NoPhotoIcon() : QIcon(QPixmap::fromImage(image));
+}
+
+void SetCardTexts(QTreeWidgetItem* item, const batch::CardFields& fields)
+{
+    item->setData(0, kNameRole, fields.name);
+    item->setData(0, kOrganisationRole, fields.organisation);
+    item->setData(0, kEmailRole, fields.email);
+}
+
+batch::CardFields CardTextsOf(const QTreeWidgetItem* item)
+{
+    batch::CardFields fields;
+    fields.name = item->data(0, kNameRole).toString();
+    fields.organisation = item->data(0, kOrganisationRole).toStringList();
+    fields.email = item->data(0, kEmailRole).toString();
+    return fields;
+}
+
+// "Ann Lee · Acme · ann@acme.example", the empty parts left out.
+QString ContactText(const batch::CardFields& fields, qsizetype index)
+{
+    QStringList parts;
+    parts.append(fields.name.trimmed().isEmpty() ? FileListView::tr("Contact %1").arg(index + 1) : fields.name);
+    const QString organisation = fields.organisation.join(QStringLiteral(", "));
+    if (!organisation.trimmed().isEmpty())
+        parts.append(organisation);
+    if (!fields.email.trimmed().isEmpty())
+        parts.append(fields.email);
+    return parts.join(QStringLiteral("  \u00B7  "));
+}
+
+// Exchanges two entries whole: their texts, what was read of them and
+// their contacts with their checks.
+void SwapEntries(QTreeWidgetItem* a, QTreeWidgetItem* b)
+{
+    const bool aExpanded = a->isExpanded();
+    const bool bExpanded = b->isExpanded();
+    const bool aHidden = a->isHidden();
+    const bool bHidden = b->isHidden();
+    const QList<QTreeWidgetItem*> aChildren = a->takeChildren();
+    const QList<QTreeWidgetItem*> bChildren = b->takeChildren();
+    for (int role : {int(Qt::DisplayRole), kCountRole, kNameRole, kOrganisationRole, kEmailRole}) {
+        const QVariant value = a->data(0, role);
+        a->setData(0, role, b->data(0, role));
+        b->setData(0, role, value);
+    }
+    const auto policy = a->childIndicatorPolicy();
+    a->setChildIndicatorPolicy(b->childIndicatorPolicy());
+    b->setChildIndicatorPolicy(policy);
+    a->addChildren(bChildren);
+    b->addChildren(aChildren);
+    a->setExpanded(bExpanded);
+    b->setExpanded(aExpanded);
+    a->setHidden(bHidden);
+    b->setHidden(aHidden);
+}
+
+}  // namespace
 
 QStringList LocalPathsOf(const QMimeData* data)
 {
@@ -34,8 +146,10 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("ListView1"));
     setColumnCount(1);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
+    // Entries expand to their contacts (read when first expanded).
+    setRootIsDecorated(true);
+    setItemsExpandable(true);
+    setExpandsOnDoubleClick(false);  // a double-click removes the entry
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -54,6 +168,219 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent)
     // (the list then scrolls sideways).
     header()->setStretchLastSection(true);
     header()->setSectionResizeMode(QHeaderView::Interactive);
+
+    // The filter sits above the column header, inside the list's frame
+    // (updateGeometries), so that the list keeps its place and size.
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(QStringLiteral("ContactFilter"));
+    m_filter->setPlaceholderText(tr("Show contacts whose name, organisation or e-mail holds..."));
+    m_filter->setToolTip(tr("Shows only the contacts whose name, organisation or e-mail holds this text "
+                            "(case and accents ignored). Unchecked contacts are left out of converting, "
+                            "printing and the preview; hidden ones keep their check."));
+    m_filter->setClearButtonEnabled(true);
+    connect(m_filter, &QLineEdit::textChanged, this, &FileListView::ApplyFilter);
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        if (!item->parent())
+            LoadContacts(indexOfTopLevelItem(item));
+    });
+}
+
+void FileListView::updateGeometries()
+{
+    QTreeWidget::updateGeometries();
+    // The base class reserves the header's height above the viewport and
+    // puts the header there; the filter's row goes above both.
+    const int filterHeight = m_filter->sizeHint().height();
+    const int headerHeight = header()->isHidden() ? 0 : header()->sizeHint().height();
+    setViewportMargins(0, filterHeight + headerHeight, 0, 0);
+    const QRect area = viewport()->geometry();
+    m_filter->setGeometry(area.left(), area.top() - headerHeight - filterHeight, area.width(), filterHeight);
+    if (!header()->isHidden())
+        header()->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
+}
+
+int FileListView::LoadContacts(int entry)
+{
+    QTreeWidgetItem* item = topLevelItem(entry);
+    if (!item)
+        return 0;
+    const QVariant known = item->data(0, kCountRole);
+    if (known.isValid())
+        return known.toInt();
+    // The contacts handed on count, as the batch counts them; a file whose
+    // reading failed part-way keeps those read before.
+    int handed = 0;
+    QList<QTreeWidgetItem*> children;
+    batch::CardFields sole;
+    contacts::ReadContacts(item->text(0), [&](vcard::ContactReading&& reading, qsizetype index, qsizetype count) {
+        ++handed;
+        const batch::CardFields fields = batch::CardTextFieldsOf(reading.contact);
+        if (count < 2) {
+            sole = fields;
+            return true;
+        }
+        auto* child = new QTreeWidgetItem;
+        child->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        child->setCheckState(0, Qt::Checked);
+        child->setText(0, ContactText(fields, index));
+        child->setToolTip(0, child->text(0));
+        child->setData(0, kContactRole, int(index));
+        SetCardTexts(child, fields);
+        child->setIcon(0, PhotoIcon(reading.contact.Photo()));
+        children.append(child);
+        return true;
+    });
+    if (children.size() < 2) {
+        qDeleteAll(children);
+        children.clear();
+        if (handed == 1)
+            SetCardTexts(item, sole);
+    }
+    item->setData(0, kCountRole, handed);
+    item->addChildren(children);
+    item->setChildIndicatorPolicy(children.isEmpty() ? QTreeWidgetItem::DontShowIndicator
+                                                     : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    FilterEntry(item);
+    return handed;
+}
+
+int FileListView::ContactCount(int entry) const
+{
+    const QTreeWidgetItem* item = topLevelItem(entry);
+    const QVariant known = item ? item->data(0, kCountRole) : QVariant();
+    return known.isValid() ? known.toInt() : -1;
+}
+
+QTreeWidgetItem* FileListView::ContactItem(int entry, int contact) const
+{
+    QTreeWidgetItem* item = topLevelItem(entry);
+    return item && contact >= 0 && contact < item->childCount() ? item->child(contact) : nullptr;
+}
+
+bool FileListView::IsContactChecked(int entry, int contact) const
+{
+    const QTreeWidgetItem* item = ContactItem(entry, contact);
+    return !item || item->checkState(0) == Qt::Checked;
+}
+
+void FileListView::SetContactChecked(int entry, int contact, bool checked)
+{
+    LoadContacts(entry);
+    if (QTreeWidgetItem* item = ContactItem(entry, contact))
+        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool FileListView::HasUncheckedContacts() const
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = topLevelItem(i);
+        for (int j = 0; j < item->childCount(); ++j) {
+            if (item->child(j)->checkState(0) != Qt::Checked)
+                return true;
+        }
+    }
+    return false;
+}
+
+batch::ContactFilter FileListView::ChosenContacts(qsizetype* chosen, qsizetype* total)
+{
+    int lastUnchecked = -1;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = topLevelItem(i);
+        for (int j = 0; j < item->childCount(); ++j) {
+            if (item->child(j)->checkState(0) != Qt::Checked) {
+                lastUnchecked = i;
+                break;
+            }
+        }
+    }
+    batch::ContactFilter filter;
+    qsizetype chosenCount = 0;
+    qsizetype totalCount = 0;
+    bool allKnown = true;
+    qsizetype base = 0;  // contacts of the entries before
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        if (i > lastUnchecked) {
+            // From here every contact is chosen, whatever the files hold.
+            if (lastUnchecked >= 0 && i == lastUnchecked + 1)
+                filter.AddRange(base + 1, kOpenEnd);
+            const int count = ContactCount(i);
+            allKnown = allKnown && count >= 0;
+            chosenCount += std::max(count, 0);
+            totalCount += std::max(count, 0);
+            continue;
+        }
+        const int count = LoadContacts(i);
+        const QTreeWidgetItem* item = topLevelItem(i);
+        totalCount += count;
+        // Runs of checked contacts become ranges.
+        qsizetype runStart = -1;
+        for (int j = 0; j <= count; ++j) {
+            const bool checked = j < count && (item->childCount() == 0 || item->child(j)->checkState(0) == Qt::Checked);
+            if (checked && runStart < 0)
+                runStart = j;
+            if (!checked && runStart >= 0) {
+                filter.AddRange(base + runStart + 1, base + j);
+                chosenCount += j - runStart;
+                runStart = -1;
+            }
+        }
+        base += count;
+    }
+    if (chosen)
+        *chosen = allKnown ? chosenCount : -1;
+    if (total)
+        *total = allKnown ? totalCount : -1;
+    return filter;
+}
+
+QList<int> FileListView::CheckedContactsOf(int entry)
+{
+    const int count = LoadContacts(entry);
+    QList<int> checked;
+    for (int j = 0; j < count; ++j) {
+        if (IsContactChecked(entry, j))
+            checked.append(j);
+    }
+    return checked;
+}
+
+void FileListView::ApplyFilter()
+{
+    m_shown = batch::ContactFilter();
+    const QString text = m_filter->text();
+    if (!text.trimmed().isEmpty())
+        m_shown.AddTerm(text, nullptr);
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        if (!m_shown.IsEmpty() && ContactCount(i) < 0)
+            LoadContacts(i);  // filters the entry too
+        else
+            FilterEntry(topLevelItem(i));
+    }
+}
+
+void FileListView::FilterEntry(QTreeWidgetItem* entry)
+{
+    if (m_shown.IsEmpty()) {
+        entry->setHidden(false);
+        for (int j = 0; j < entry->childCount(); ++j)
+            entry->child(j)->setHidden(false);
+        return;
+    }
+    bool any = false;
+    if (entry->childCount() == 0) {
+        any = entry->data(0, kCountRole).toInt() == 1 && m_shown.Accepts(1, CardTextsOf(entry));
+    } else {
+        for (int j = 0; j < entry->childCount(); ++j) {
+            QTreeWidgetItem* child = entry->child(j);
+            const bool match = m_shown.Accepts(1, CardTextsOf(child));
+            child->setHidden(!match);
+            any = any || match;
+        }
+        if (any)
+            entry->setExpanded(true);
+    }
+    entry->setHidden(!any);
 }
 
 void FileListView::AddEntries(const QStringList& paths)
@@ -65,9 +392,12 @@ void FileListView::AddEntries(const QStringList& paths)
     for (const QString& path : paths) {
         auto* item = new QTreeWidgetItem(QStringList{path});
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);  // until its contacts are read
         items.append(item);
     }
     addTopLevelItems(items);
+    if (!m_shown.IsEmpty())
+        ApplyFilter();
 }
 
 QString FileListView::EntryText(int index) const
@@ -91,8 +421,8 @@ bool FileListView::RemoveSelectedEntry()
     if (IsBusy() || topLevelItemCount() == 0)
         return false;
     const QList<QTreeWidgetItem*> selected = selectedItems();
-    if (selected.isEmpty())
-        return false;
+    if (selected.isEmpty() || selected.first()->parent())
+        return false;  // a contact is unchecked, not removed
     delete selected.first();
     return true;
 }
@@ -113,8 +443,12 @@ void FileListView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        if (QTreeWidgetItem* item = currentItem())
-            emit PreviewRequested(item->text(0));
+        if (QTreeWidgetItem* item = currentItem()) {
+            if (item->parent())
+                item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            else
+                emit PreviewRequested(item->text(0));
+        }
         event->accept();
         return;
     }
@@ -128,13 +462,15 @@ void FileListView::contextMenuEvent(QContextMenuEvent* event)
     QTreeWidgetItem* item = event->reason() == QContextMenuEvent::Keyboard ? currentItem() : itemAt(event->pos());
     if (!item)
         return;
-    const QString path = item->text(0);
+    // A contact's menu previews its entry at that contact.
+    const QString path = item->parent() ? item->parent()->text(0) : item->text(0);
+    const int contact = item->parent() ? item->data(0, kContactRole).toInt() : -1;
     // Shown without a nested event loop, so nothing waits on the menu.
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("EntryMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* preview = menu->addAction(tr("&Preview"));
-    connect(preview, &QAction::triggered, this, [this, path] { emit PreviewRequested(path); });
+    connect(preview, &QAction::triggered, this, [this, path, contact] { emit PreviewRequested(path, contact); });
     menu->popup(event->globalPos());
 }
 
@@ -152,11 +488,14 @@ void FileListView::mousePressEvent(QMouseEvent* event)
     QTreeWidget::mousePressEvent(event);
     m_reorderActive = true;
     const QModelIndex pressed = indexAt(event->position().toPoint());
-    if (pressed.isValid()) {
+    if (pressed.isValid() && !pressed.parent().isValid()) {
         viewport()->setCursor(m_dragCursor);
         const QList<QTreeWidgetItem*> selected = selectedItems();
-        m_draggedEntry = selected.isEmpty() ? QPersistentModelIndex()
-                                            : QPersistentModelIndex(indexFromItem(selected.first()));
+        m_draggedEntry = selected.isEmpty() || selected.first()->parent()
+            ? QPersistentModelIndex()
+            : QPersistentModelIndex(indexFromItem(selected.first()));
+    } else if (pressed.isValid()) {
+        m_draggedEntry = QPersistentModelIndex();  // contacts are checked, not dragged
     }
 }
 
@@ -182,15 +521,14 @@ void FileListView::mouseReleaseEvent(QMouseEvent* event)
 void FileListView::ReorderStep(const QPoint& viewportPos)
 {
     QTreeWidgetItem* under = itemAt(viewportPos);
+    if (under && under->parent())
+        under = under->parent();  // over a contact: its entry
     QTreeWidgetItem* dragged = m_draggedEntry.isValid() ? itemFromIndex(m_draggedEntry) : nullptr;
     if (!under || !dragged || under == dragged)
         return;
-    const QString draggedText = dragged->text(0);
-    const QString underText = under->text(0);
-    if (draggedText == underText)
+    if (dragged->text(0) == under->text(0))
         return;
-    dragged->setText(0, underText);
-    under->setText(0, draggedText);
+    SwapEntries(dragged, under);
     setCurrentItem(under);
     m_draggedEntry = QPersistentModelIndex(indexFromItem(under));
 

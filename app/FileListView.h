@@ -1,11 +1,15 @@
 #pragma once
 
+#include "batch/ContactFilter.h"
+
 #include <QCursor>
 #include <QPersistentModelIndex>
 #include <QStringList>
 #include <QTreeWidget>
 
 #include <functional>
+
+class QLineEdit;
 
 namespace app {
 
@@ -23,6 +27,17 @@ namespace app {
 //   owner through PathsDropped(); any other drag is refused.
 // - The context menu of an entry ("Preview") and the Space key ask the
 //   owner to preview the entry through PreviewRequested().
+//
+// Choosing contacts: an entry can be expanded to its contacts (read when
+// first expanded, or when the filter or ChosenContacts needs them; a file
+// with one contact or none shows no contacts). Each contact shows its card's
+// name, organisation and e-mail, its photo as a small icon, and a check box,
+// checked at first. Space toggles the current contact (on an entry it still
+// previews); double-clicking or Delete on a contact removes nothing. The
+// filter field above the entries (object name "ContactFilter") shows only
+// the contacts whose name, organisation or e-mail holds its text, ignoring
+// case and accents, and only the entries with such contacts; hidden contacts
+// keep their check. Reordering moves whole entries with their contacts.
 class FileListView : public QTreeWidget {
     Q_OBJECT
 public:
@@ -51,13 +66,44 @@ public:
     // Removes every entry without asking; nothing while busy.
     bool ClearEntries();
 
+    // The filter field above the entries.
+    QLineEdit* FilterField() const { return m_filter; }
+
+    // Reads the contacts of entry `entry` unless they are read, and puts
+    // them under it when there are several. Returns how many the file holds
+    // (0 for a file that cannot be read or holds none).
+    int LoadContacts(int entry);
+    // The contacts of entry `entry` as read; -1 before they are read.
+    int ContactCount(int entry) const;
+    // The item of the `contact`th (0-based) contact of an entry with
+    // several; null when there is none.
+    QTreeWidgetItem* ContactItem(int entry, int contact) const;
+    bool IsContactChecked(int entry, int contact) const;
+    void SetContactChecked(int entry, int contact, bool checked);
+
+    // The contacts checked, for a batch over Entries(): an empty filter
+    // when every contact is checked (nothing read for that), else the
+    // positions of the checked contacts across the entries in order (the
+    // entries before the last one with an unchecked contact are read for
+    // their counts). `*chosen` and `*total` (when given) count the checked
+    // contacts and all contacts, -1 when not every entry has been read.
+    batch::ContactFilter ChosenContacts(qsizetype* chosen = nullptr, qsizetype* total = nullptr);
+    // True when some contact is unchecked.
+    bool HasUncheckedContacts() const;
+
+    // The 0-based numbers of the checked contacts of entry `entry`, for its
+    // preview (its contacts are read first): all of a file with one contact.
+    QList<int> CheckedContactsOf(int entry);
+
 signals:
     // Local paths dropped on the list, in the order the drag handed them over.
     void PathsDropped(const QStringList& paths);
-    // The user asked to preview the entry holding `path`.
-    void PreviewRequested(const QString& path);
+    // The user asked to preview the entry holding `path`; `contact` is the
+    // 0-based contact chosen in it, -1 for the entry as a whole.
+    void PreviewRequested(const QString& path, int contact = -1);
 
 protected:
+    void updateGeometries() override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -70,6 +116,12 @@ protected:
 
 private:
     void ReorderStep(const QPoint& viewportPos);
+    void ApplyFilter();
+    // Shows or hides the entry and its contacts for the current filter.
+    void FilterEntry(QTreeWidgetItem* entry);
+
+    QLineEdit* m_filter = nullptr;
+    batch::ContactFilter m_shown;  // the filter field's term; empty when blank
 
     std::function<bool()> m_busy;
     QCursor m_dragCursor{Qt::DragMoveCursor};

@@ -1,5 +1,6 @@
 #include "FolderScanner.h"
 
+#include "contacts/ContactSource.h"
 #include "paths/FolderScan.h"
 #include "paths/PathHelpers.h"
 #include "report/ErrorReport.h"
@@ -37,12 +38,12 @@ quint64 FolderScanner::Enqueue(const QStringList& entries, Kind kind)
             if (m_cancel.load())
                 return;
             // A dropped or named file goes in as it was handed over.
-            if (kind != Kind::VcfFiles && !paths::IsFolder(entry)) {
+            if (kind != Kind::ContactFiles && !paths::IsFolder(entry)) {
                 found.append(entry);
                 continue;
             }
             const paths::TreeFiles tree = kind == Kind::AllFiles ? paths::AllFilesInTree(entry, options)
-                                                                 : paths::VcfFilesInTree(entry, options);
+                                                                 : contacts::ContactFilesInTree(entry, options);
             if (tree.cancelled)
                 return;
             found.append(tree.files);

@@ -18,9 +18,9 @@ class FolderScanner : public QObject {
     Q_OBJECT
 public:
     enum class Kind {
-        VcfFiles,  // "Add All VCF File(s) In Folder": ".vcf" files of the tree
+        ContactFiles,  // "Add All VCF File(s) In Folder": the tree's contact files (contacts::FilePatterns)
         AllFiles,  // a folder dropped on the list: every file of the tree
-        GivenPaths,  // command-line paths: a folder gives its tree's ".vcf" files
+        GivenPaths,  // command-line paths: a folder gives its tree's contact files
     };
 
     explicit FolderScanner(QObject* parent = nullptr);
@@ -29,7 +29,7 @@ public:
 
     // Queues a scan of `entries`: each folder is replaced by the files of
     // its tree (Kind decides which). With AllFiles and GivenPaths an entry
-    // that is not a folder passes through as it is; with VcfFiles it gives
+    // that is not a folder passes through as it is; with ContactFiles it gives
     // nothing.
     // Returns the scan's id, which Finished() carries.
     quint64 Enqueue(const QStringList& entries, Kind kind);

@@ -13,6 +13,7 @@
 
 #include "card/CardFonts.h"
 #include "card/SheetRenderer.h"
+#include "contacts/ContactSource.h"
 #include "paths/PathHelpers.h"
 #include "report/ErrorReport.h"
 #include "report/Messages.h"
@@ -21,6 +22,7 @@
 #include "vcard/VCardReader.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -30,6 +32,7 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -104,12 +107,22 @@ bool CanCreateFilesIn(const QString& folder)
     return probe.open();
 }
 
+// The file dialog's filter: every contact file, then each format's files
+// ("Contact Files (*.vcf *.vcard *.csv);;vCard Files (*.vcf *.vcard);;...").
+QString ContactFileFilter()
+{
+    QStringList filters{MainWindow::tr("Contact Files (%1)").arg(contacts::FilePatterns().join(u' '))};
+    for (const contacts::Reader& reader : contacts::Readers())
+        filters.append(MainWindow::tr("%1 Files (%2)").arg(reader.title, reader.patterns.join(u' ')));
+    return filters.join(QStringLiteral(";;"));
+}
+
 // Why the command-line path `path` (absolute) cannot go into the list, as a
 // line naming it; empty when it can. Folders are scanned later; a file
-// named ".vcf" or ".vcard" goes in as it is (a broken one is reported by the
-// batch, like one added with "Add VCF File(s)"); a file of another name
-// only when it holds a vCard, so that a file manager's "Open With" on a
-// vCard without that name works.
+// named as a contact file (".vcf", ".vcard", ".csv") goes in as it is (a
+// broken one is reported by the batch, like one added with "Add VCF
+// File(s)"); a file of another name only when it holds a vCard, so that a
+// file manager's "Open With" on a vCard without that name works.
 QString ArgumentProblem(const QString& path)
 {
     if (paths::IsFolder(path))
@@ -119,14 +132,13 @@ QString ArgumentProblem(const QString& path)
         return MainWindow::tr("%1: there is no such file or folder.").arg(path);
     if (!info.isFile())
         return MainWindow::tr("%1: not a file.").arg(path);
-    const QString suffix = info.suffix().toLower();
-    if (suffix == QLatin1String("vcf") || suffix == QLatin1String("vcard"))
+    if (contacts::HasContactFileName(path))
         return QString();
     const std::optional<report::Error> error =
-        vcard::ReadVCardFile(path, [](vcard::ContactReading&&, qsizetype, qsizetype) { return false; });
+        contacts::ReadContacts(path, [](vcard::ContactReading&&, qsizetype, qsizetype) { return false; });
     if (!error)
         return QString();
-    if (error->Number() == vcard::kNoVCardFound)
+    if (contacts::NoContactsFound(*error))
         return MainWindow::tr("%1: not a vCard file.").arg(path);
     return MainWindow::tr("%1: %2").arg(path, error->Description());
 }
@@ -183,12 +195,12 @@ MainWindow::MainWindow(MainWindowEnvironment environment, QWidget* parent)
                 // No box and no error: the summary's details list them.
                 m_runWarnings.append({source, contact, text});
             });
-    connect(m_runner, &BatchRunner::MessageReported, this, [this](const QString& text) {
-        // The batch's messages ("No files added.", the missing folder,
-        // "Done.") all come when no entry is under way any more. "Done."
-        // waits for the summary, which comes with the batch's end.
+    connect(m_runner, &BatchRunner::NoticeReported, this, [this](batch::Notice notice, const QString& text) {
+        // The batch's notices (no files, the missing folder, done) all come
+        // when no entry is under way any more. "Done." waits for the
+        // summary, which comes with the batch's end.
         EndBatchDisplay();
-        if (text == QLatin1String(batch::kDoneText))
+        if (notice == batch::Notice::Done)
             m_doneSaid = true;
         else
             report::ShowPlainMessage(text);
@@ -274,6 +286,28 @@ void MainWindow::BuildWindow()
     // Its caption's lower edge runs into the folder frame's top.
     m_toFolderOption->raise();
 
+    // "Name files after:" on the line of Option2, at the frame's right, in
+    // the small plain font of the output choices.
+    QFont small = m_saveOptionFrame->font();
+    small.setBold(false);
+    small.setPointSizeF(8);
+    m_nameLabel = new QLabel(tr("Name files after:"), m_saveOptionFrame);
+    m_nameLabel->setObjectName(QStringLiteral("NameChoiceLabel"));
+    m_nameLabel->setFont(small);
+    m_nameChoice = new QComboBox(m_saveOptionFrame);
+    m_nameChoice->setObjectName(QStringLiteral("NameChoice"));
+    m_nameChoice->setFont(small);
+    m_nameChoice->setAccessibleName(tr("Name files after"));
+    m_nameChoice->setToolTip(tr("Name each result after its source file (card.vcf gives card-1.bmp, ...) or "
+                                "after its contact (Ann Lee.bmp)"));
+    m_nameChoice->addItem(tr("source file"), QStringLiteral("file"));
+    m_nameChoice->addItem(tr("contact name"), QStringLiteral("contact"));
+    m_nameChoice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int storedName =
+        m_nameChoice->findData(m_env.store->Read(QString::fromLatin1(kNameFilesAfterKey), QString()));
+    m_nameChoice->setCurrentIndex(std::max(storedName, 0));
+    m_nameLabel->setBuddy(m_nameChoice);
+
     m_outputChoices = new OutputChoices(*m_env.store, form);
     connect(m_outputChoices, &OutputChoices::PrintRequested, this, &MainWindow::PrintContacts);
     connect(m_outputChoices, &OutputChoices::CalibrationRequested, this, &MainWindow::EditPrintCalibration);
@@ -316,6 +350,9 @@ void MainWindow::BuildWindow()
     });
     connect(m_toFolderOption, &QRadioButton::clicked, this, &MainWindow::StoreOptions);
     connect(m_besideOption, &QRadioButton::clicked, this, &MainWindow::StoreOptions);
+    connect(m_nameChoice, &QComboBox::currentIndexChanged, this, [this] {
+        m_env.store->Write(QString::fromLatin1(kNameFilesAfterKey), m_nameChoice->currentData().toString());
+    });
     connect(m_folderEdit, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_env.store->Write(settings::Key::OutputFolder, text); });
 }
@@ -389,6 +426,16 @@ void MainWindow::LayoutControls()
     m_folderEdit->setGeometry(fullWidth(TwipsRect(240, 300, 5670, 345)));
     m_browseButton->setGeometry(TwipsRect(6000, 300, 600, 345).translated(dw, 0));
     option(m_besideOption, TwipsRect(240, 1410, 3615, 255));
+    const QSize nameSize = m_nameChoice->sizeHint().boundedTo(QSize(Px(2400), 21));
+    const QRect nameRect(m_saveOptionFrame->width() - Px(240) - nameSize.width(),
+                         m_besideOption->geometry().center().y() - nameSize.height() / 2, nameSize.width(),
+                         nameSize.height());
+    m_nameChoice->setGeometry(nameRect);
+    const int labelWidth = m_nameLabel->sizeHint().width();
+    m_nameLabel->setGeometry(nameRect.left() - 4 - labelWidth, nameRect.top(), labelWidth, nameRect.height());
+    // A long caption of Option2 (a translation) leaves the line to it.
+    const bool room = m_nameLabel->x() > m_besideOption->x() + m_besideOption->sizeHint().width() + 4;
+    m_nameLabel->setVisible(room);
     m_startButton->setGeometry(fullWidth(below(120, 5490, 7800, 405)));
     m_progressBar->setGeometry(fullWidth(below(120, 6015, 7800, 405)));
     PlaceOutputChoices(*m_outputChoices, m_saveOptionFrame->geometry());
@@ -492,7 +539,7 @@ void MainWindow::AddFiles()
     report::Trap trap(QString::fromLatin1(kAddFilesPrefix));
     QStringList chosen;
     trap(100, [&] {
-        chosen = m_env.choosers->ChooseFiles(this, tr(kAddFilesTitle), tr(kVcfFilter));
+        chosen = m_env.choosers->ChooseFiles(this, tr(kAddFilesTitle), ContactFileFilter());
     });
     if (trap.Test(102, [&] { return chosen.isEmpty(); }))
         return;
@@ -513,7 +560,7 @@ void MainWindow::AddAllInFolder()
     // window stays busy until then. A second "Add All" meanwhile queues its
     // scan behind this one.
     trap(106, [&] {
-        const quint64 id = m_scanner->Enqueue({folder}, FolderScanner::Kind::VcfFiles);
+        const quint64 id = m_scanner->Enqueue({folder}, FolderScanner::Kind::ContactFiles);
         m_busyScans.insert(id);
         SetBusy(true);
     });
@@ -555,11 +602,31 @@ void MainWindow::AddArgumentPaths(const QStringList& given)
         m_scanner->Enqueue(absolute, FolderScanner::Kind::GivenPaths);
 }
 
-void MainWindow::ShowEntryPreview(const QString& path)
+void MainWindow::ShowEntryPreview(const QString& path, int contact)
 {
-    const batch::BatchOptions options = CurrentOptions();
-    auto* preview = new EntryPreviewWindow(path, this, options.stock, options.pageStyle);
+    // The entry of that path: the current one, else the first.
+    int entry = -1;
+    if (QTreeWidgetItem* current = m_list->currentItem()) {
+        QTreeWidgetItem* top = current->parent() ? current->parent() : current;
+        if (top->text(0) == path)
+            entry = m_list->indexOfTopLevelItem(top);
+    }
+    for (int i = 0; entry < 0 && i < m_list->Count(); ++i) {
+        if (m_list->EntryText(i) == path)
+            entry = i;
+    }
+    std::optional<QList<int>> chosen;
+    if (entry >= 0 && m_list->HasUncheckedContacts())
+        chosen = m_list->CheckedContactsOf(entry);
+    batch::BatchOptions options;
+    ApplyOutputChoices(*m_outputChoices, *m_env.store, options);
+    auto* preview = new EntryPreviewWindow(path, this, options.stock, options.pageStyle, chosen);
     preview->setAttribute(Qt::WA_QuitOnClose, false);
+    if (contact >= 0) {
+        const int shown = chosen ? int(chosen->indexOf(contact)) : contact;
+        if (shown >= 0)
+            preview->ShowContact(shown);
+    }
     preview->show();
 }
 
@@ -596,7 +663,7 @@ void MainWindow::LoadSampleFiles()
     });
 }
 
-batch::BatchOptions MainWindow::CurrentOptions() const
+batch::BatchOptions MainWindow::CurrentOptions(bool* nothingChosen) const
 {
     batch::BatchOptions options;
     options.files = m_list->Entries();
@@ -605,6 +672,17 @@ batch::BatchOptions MainWindow::CurrentOptions() const
                                                       : card::Destination::IntoFolder(m_folderEdit->text());
     options.jobs = m_env.jobs;
     ApplyOutputChoices(*m_outputChoices, *m_env.store, options);
+    if (m_nameChoice->currentData().toString() == QLatin1String("contact"))
+        options.namePattern = QString::fromLatin1(kContactNamePattern);
+    // The contacts checked in the list; all of them when none is unchecked.
+    if (nothingChosen)
+        *nothingChosen = false;
+    if (m_list->HasUncheckedContacts()) {
+        qsizetype chosen = -1;
+        options.filter = m_list->ChosenContacts(&chosen);
+        if (nothingChosen)
+            *nothingChosen = chosen == 0;
+    }
     return options;
 }
 
@@ -612,7 +690,12 @@ void MainWindow::StartConverting()
 {
     if (m_runner->IsConverting())
         return;
-    batch::BatchOptions options = CurrentOptions();
+    bool nothingChosen = false;
+    batch::BatchOptions options = CurrentOptions(&nothingChosen);
+    if (nothingChosen) {
+        report::ShowPlainMessage(tr(kNoContactCheckedText));
+        return;
+    }
     // The batch itself refuses an empty list and a missing folder; a folder
     // that is there but takes no files is refused here, before anything runs.
     const bool beside = options.destination.IsBesideSource();
@@ -670,9 +753,11 @@ void MainWindow::ShowSummary(const batch::BatchSummary& summary, int plannedShee
         lines.append(tr("Sheets written: %1").arg(summary.sheets));
     }
     lines.append(tr("Files with errors: %1").arg(summary.failed));
+    if (!m_runOptions.filter.IsEmpty())
+        lines.append(tr("Contacts chosen: %1 of %2").arg(summary.contactsSelected).arg(summary.contactsRead));
     QString folder;
     if (m_runOptions.destination.IsBesideSource()) {
-        lines.append(tr("The sheets were saved beside their vCard files."));
+        lines.append(tr("The sheets were saved beside their source files."));
         if (!m_runOptions.files.isEmpty())
             folder = paths::GetParentFolder(m_runOptions.files.first());
     } else {

@@ -12,7 +12,9 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -44,11 +46,12 @@ inline constexpr const char* kClearPrefix = "in Quorlin2021/08/31.Form1.PushButt
 inline constexpr const char* kFolderPrompt = QT_TRANSLATE_NOOP("app::MainWindow", "Please select folder:");
 inline constexpr const char* kAddFilesTitle =
     QT_TRANSLATE_NOOP("app::MainWindow", "Add File(s) - Hold Ctrl to select multiple files");
-inline constexpr const char* kVcfFilter = QT_TRANSLATE_NOOP("app::MainWindow", "VCF Files (*.vcf)");
 inline constexpr const char* kListToolTip = QT_TRANSLATE_NOOP(
     "app::MainWindow",
     "Drag and drop files here. Double-click item to remove it. Move | line to right and out of "
     "window to reveal full names.");
+inline constexpr const char* kNoContactCheckedText =
+    QT_TRANSLATE_NOOP("app::MainWindow", "No contact is checked in the list.");
 inline constexpr const char* kFolderNotWritableText =
     QT_TRANSLATE_NOOP("app::MainWindow", "Folder cannot be written to. Please select another folder.");
 
@@ -57,6 +60,10 @@ inline constexpr const char* kWindowLeftKey = "WindowLeft";
 inline constexpr const char* kWindowTopKey = "WindowTop";
 inline constexpr const char* kWindowWidthKey = "WindowWidth";
 inline constexpr const char* kWindowHeightKey = "WindowHeight";
+// "Name files after:": "file" (the source file, the default) or "contact".
+inline constexpr const char* kNameFilesAfterKey = "NameFilesAfter";
+// The name pattern of "contact name" (batch::BatchOptions::namePattern).
+inline constexpr const char* kContactNamePattern = "{name}";
 
 // What the window needs from outside. Everything that would otherwise touch
 // the user's desktop (settings, dialogs, the file manager) comes in here, so
@@ -117,8 +124,9 @@ public:
     // ".vcf"/".vcard" nor holds a vCard is left out, and one box names
     // every path left out and why.
     void AddArgumentPaths(const QStringList& paths);
-    // Opens "Preview" for a list entry's file.
-    void ShowEntryPreview(const QString& path);
+    // Opens "Preview" for a list entry's file, offering its checked
+    // contacts, at its `contact`th (0-based) when given.
+    void ShowEntryPreview(const QString& path, int contact = -1);
     // "Print...": the listed contacts on the chosen card stock (CardPrinting.h).
     void PrintContacts();
     // "Print Calibration...": the test page and the offsets and scale.
@@ -171,8 +179,10 @@ private:
     void LayoutControls();
     void RestoreGeometry();
     // The run the window's choices describe now: the listed files, the
-    // destination, the output choices and the print calibration.
-    batch::BatchOptions CurrentOptions() const;
+    // destination, the output choices, the print calibration, the naming
+    // and the contacts checked in the list. `*nothingChosen` (when given)
+    // is set when contacts are unchecked and none is left checked.
+    batch::BatchOptions CurrentOptions(bool* nothingChosen = nullptr) const;
     void StoreGeometry();
     void SetStartCaption(bool converting);
     void OnErrorReported(const QString& source, int contact, const QString& prefix, const QString& description,
@@ -204,6 +214,8 @@ private:
     QLineEdit* m_folderEdit = nullptr;         // Text1
     QPushButton* m_browseButton = nullptr;     // PushButton2
     QRadioButton* m_besideOption = nullptr;    // Option2
+    QLabel* m_nameLabel = nullptr;
+    QComboBox* m_nameChoice = nullptr;         // "Name files after:" source file / contact name
     QPushButton* m_startButton = nullptr;      // PushButton1
     PlainTextProgressBar* m_progressBar = nullptr;  // ProgressBar1
     OutputChoices* m_outputChoices = nullptr;       // format, resolution, stock, "Print..."

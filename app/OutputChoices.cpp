@@ -2,11 +2,15 @@
 
 #include "design/DesignFolders.h"
 #include "page/Stock.h"
+#include "page/StockDatabase.h"
 #include "settings/SettingsStore.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -14,16 +18,35 @@
 #include <QWidgetAction>
 
 #include <cmath>
+#include <vector>
 
 namespace app {
 namespace {
 
-// How a stock is offered in the list: short, the paper and the card count.
+// How a stock is offered in the list: the built-in ones short, by their
+// paper and card count; the others by brand and part, card size and count,
+// the words a search finds them by.
 QString StockCaption(const page::Stock& stock)
 {
     if (stock.screenSheet)
         return OutputChoices::tr("6-card sheet");
-    return OutputChoices::tr("%1, %2 cards").arg(QString::fromLatin1(stock.paper)).arg(stock.CardCount());
+    if (stock.origin == page::StockOrigin::BuiltIn)
+        return OutputChoices::tr("%1, %2 cards").arg(stock.paper).arg(stock.CardCount());
+    return OutputChoices::tr("%1, %2, %3 cards").arg(stock.Title(), stock.CardSizeText()).arg(stock.CardCount());
+}
+
+// The stocks the list offers: the built-in ones, the user's own, and the
+// business-card stocks of the template database.
+std::vector<const page::Stock*> OfferedStocks()
+{
+    std::vector<const page::Stock*> stocks;
+    for (const page::Stock& stock : page::Stocks())
+        stocks.push_back(&stock);
+    for (const page::Stock& stock : page::InstalledStocks().stocks) {
+        if (stock.origin == page::StockOrigin::User || stock.InCategory(QString::fromLatin1(page::kBusinessCardCategory)))
+            stocks.push_back(&stock);
+    }
+    return stocks;
 }
 
 }  // namespace
@@ -57,15 +80,26 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     for (int dpi : kOfferedDpis)
         m_dpi->addItem(tr("%1 dpi").arg(dpi), dpi);
 
+    // A searchable list: typing shows the stocks whose caption holds what
+    // was typed (brand, part, card size), in any case; what matches no
+    // stock is put back to the chosen one.
     m_stock = new QComboBox(this);
     m_stock->setObjectName(QStringLiteral("StockChoice"));
     m_stock->setAccessibleName(tr("Card stock"));
-    QString stockTips;
-    for (const page::Stock& stock : page::Stocks()) {
-        m_stock->addItem(StockCaption(stock), QString::fromLatin1(stock.name));
-        stockTips += (stockTips.isEmpty() ? QString() : QStringLiteral("\n")) + stock.Describe();
-    }
-    m_stock->setToolTip(tr("Card stock the cards are placed on:\n%1").arg(stockTips));
+    m_stock->setEditable(true);
+    m_stock->setInsertPolicy(QComboBox::NoInsert);
+    for (const page::Stock* stock : OfferedStocks())
+        m_stock->addItem(StockCaption(*stock), stock->name);
+    auto* completer = new QCompleter(m_stock->model(), m_stock);
+    completer->setObjectName(QStringLiteral("StockSearch"));
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setMaxVisibleItems(12);
+    m_stock->setCompleter(completer);
+    m_stock->lineEdit()->setPlaceholderText(tr("Search stocks"));
+    connect(m_stock->lineEdit(), &QLineEdit::editingFinished, this, &OutputChoices::SettleStockText);
+    connect(m_stock, &QComboBox::currentIndexChanged, this, &OutputChoices::ShowStockTip);
 
     m_design = new QComboBox(this);
     m_design->setObjectName(QStringLiteral("DesignChoice"));
@@ -145,7 +179,12 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     select(m_format, card::FormatName(format.value_or(card::SheetFormat::Bmp)));
     select(m_dpi, store.Read(QString::fromLatin1(kOutputDpiKey), QString()).toInt());
     const page::Stock* stock = page::FindStock(store.Read(QString::fromLatin1(kCardStockKey), QString()));
-    select(m_stock, QString::fromLatin1(stock ? stock->name : page::DefaultStock().name));
+    // A stored stock the list does not offer (another category, chosen with
+    // the command-line tool's names) is added rather than forgotten.
+    if (stock && m_stock->findData(stock->name) < 0)
+        m_stock->addItem(StockCaption(*stock), stock->name);
+    select(m_stock, stock ? stock->name : page::DefaultStock().name);
+    ShowStockTip();
 
     const QString storedDesign = store.Read(QString::fromLatin1(kCardDesignKey), QString());
     int designIndex = m_design->findData(storedDesign, Qt::UserRole, Qt::MatchFixedString);
@@ -189,6 +228,14 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
         m_designIndex = index;
         Store();
     });
+
+    // The list's captions are long: the box keeps a short width in the
+    // caption line, its list and the search's are as wide as they need.
+    m_stock->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_stock->setMinimumContentsLength(14);
+    const int listWidth = m_stock->view()->sizeHintForColumn(0) + 24;  // room for a scroll bar
+    m_stock->view()->setMinimumWidth(listWidth);
+    m_stock->completer()->popup()->setMinimumWidth(listWidth);
 }
 
 bool OutputChoices::LoadChosenDesign()
@@ -207,6 +254,31 @@ QString OutputChoices::DesignName() const
 {
     const QString name = m_design->currentData().toString();
     return name.isEmpty() ? QString::fromLatin1(design::kDefaultDesign) : name;
+}
+
+void OutputChoices::SettleStockText()
+{
+    const int index = m_stock->findText(m_stock->currentText(), Qt::MatchFixedString);
+    if (index >= 0 && index != m_stock->currentIndex())
+        m_stock->setCurrentIndex(index);
+    else if (m_stock->currentText() != m_stock->itemText(m_stock->currentIndex()))
+        m_stock->setEditText(m_stock->itemText(m_stock->currentIndex()));
+}
+
+void OutputChoices::ShowStockTip()
+{
+    QString tip = tr("Card stock the cards are placed on:\n%1").arg(ChosenStock().Describe()) + u'\n'
+        + tr("Type a brand, a part number or a card size to find a stock.");
+    // The user's stock files that could not be read, and database files:
+    // what makes a stock missing from the list is said where it is looked for.
+    QStringList skipped;
+    for (const page::StockProblem& problem : page::InstalledStocks().problems) {
+        if (problem.origin == page::StockOrigin::User || problem.wholeFile)
+            skipped.append(problem.Text());
+    }
+    if (!skipped.isEmpty())
+        tip += u'\n' + tr("Stock files left out:\n%1").arg(skipped.join(u'\n'));
+    m_stock->setToolTip(tip);
 }
 
 void OutputChoices::Store()

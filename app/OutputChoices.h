@@ -53,7 +53,9 @@ using batch::WriteCalibration;
 
 
 // The output choices beside the "Save Option" caption: the file format, the
-// resolution of pictures, the card stock, the card design, and a "Print..."
+// resolution of pictures, the card stock (a searchable list: the built-in
+// stocks, the user's own and the template database's business-card stocks,
+// each with its card size and count), the card design, and a "Print..."
 // button whose menu
 // also holds "Print Calibration...". Each choice is kept in the settings as
 // soon as it changes; unknown stored values read as the defaults (BMP,
@@ -97,6 +99,10 @@ signals:
 
 private:
     void Store();
+    // After typing in the stock list: the stock whose caption was typed
+    // out is chosen; any other text gives way to the chosen stock's.
+    void SettleStockText();
+    void ShowStockTip();
     // Loads the design the list shows; false (and the signal) when it fails.
     bool LoadChosenDesign();
 

@@ -21,13 +21,13 @@ void DescribeOptions(QCommandLineParser& parser)
     // "-platform" is one option, not seven letters.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QCoreApplication::translate(
-        "main", "Turns vCard files into printable sheets of business cards."));
+        "main", "Turns vCard and CSV files into printable sheets of business cards."));
     parser.addHelpOption();
     parser.addOption(QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
                                         QCoreApplication::translate("main", "Shows the program's version.")));
     parser.addPositionalArgument(
         QStringLiteral("paths"),
-        QCoreApplication::translate("main", "vCard files to put into the list; folders are searched for .vcf files."),
+        QCoreApplication::translate("main", "vCard and CSV files to put into the list; folders are searched for .vcf, .vcard and .csv files."),
         QStringLiteral("[FILE|FOLDER...]"));
 }
 

@@ -172,6 +172,26 @@ QString CommandLine::DescribeParseFailure() const
 
 namespace cli {
 
+void DeclareInputOption(CommandLine& line)
+{
+    line.AddValue({QStringLiteral("input")}, QStringLiteral("FORMAT"),
+                  QStringLiteral("the format of standard input (-): %1 (default %2); files go by their names")
+                      .arg(contacts::ReaderNames().replace(u'|', QStringLiteral(", ")),
+                           contacts::Readers().first().name));
+}
+
+const contacts::Reader* ReadInputOption(const CommandLine& line, QString& error)
+{
+    if (!line.IsSet(QStringLiteral("input")))
+        return &contacts::Readers().first();
+    const QString name = line.Value(QStringLiteral("input"));
+    const contacts::Reader* reader = contacts::ReaderNamed(name.trimmed());
+    if (!reader)
+        error = QStringLiteral("unknown input format '%1' (use %2)")
+                    .arg(name, contacts::ReaderNames().replace(u'|', QStringLiteral(", ")));
+    return reader;
+}
+
 void DeclareFilterOptions(CommandLine& line)
 {
     line.AddValue({QStringLiteral("select")}, QStringLiteral("LIST"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/ContactFilter.h"
+#include "contacts/ContactSource.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -74,6 +75,14 @@ private:
     QStringList m_arguments;
     QString m_error;
 };
+
+// Declares --input FORMAT, shared by convert and inspect: the format of
+// standard input ("-"), a reader's name (contacts::Readers).
+void DeclareInputOption(CommandLine& line);
+
+// The reader --input names (the vCard reader when not given); nothing, with
+// `error` set, for an unknown name.
+const contacts::Reader* ReadInputOption(const CommandLine& line, QString& error);
 
 // Declares --select LIST and --match TEXT, shared by convert and inspect.
 void DeclareFilterOptions(CommandLine& line);

@@ -1,11 +1,13 @@
 #include "CliRunner.h"
 #include "CommandLine.h"
+#include "StockList.h"
 
 #include "batch/BatchConverter.h"
 #include "batch/JobMemory.h"
 #include "batch/PrintCalibration.h"
 #include "batch/Printing.h"
 #include "batch/StockRun.h"
+#include "contacts/ContactSource.h"
 #include "design/DesignFolders.h"
 #include "display/Units.h"
 #include "page/Stock.h"
@@ -44,6 +46,7 @@ struct ConvertArguments {
     bool quiet = false;
     bool help = false;
     bool listStocks = false;
+    QString stockCategory = QLatin1String(kDefaultStockCategory);  // what --stock list lists
     const page::Stock* stock = nullptr;  // the six-card sheet unless given
     bool listDesigns = false;
     // The design chosen with --design; none for the built-in classic card.
@@ -59,6 +62,7 @@ struct ConvertArguments {
     QString name;
     QString namePattern;  // a --name with fields
     batch::ContactFilter filter;
+    const contacts::Reader* input = nullptr;  // the format of standard input
     batch::BackSide back = batch::BackSide::None;
     // --print: the printer as the system names it; empty: files are written.
     QString printer;
@@ -79,8 +83,11 @@ void DeclareOptions(CommandLine& line)
                   QStringLiteral("sheets rendered at the same time (default: the number of cores)"),
                   QStringLiteral("--jobs N"));
     line.AddValue({QStringLiteral("stock")}, QStringLiteral("NAME"),
-                  QStringLiteral("card stock: %1 (default %2); 'list' shows their geometry")
-                      .arg(page::StockNames().join(QStringLiteral(", ")), QString::fromLatin1(page::DefaultStock().name)));
+                  QStringLiteral("card stock: %1 (default %2), or a maker's stock by brand and part "
+                                 "(\"Avery 8371\", avery-8371); 'list' shows them")
+                      .arg(page::StockNames().join(QStringLiteral(", ")), page::DefaultStock().name));
+    line.AddValue({QStringLiteral("category")}, QStringLiteral("CATEGORY"),
+                  QStringLiteral("with --stock list: business-card (default), mail, label, all, ..."));
     line.AddValue({QStringLiteral("design")}, QStringLiteral("NAME|FILE"),
                   QStringLiteral("card design: a name (default classic), a design file, or 'list' for the designs "
                                  "there are"));
@@ -107,6 +114,7 @@ void DeclareOptions(CommandLine& line)
                                  "of - (default: stdin); or a pattern naming each output: {name} {org} {file} {n} "
                                  "{page}"));
     DeclareFilterOptions(line);
+    DeclareInputOption(line);
     line.AddValue({QStringLiteral("back")}, QStringLiteral("qr"),
                   QStringLiteral("a back page after each page: a QR code of each card's contact"));
     line.AddValue({QStringLiteral("print")}, QStringLiteral("PRINTER"),
@@ -197,10 +205,16 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         if (!parsed.listStocks)
             parsed.stock = page::FindStock(name);
         if (!parsed.listStocks && !parsed.stock) {
-            error = QStringLiteral("unknown stock '%1' (use %2, or 'list')")
-                        .arg(name, page::StockNames().join(QStringLiteral(", ")));
+            error = page::UnknownStockMessage(name);
             return std::nullopt;
         }
+    }
+    if (line.IsSet(QStringLiteral("category"))) {
+        parsed.stockCategory = line.Value(QStringLiteral("category"));
+        error = parsed.listStocks ? ProblemWithStockCategory(parsed.stockCategory)
+                                  : QStringLiteral("--category chooses what --stock list lists: use it with --stock list");
+        if (!error.isEmpty())
+            return std::nullopt;
     }
     if (line.IsSet(QStringLiteral("design"))) {
         const QString name = line.Value(QStringLiteral("design"));
@@ -278,7 +292,7 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         const int start = text.toInt(&ok);
         if (!ok || start < 1 || start > stock.CardCount()) {
             error = QStringLiteral("--start %1 is not a card position of %2, which has %3 cards a page (1 to %3)")
-                        .arg(text, QString::fromLatin1(stock.name), QString::number(stock.CardCount()));
+                        .arg(text, stock.name, QString::number(stock.CardCount()));
             return std::nullopt;
         }
         parsed.start = start;
@@ -306,6 +320,9 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
     if (!filter)
         return std::nullopt;
     parsed.filter = std::move(*filter);
+    parsed.input = ReadInputOption(line, error);
+    if (!parsed.input)
+        return std::nullopt;
     if (line.IsSet(QStringLiteral("back"))) {
         const QString back = line.Value(QStringLiteral("back"));
         if (!IsChoice(back, "qr")) {
@@ -336,7 +353,7 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         return std::nullopt;
     }
     if (parsed.paths.isEmpty()) {
-        error = QStringLiteral("no vCard file or folder given");
+        error = QStringLiteral("no contact file or folder given");
         return std::nullopt;
     }
     return parsed;
@@ -346,18 +363,22 @@ QString ConvertHelp(const CommandLine& line)
 {
     return QStringLiteral(
                "Usage: quorlin-cli convert [-o DIR | --beside] [--format FORMAT] [--dpi N] [--jobs N]\n"
-               "                          [--stock NAME] [--fill same|mixed] [--document contact|file|run]\n"
+               "                          [--stock NAME | --stock list [--category CATEGORY]]\n"
+               "                          [--fill same|mixed] [--document contact|file|run]\n"
                "                          [--start N] [--name BASE]\n"
                "                          [--outline] [--crop-marks] [--back qr] [--select LIST]\n"
-               "                          [--match TEXT]... [--quiet] PATH...\n"
+               "                          [--match TEXT]... [--input vcard|csv] [--quiet] PATH...\n"
                "       quorlin-cli convert --print PRINTER [--stock NAME] [other options] PATH...\n"
                "\n"
-               "Turns every contact of the vCard files into a sheet of six business cards,\n"
-               "written as a 24-bit BMP named after its source (card.vcf gives card.bmp; a\n"
-               "file with several contacts gives card-1.bmp, card-2.bmp, ...). A PATH that\n"
-               "is a folder is scanned with its sub-folders for \".vcf\" files, leaving out\n"
-               "names that start with \"~\" and hidden files. A PATH of \"-\" reads one vCard\n"
-               "file from standard input; its sheets are named stdin.bmp (or after --name).\n"
+               "Turns every contact of the vCard and CSV files into a sheet of six business\n"
+               "cards, written as a 24-bit BMP named after its source (card.vcf gives\n"
+               "card.bmp; a file with several contacts gives card-1.bmp, card-2.bmp, ...).\n"
+               "A file named *.csv is read as CSV (a header row, then a contact per row;\n"
+               "README.md lists the columns read), any other file as a vCard. A PATH that\n"
+               "is a folder is scanned with its sub-folders for \".vcf\", \".vcard\" and\n"
+               "\".csv\" files, leaving out names that start with \"~\" and hidden files. A\n"
+               "PATH of \"-\" reads one vCard file (or with --input csv one CSV file) from\n"
+               "standard input; its sheets are named stdin.bmp (or after --name).\n"
                "\n"
                "For printing, --format png writes 24-bit PNG sheets with their resolution\n"
                "recorded (use --dpi 300), and --format pdf one PDF page per contact, true to\n"
@@ -370,10 +391,16 @@ QString ConvertHelp(const CommandLine& line)
                "\n"
                "Business-card stock: --stock letter-10 or a4-10 puts ten cards on a Letter or\n"
                "A4 page, each card the design fitted into the stock's 3.5 x 2 in or 85 x 54 mm\n"
-               "card (see --stock list). --fill mixed puts consecutive contacts side by side:\n"
-               "with --format pdf one document for the whole run (named after the first file,\n"
-               "or --name), else one numbered picture per page (BASE-0001.png, ...). --start N\n"
-               "leaves the first N-1 cards of the first page empty, for a part-used sheet.\n"
+               "card (see --stock list). Any stock of the label designer's template database\n"
+               "(package glabels-data) is chosen by brand and part, \"Avery 8371\" or\n"
+               "avery-8371; your own stock files of the same form go in\n"
+               "~/.local/share/quorlin/stocks. --stock list lists the business-card stocks,\n"
+               "--category mail (label, all, ...) the others.\n"
+               "\n"
+               "--fill mixed puts consecutive contacts side by side: with --format pdf one\n"
+               "document for the whole run (named after the first file, or --name), else one\n"
+               "numbered picture per page (BASE-0001.png, ...). --start N leaves the first\n"
+               "N-1 cards of the first page empty, for a part-used sheet.\n"
                "--back qr follows each page with its back: on the back of every card a QR\n"
                "code of its contact, placed for printing on both sides (long-edge flip).\n"
                "\n"
@@ -461,10 +488,15 @@ public:
         m_io.err.flush();
     }
 
+    void Notify(batch::Notice notice, const QString& text) override
+    {
+        // The summary line says the run is done.
+        if (notice != batch::Notice::Done)
+            PlainMessage(text);
+    }
+
     void PlainMessage(const QString& text) override
     {
-        if (text == QLatin1String(batch::kDoneText))
-            return;
         ClearProgressLine();
         m_io.err << "quorlin-cli: " << report::EscapeControls(text, report::LineBreaks::Keep) << "\n";
         m_io.err.flush();
@@ -585,6 +617,13 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
         parsed = ReadArguments(line, error);
     else
         error = line.Error();
+    // A stock beyond the built-in ones was looked for: what kept a stock
+    // file from being read is said, before the stock is used or found
+    // missing.
+    const QString stockName = line.IsSet(QStringLiteral("stock")) ? line.Value(QStringLiteral("stock")) : QString();
+    const bool listing = IsChoice(stockName, "list");
+    if (!stockName.isEmpty() && !page::StockNames().contains(stockName, Qt::CaseInsensitive))
+        WarnAboutStockFiles(io.err, listing);
     if (!parsed) {
         io.err << "quorlin-cli convert: " << report::EscapeControls(error) << "\n"
                << "Run 'quorlin-cli convert --help' for the options.\n";
@@ -597,9 +636,7 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
         return kExitOk;
     }
     if (parsed->listStocks) {
-        for (const page::Stock& stock : page::Stocks())
-            io.out << stock.Describe() << "\n";
-        io.out.flush();
+        WriteStockList(io.out, parsed->stockCategory);
         return kExitOk;
     }
 
@@ -637,6 +674,7 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     options.namePattern = parsed->namePattern;
     options.document = parsed->document;
     options.filter = parsed->filter;
+    options.standardInputFormat = parsed->input->name;
     options.back = parsed->back;
     // --print: the run is one document on the printer, on its paper.
     std::optional<QPrinter> printer;
@@ -690,12 +728,13 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
             if (!inputUnreadable)
                 options.files.append(path);
         } else if (paths::IsFolder(path)) {
-            paths::TreeFiles tree = paths::VcfFilesInTree(path, scan);
+            paths::TreeFiles tree = contacts::ContactFilesInTree(path, scan);
             for (const QString& name : tree.unreadableNames)
                 leaveOut(name);
             if (tree.files.isEmpty() && tree.unreadableNames.isEmpty()) {
                 io.err << "quorlin-cli: the folder " << report::EscapeControls(path)
-                       << " holds no .vcf file (its sub-folders included)\n";
+                       << " holds no contact file (" << contacts::FilePatterns().join(QStringLiteral(", "))
+                       << "; its sub-folders included)\n";
                 io.err.flush();
                 inputFailed = true;
             }

@@ -1,10 +1,12 @@
 #include "CliRunner.h"
 #include "CommandLine.h"
+#include "StockList.h"
 
 #include "batch/CardFields.h"
 #include "batch/Placement.h"
 #include "batch/Preflight.h"
 #include "card/SheetRenderer.h"
+#include "contacts/ContactSource.h"
 #include "design/DesignFolders.h"
 #include "display/Units.h"
 #include "page/PageComposer.h"
@@ -35,14 +37,16 @@ void DeclareOptions(CommandLine& line)
                       .arg(QString::number(kMinDpi), QString::number(kMaxDpi),
                            QString::number(page::kVectorRenderDpi)));
     line.AddValue({QStringLiteral("stock")}, QStringLiteral("NAME"),
-                  QStringLiteral("with --card: the card stock the cards are for: %1 (default %2)")
-                      .arg(page::StockNames().join(QStringLiteral(", ")), QString::fromLatin1(page::DefaultStock().name)));
+                  QStringLiteral("with --card: the card stock the cards are for: %1 (default %2), or a maker's stock "
+                                 "by brand and part (see convert --stock list)")
+                      .arg(page::StockNames().join(QStringLiteral(", ")), page::DefaultStock().name));
     line.AddValue({QStringLiteral("design")}, QStringLiteral("NAME|FILE"),
                   QStringLiteral("with --card: the card design the cards are drawn with (default classic)"));
     line.AddFlag({QStringLiteral("list")},
                  QStringLiteral("one line per contact instead of JSON: position, file, number, name, organisation, "
                                 "e-mail"));
     DeclareFilterOptions(line);
+    DeclareInputOption(line);
     line.AddHelpLine(QStringLiteral("--"), QStringLiteral("treat every later argument as a file name"));
 }
 
@@ -50,14 +54,16 @@ QString InspectHelpText(const CommandLine& line)
 {
     return QStringLiteral(
                "Usage: quorlin-cli inspect [--card [--stock NAME] [--dpi N] | --list]\n"
-               "                          [--select LIST] [--match TEXT]... [--] FILE...\n"
+               "                          [--select LIST] [--match TEXT]... [--input vcard|csv]\n"
+               "                          [--] FILE...\n"
                "\n"
-               "Reads each vCard file and prints one JSON array to standard output: for\n"
-               "each file in argument order, one object per contact in file order. A FILE\n"
-               "of \"-\" is read from standard input (its \"Filename\" is \"-\"). A FILE that\n"
-               "is a folder is scanned as convert scans it: its \".vcf\" files and those of\n"
-               "its sub-folders, in name order, leaving out names that start with \"~\" and\n"
-               "hidden files.\n"
+               "Reads each vCard or CSV file and prints one JSON array to standard output:\n"
+               "for each file in argument order, one object per contact in file order (a\n"
+               "CSV file's rows after its header). A FILE of \"-\" is read from standard\n"
+               "input (its \"Filename\" is \"-\"), as a vCard or with --input csv as CSV. A\n"
+               "FILE that is a folder is scanned as convert scans it: its \".vcf\", \".vcard\"\n"
+               "and \".csv\" files and those of its sub-folders, in name order, leaving out\n"
+               "names that start with \"~\" and hidden files.\n"
                "\n"
                "Each object holds every member of the contact record under its member\n"
                "name, in record order (text members as strings, Emails, Urls,\n"
@@ -67,10 +73,12 @@ QString InspectHelpText(const CommandLine& line)
                "\"Contact\" (the 1-based position of the contact in its file) and \"errors\"\n"
                "(the {\"number\", \"source\", \"description\"} of every error raised while\n"
                "reading that contact, for example a photo that is not valid Base64).\n"
-               "A file without any contact (missing, unreadable, too large, or without a\n"
-               "BEGIN:VCARD line) gives one object with \"Contact\" 0, empty members and\n"
+               "A file without any contact (missing, unreadable, too large, without a\n"
+               "BEGIN:VCARD line, or a CSV file without a header Quorlin reads or without\n"
+               "rows) gives one object with \"Contact\" 0, empty members and\n"
                "its error; so does a file whose reading failed part-way, after the objects\n"
-               "of the contacts read before.\n"
+               "of the contacts read before, or a CSV file with rows that cannot be read\n"
+               "(they are named in its error).\n"
                "\n"
                "With --card each contact object ends with \"Card\": the texts exactly as\n"
                "they go on the card, {\"Name\", \"Organization\", \"Address\" (the five\n"
@@ -375,10 +383,10 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
     if (line.IsSet(QStringLiteral("stock"))) {
         const QString name = line.Value(QStringLiteral("stock"));
         stock = page::FindStock(name);
-        if (!stock) {
-            return usageError(QStringLiteral("unknown stock '%1' (use %2)")
-                                  .arg(name, page::StockNames().join(QStringLiteral(", "))));
-        }
+        if (!page::StockNames().contains(name, Qt::CaseInsensitive))
+            WarnAboutStockFiles(io.err, false);
+        if (!stock)
+            return usageError(page::UnknownStockMessage(name));
     }
     const std::optional<int> dpi = line.Number(QStringLiteral("dpi"), kMinDpi, kMaxDpi,
                                                stock->screenSheet ? display::kDefaultDpi : page::kVectorRenderDpi);
@@ -405,6 +413,10 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
     const std::optional<batch::ContactFilter> filter = ReadContactFilter(line, filterError);
     if (!filter)
         return usageError(filterError);
+    QString inputError;
+    const contacts::Reader* input = ReadInputOption(line, inputError);
+    if (!input)
+        return usageError(inputError);
     const QStringList files = line.Paths();
     if (files.isEmpty())
         return usageError(QStringLiteral("no file given"));
@@ -502,10 +514,10 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
                 error = report::Error(report::kDeviceIoError, QString::fromLatin1(vcard::kReaderSource),
                                       readError + u'.');
             } else {
-                error = vcard::ReadVCardBytes(bytes, path, sink);
+                error = contacts::ReadContactBytes(bytes, *input, path, sink);
             }
         } else {
-            error = vcard::ReadVCardFile(path, sink);
+            error = contacts::ReadContacts(path, sink);
         }
         if (io.out.status() != QTextStream::Ok)
             return;
@@ -532,12 +544,13 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
             scan.reporter = [&](const QString&, const QString& description, int) {
                 fileError(path, report::kPathFileAccessError, description);
             };
-            const paths::TreeFiles tree = paths::VcfFilesInTree(path, scan);
+            const paths::TreeFiles tree = contacts::ContactFilesInTree(path, scan);
             for (const QString& name : tree.unreadableNames)
                 unopenable(name);
             if (tree.files.isEmpty() && tree.unreadableNames.isEmpty())
                 fileError(path, report::kFileNotFound,
-                          QStringLiteral("The folder %1 holds no .vcf file (its sub-folders included).").arg(path));
+                          QStringLiteral("The folder %1 holds no contact file (%2; its sub-folders included).")
+                              .arg(path, contacts::FilePatterns().join(QStringLiteral(", "))));
             for (const QString& file : tree.files) {
                 if (io.out.status() != QTextStream::Ok)
                     break;

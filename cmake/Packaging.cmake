@@ -11,8 +11,11 @@ set(QUORLIN_FONT_PACKAGES fonts-liberation2 fonts-wine fonts-dejavu-core fonts-d
 # Photos in WebP, TIFF and other formats: Qt's image format plugins, loaded
 # at run time.
 set(QUORLIN_PLUGIN_PACKAGES qt6-image-formats-plugins)
-# Other scripts, and Qt's own translations of its dialogs' buttons.
-set(QUORLIN_RECOMMENDED_PACKAGES fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji qt6-translations-l10n)
+# Other scripts, Qt's own translations of its dialogs' buttons, and the
+# label designer's template database, read at run time for the stocks beyond
+# the three built in (without it, --stock knows only those three).
+set(QUORLIN_RECOMMENDED_PACKAGES fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji qt6-translations-l10n
+    glabels-data)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorlin)

@@ -16,6 +16,7 @@ packages=(
   cups printer-driver-cups-pdf
   clang libclang-rt-14-dev ccache
   dpkg-dev desktop-file-utils appstream
+  glabels-data
 )
 # Extra packages for the fuzzing build: set QUORLIN_EXTRA_PACKAGES.
 if [[ -n "${QUORLIN_EXTRA_PACKAGES:-}" ]]; then

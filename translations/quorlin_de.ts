@@ -54,10 +54,6 @@
         <translation>Vorschau - %1</translation>
     </message>
     <message>
-        <source>No vCard found in %1.</source>
-        <translation>Keine vCard in %1 gefunden.</translation>
-    </message>
-    <message>
         <source>Contact %1</source>
         <translation>Kontakt %1</translation>
     </message>
@@ -65,12 +61,28 @@
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
+    <message>
+        <source>No contact of this file is checked in the list.</source>
+        <translation>Kein Kontakt dieser Datei ist in der Liste angehakt.</translation>
+    </message>
 </context>
 <context>
     <name>app::FileListView</name>
     <message>
         <source>&amp;Preview</source>
         <translation>&amp;Vorschau</translation>
+    </message>
+    <message>
+        <source>Contact %1</source>
+        <translation>Kontakt %1</translation>
+    </message>
+    <message>
+        <source>Show contacts whose name, organisation or e-mail holds...</source>
+        <translation>Kontakte zeigen, deren Name, Organisation oder E-Mail enthält...</translation>
+    </message>
+    <message>
+        <source>Shows only the contacts whose name, organisation or e-mail holds this text (case and accents ignored). Unchecked contacts are left out of converting, printing and the preview; hidden ones keep their check.</source>
+        <translation>Zeigt nur die Kontakte, deren Name, Organisation oder E-Mail diesen Text enthält (ohne Rücksicht auf Groß-/Kleinschreibung und Akzente). Nicht angehakte Kontakte werden beim Umwandeln, Drucken und in der Vorschau ausgelassen; ausgeblendete behalten ihren Haken.</translation>
     </message>
 </context>
 <context>
@@ -142,8 +154,8 @@
         <translation>Dateien mit Fehlern: %1</translation>
     </message>
     <message>
-        <source>The sheets were saved beside their vCard files.</source>
-        <translation>Die Bögen wurden neben ihren vCard-Dateien gespeichert.</translation>
+        <source>The sheets were saved beside their source files.</source>
+        <translation>Die Bögen wurden neben ihren Quelldateien gespeichert.</translation>
     </message>
     <message>
         <source>The sheets were saved in %1</source>
@@ -182,10 +194,6 @@
     <message>
         <source>Add File(s) - Hold Ctrl to select multiple files</source>
         <translation>Datei(en) hinzufügen - Strg gedrückt halten, um mehrere Dateien auszuwählen</translation>
-    </message>
-    <message>
-        <source>VCF Files (*.vcf)</source>
-        <translation>VCF-Dateien (*.vcf)</translation>
     </message>
     <message>
         <source>Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.</source>
@@ -276,6 +284,42 @@ Jetzt: rechts %2 mm, unten %3 mm, Skalierung %4 %.</translation>
             <numerusform>Angehalten nach %L1 von %Ln Bögen.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Contact Files (%1)</source>
+        <translation>Kontaktdateien (%1)</translation>
+    </message>
+    <message>
+        <source>%1 Files (%2)</source>
+        <translation>%1-Dateien (%2)</translation>
+    </message>
+    <message>
+        <source>Name files after:</source>
+        <translation>Dateien benennen nach:</translation>
+    </message>
+    <message>
+        <source>Name files after</source>
+        <translation>Dateien benennen nach</translation>
+    </message>
+    <message>
+        <source>Name each result after its source file (card.vcf gives card-1.bmp, ...) or after its contact (Ann Lee.bmp)</source>
+        <translation>Jedes Ergebnis nach seiner Quelldatei (card.vcf ergibt card-1.bmp, ...) oder nach seinem Kontakt (Ann Lee.bmp) benennen</translation>
+    </message>
+    <message>
+        <source>source file</source>
+        <translation>Quelldatei</translation>
+    </message>
+    <message>
+        <source>contact name</source>
+        <translation>Kontaktname</translation>
+    </message>
+    <message>
+        <source>Contacts chosen: %1 of %2</source>
+        <translation>Gewählte Kontakte: %1 von %2</translation>
+    </message>
+    <message>
+        <source>No contact is checked in the list.</source>
+        <translation>In der Liste ist kein Kontakt angehakt.</translation>
+    </message>
 </context>
 <context>
     <name>app::OutputChoices</name>
@@ -329,6 +373,24 @@ Jetzt: rechts %2 mm, unten %3 mm, Skalierung %4 %.</translation>
         <source>Print &amp;Calibration...</source>
         <translation>Druck&amp;kalibrierung...</translation>
     </message>
+    <message>
+        <source>%1, %2, %3 cards</source>
+        <translation>%1, %2, %3 Karten</translation>
+    </message>
+    <message>
+        <source>Search stocks</source>
+        <translation>Kartenbögen suchen</translation>
+    </message>
+    <message>
+        <source>Type a brand, a part number or a card size to find a stock.</source>
+        <translation>Marke, Artikelnummer oder Kartengröße eingeben, um einen Kartenbogen zu finden.</translation>
+    </message>
+    <message>
+        <source>Stock files left out:
+%1</source>
+        <translation>Nicht gelesene Kartenbogen-Dateien:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>app::SheetPreviewWindow</name>
@@ -340,16 +402,16 @@ Jetzt: rechts %2 mm, unten %3 mm, Skalierung %4 %.</translation>
 <context>
     <name>main</name>
     <message>
-        <source>Turns vCard files into printable sheets of business cards.</source>
-        <translation>Wandelt vCard-Dateien in druckbare Bögen mit Visitenkarten um.</translation>
+        <source>Turns vCard and CSV files into printable sheets of business cards.</source>
+        <translation>Wandelt vCard- und CSV-Dateien in druckbare Bögen mit Visitenkarten um.</translation>
     </message>
     <message>
         <source>Shows the program&apos;s version.</source>
         <translation>Zeigt die Version des Programms.</translation>
     </message>
     <message>
-        <source>vCard files to put into the list; folders are searched for .vcf files.</source>
-        <translation>vCard-Dateien für die Liste; Ordner werden nach .vcf-Dateien durchsucht.</translation>
+        <source>vCard and CSV files to put into the list; folders are searched for .vcf, .vcard and .csv files.</source>
+        <translation>vCard- und CSV-Dateien für die Liste; Ordner werden nach .vcf-, .vcard- und .csv-Dateien durchsucht.</translation>
     </message>
 </context>
 </TS>

@@ -54,10 +54,6 @@
         <translation>Vista previa - %1</translation>
     </message>
     <message>
-        <source>No vCard found in %1.</source>
-        <translation>No se encontró ninguna vCard en %1.</translation>
-    </message>
-    <message>
         <source>Contact %1</source>
         <translation>Contacto %1</translation>
     </message>
@@ -65,12 +61,28 @@
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
+    <message>
+        <source>No contact of this file is checked in the list.</source>
+        <translation>Ningún contacto de este archivo está marcado en la lista.</translation>
+    </message>
 </context>
 <context>
     <name>app::FileListView</name>
     <message>
         <source>&amp;Preview</source>
         <translation>&amp;Vista previa</translation>
+    </message>
+    <message>
+        <source>Contact %1</source>
+        <translation>Contacto %1</translation>
+    </message>
+    <message>
+        <source>Show contacts whose name, organisation or e-mail holds...</source>
+        <translation>Mostrar los contactos cuyo nombre, organización o correo contiene...</translation>
+    </message>
+    <message>
+        <source>Shows only the contacts whose name, organisation or e-mail holds this text (case and accents ignored). Unchecked contacts are left out of converting, printing and the preview; hidden ones keep their check.</source>
+        <translation>Muestra solo los contactos cuyo nombre, organización o correo contiene este texto (sin distinguir mayúsculas ni acentos). Los contactos sin marcar quedan fuera de la conversión, la impresión y la vista previa; los ocultos conservan su marca.</translation>
     </message>
 </context>
 <context>
@@ -142,8 +154,8 @@
         <translation>Archivos con errores: %1</translation>
     </message>
     <message>
-        <source>The sheets were saved beside their vCard files.</source>
-        <translation>Las hojas se guardaron junto a sus archivos vCard.</translation>
+        <source>The sheets were saved beside their source files.</source>
+        <translation>Las hojas se guardaron junto a sus archivos de origen.</translation>
     </message>
     <message>
         <source>The sheets were saved in %1</source>
@@ -182,10 +194,6 @@
     <message>
         <source>Add File(s) - Hold Ctrl to select multiple files</source>
         <translation>Añadir archivos - mantenga pulsado Ctrl para elegir varios</translation>
-    </message>
-    <message>
-        <source>VCF Files (*.vcf)</source>
-        <translation>Archivos VCF (*.vcf)</translation>
     </message>
     <message>
         <source>Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.</source>
@@ -276,6 +284,42 @@ Ahora: derecha %2 mm, abajo %3 mm, escala %4 %.</translation>
             <numerusform>Detenido tras %L1 de %Ln hojas.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Contact Files (%1)</source>
+        <translation>Archivos de contactos (%1)</translation>
+    </message>
+    <message>
+        <source>%1 Files (%2)</source>
+        <translation>Archivos %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Name files after:</source>
+        <translation>Nombrar archivos según:</translation>
+    </message>
+    <message>
+        <source>Name files after</source>
+        <translation>Nombrar archivos según</translation>
+    </message>
+    <message>
+        <source>Name each result after its source file (card.vcf gives card-1.bmp, ...) or after its contact (Ann Lee.bmp)</source>
+        <translation>Nombrar cada resultado según su archivo de origen (card.vcf da card-1.bmp, ...) o según su contacto (Ann Lee.bmp)</translation>
+    </message>
+    <message>
+        <source>source file</source>
+        <translation>archivo de origen</translation>
+    </message>
+    <message>
+        <source>contact name</source>
+        <translation>nombre del contacto</translation>
+    </message>
+    <message>
+        <source>Contacts chosen: %1 of %2</source>
+        <translation>Contactos elegidos: %1 de %2</translation>
+    </message>
+    <message>
+        <source>No contact is checked in the list.</source>
+        <translation>No hay ningún contacto marcado en la lista.</translation>
+    </message>
 </context>
 <context>
     <name>app::OutputChoices</name>
@@ -329,6 +373,24 @@ Ahora: derecha %2 mm, abajo %3 mm, escala %4 %.</translation>
         <source>Print &amp;Calibration...</source>
         <translation>&amp;Calibración de la impresión...</translation>
     </message>
+    <message>
+        <source>%1, %2, %3 cards</source>
+        <translation>%1, %2, %3 tarjetas</translation>
+    </message>
+    <message>
+        <source>Search stocks</source>
+        <translation>Buscar papel de tarjetas</translation>
+    </message>
+    <message>
+        <source>Type a brand, a part number or a card size to find a stock.</source>
+        <translation>Escriba una marca, un número de referencia o un tamaño de tarjeta para encontrar un papel de tarjetas.</translation>
+    </message>
+    <message>
+        <source>Stock files left out:
+%1</source>
+        <translation>Archivos de papel de tarjetas omitidos:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>app::SheetPreviewWindow</name>
@@ -340,16 +402,16 @@ Ahora: derecha %2 mm, abajo %3 mm, escala %4 %.</translation>
 <context>
     <name>main</name>
     <message>
-        <source>Turns vCard files into printable sheets of business cards.</source>
-        <translation>Convierte archivos vCard en hojas de tarjetas de visita para imprimir.</translation>
+        <source>Turns vCard and CSV files into printable sheets of business cards.</source>
+        <translation>Convierte archivos vCard y CSV en hojas de tarjetas de visita para imprimir.</translation>
     </message>
     <message>
         <source>Shows the program&apos;s version.</source>
         <translation>Muestra la versión del programa.</translation>
     </message>
     <message>
-        <source>vCard files to put into the list; folders are searched for .vcf files.</source>
-        <translation>Archivos vCard para la lista; en las carpetas se buscan archivos .vcf.</translation>
+        <source>vCard and CSV files to put into the list; folders are searched for .vcf, .vcard and .csv files.</source>
+        <translation>Archivos vCard y CSV para la lista; en las carpetas se buscan archivos .vcf, .vcard y .csv.</translation>
     </message>
 </context>
 </TS>

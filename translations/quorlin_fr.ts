@@ -54,10 +54,6 @@
         <translation>Aperçu - %1</translation>
     </message>
     <message>
-        <source>No vCard found in %1.</source>
-        <translation>Aucune vCard trouvée dans %1.</translation>
-    </message>
-    <message>
         <source>Contact %1</source>
         <translation>Contact %1</translation>
     </message>
@@ -65,12 +61,28 @@
         <source>%1: %2</source>
         <translation>%1 : %2</translation>
     </message>
+    <message>
+        <source>No contact of this file is checked in the list.</source>
+        <translation>Aucun contact de ce fichier n’est coché dans la liste.</translation>
+    </message>
 </context>
 <context>
     <name>app::FileListView</name>
     <message>
         <source>&amp;Preview</source>
         <translation>A&amp;perçu</translation>
+    </message>
+    <message>
+        <source>Contact %1</source>
+        <translation>Contact %1</translation>
+    </message>
+    <message>
+        <source>Show contacts whose name, organisation or e-mail holds...</source>
+        <translation>Afficher les contacts dont le nom, l’organisation ou l’e-mail contient...</translation>
+    </message>
+    <message>
+        <source>Shows only the contacts whose name, organisation or e-mail holds this text (case and accents ignored). Unchecked contacts are left out of converting, printing and the preview; hidden ones keep their check.</source>
+        <translation>N’affiche que les contacts dont le nom, l’organisation ou l’e-mail contient ce texte (sans tenir compte de la casse ni des accents). Les contacts non cochés sont exclus de la conversion, de l’impression et de l’aperçu ; les contacts masqués gardent leur coche.</translation>
     </message>
 </context>
 <context>
@@ -142,8 +154,8 @@
         <translation>Fichiers en erreur : %1</translation>
     </message>
     <message>
-        <source>The sheets were saved beside their vCard files.</source>
-        <translation>Les planches ont été enregistrées à côté de leurs fichiers vCard.</translation>
+        <source>The sheets were saved beside their source files.</source>
+        <translation>Les planches ont été enregistrées à côté de leurs fichiers source.</translation>
     </message>
     <message>
         <source>The sheets were saved in %1</source>
@@ -182,10 +194,6 @@
     <message>
         <source>Add File(s) - Hold Ctrl to select multiple files</source>
         <translation>Ajouter des fichiers - maintenez Ctrl pour en choisir plusieurs</translation>
-    </message>
-    <message>
-        <source>VCF Files (*.vcf)</source>
-        <translation>Fichiers VCF (*.vcf)</translation>
     </message>
     <message>
         <source>Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.</source>
@@ -276,6 +284,42 @@ Actuellement : droite %2 mm, bas %3 mm, échelle %4 %.</translation>
             <numerusform>Arrêté après %L1 sur %Ln planches.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Contact Files (%1)</source>
+        <translation>Fichiers de contacts (%1)</translation>
+    </message>
+    <message>
+        <source>%1 Files (%2)</source>
+        <translation>Fichiers %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Name files after:</source>
+        <translation>Nommer les fichiers d’après :</translation>
+    </message>
+    <message>
+        <source>Name files after</source>
+        <translation>Nommer les fichiers d’après</translation>
+    </message>
+    <message>
+        <source>Name each result after its source file (card.vcf gives card-1.bmp, ...) or after its contact (Ann Lee.bmp)</source>
+        <translation>Nommer chaque résultat d’après son fichier source (card.vcf donne card-1.bmp, ...) ou d’après son contact (Ann Lee.bmp)</translation>
+    </message>
+    <message>
+        <source>source file</source>
+        <translation>fichier source</translation>
+    </message>
+    <message>
+        <source>contact name</source>
+        <translation>nom du contact</translation>
+    </message>
+    <message>
+        <source>Contacts chosen: %1 of %2</source>
+        <translation>Contacts choisis : %1 sur %2</translation>
+    </message>
+    <message>
+        <source>No contact is checked in the list.</source>
+        <translation>Aucun contact n’est coché dans la liste.</translation>
+    </message>
 </context>
 <context>
     <name>app::OutputChoices</name>
@@ -329,6 +373,24 @@ Actuellement : droite %2 mm, bas %3 mm, échelle %4 %.</translation>
         <source>Print &amp;Calibration...</source>
         <translation>&amp;Calibrage de l&apos;impression...</translation>
     </message>
+    <message>
+        <source>%1, %2, %3 cards</source>
+        <translation>%1, %2, %3 cartes</translation>
+    </message>
+    <message>
+        <source>Search stocks</source>
+        <translation>Rechercher un support</translation>
+    </message>
+    <message>
+        <source>Type a brand, a part number or a card size to find a stock.</source>
+        <translation>Tapez une marque, une référence ou une taille de carte pour trouver un support de cartes.</translation>
+    </message>
+    <message>
+        <source>Stock files left out:
+%1</source>
+        <translation>Fichiers de supports ignorés :
+%1</translation>
+    </message>
 </context>
 <context>
     <name>app::SheetPreviewWindow</name>
@@ -340,16 +402,16 @@ Actuellement : droite %2 mm, bas %3 mm, échelle %4 %.</translation>
 <context>
     <name>main</name>
     <message>
-        <source>Turns vCard files into printable sheets of business cards.</source>
-        <translation>Transforme des fichiers vCard en planches de cartes de visite à imprimer.</translation>
+        <source>Turns vCard and CSV files into printable sheets of business cards.</source>
+        <translation>Transforme des fichiers vCard et CSV en planches de cartes de visite à imprimer.</translation>
     </message>
     <message>
         <source>Shows the program&apos;s version.</source>
         <translation>Affiche la version du programme.</translation>
     </message>
     <message>
-        <source>vCard files to put into the list; folders are searched for .vcf files.</source>
-        <translation>Fichiers vCard à mettre dans la liste ; les dossiers sont parcourus à la recherche de fichiers .vcf.</translation>
+        <source>vCard and CSV files to put into the list; folders are searched for .vcf, .vcard and .csv files.</source>
+        <translation>Fichiers vCard et CSV à mettre dans la liste ; les dossiers sont parcourus à la recherche de fichiers .vcf, .vcard et .csv.</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,15 @@
 # bash completion for quorlin-cli                            -*- shell-script -*-
 
+# The stock names: the built-in ones, then every stock the program lists
+# (the names below the table's NAME heading of --stock list).
+_quorlin_cli_stocks()
+{
+    local listed
+    listed=$("${1:-quorlin-cli}" convert --stock list --category all 2>/dev/null |
+        awk '/^NAME /{table=1; next} table && NF {print $1}')
+    printf '%s\n' sheet letter-10 a4-10 $listed
+}
+
 _quorlin_cli()
 {
     local cur prev words cword
@@ -28,10 +38,13 @@ _quorlin_cli()
                     COMPREPLY=($(compgen -W 'bmp png pdf' -- "$cur"))
                     return ;;
                 --stock)
-                    COMPREPLY=($(compgen -W 'sheet letter-10 a4-10 list' -- "$cur"))
+                    COMPREPLY=($(compgen -W "list $(_quorlin_cli_stocks "${words[0]}")" -- "$cur"))
+                    return ;;
+                --category)
+                    COMPREPLY=($(compgen -W 'business-card mail label rectangle-label card all' -- "$cur"))
                     return ;;
                 --design)
-                    COMPREPLY=($(compgen -W 'classic modern list' -- "$cur"))
+                    COMPREPLY=($(compgen -W 'address-label classic modern list' -- "$cur"))
                     _filedir xml
                     return ;;
                 --fill)
@@ -46,34 +59,40 @@ _quorlin_cli()
                 --print)
                     COMPREPLY=($(compgen -W "default $(lpstat -e 2>/dev/null)" -- "$cur"))
                     return ;;
+                --input)
+                    COMPREPLY=($(compgen -W 'vcard csv' -- "$cur"))
+                    return ;;
                 --dpi|-j|--jobs|--start|--name|--select|--match|--offset|--scale)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
-                    --stock --design --front-qr --outline --crop-marks --offset --scale --fill --start --name --back
-                    --document --select --match --print -q --quiet -h --help' -- "$cur"))
+                    --stock --category --design --front-qr --outline --crop-marks --offset --scale --fill --start --name --back
+                    --document --select --match --input --print -q --quiet -h --help' -- "$cur"))
                 return
             fi
-            _filedir vcf
+            _filedir '@(vcf|vcard|csv)'
             ;;
         inspect)
             case $prev in
                 --stock)
-                    COMPREPLY=($(compgen -W 'sheet letter-10 a4-10' -- "$cur"))
+                    COMPREPLY=($(compgen -W "$(_quorlin_cli_stocks "${words[0]}")" -- "$cur"))
+                    return ;;
+                --input)
+                    COMPREPLY=($(compgen -W 'vcard csv' -- "$cur"))
                     return ;;
                 --design)
-                    COMPREPLY=($(compgen -W 'classic modern' -- "$cur"))
+                    COMPREPLY=($(compgen -W 'address-label classic modern' -- "$cur"))
                     _filedir xml
                     return ;;
                 --dpi|--select|--match)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--card --stock --design --dpi --list --select --match -h --help --' -- "$cur"))
+                COMPREPLY=($(compgen -W '--card --stock --design --dpi --list --select --match --input -h --help --' -- "$cur"))
                 return
             fi
-            _filedir vcf
+            _filedir '@(vcf|vcard|csv)'
             ;;
     esac
 } &&

@@ -8,6 +8,7 @@
 #include "card/SheetPage.h"
 #include "card/SheetRenderer.h"
 #include "card/SheetWriter.h"
+#include "contacts/ContactSource.h"
 #include "paths/PathHelpers.h"
 #include "report/ErrorReport.h"
 #include "report/Messages.h"
@@ -41,6 +42,11 @@ void BatchObserver::ErrorReportAt(const QString&, int, const QString& prefix, co
 
 void BatchObserver::WarningAt(const QString&, int, const QString&) {}
 
+void BatchObserver::Notify(Notice, const QString& text)
+{
+    PlainMessage(text);
+}
+
 void BatchObserver::PlainMessage(const QString& text)
 {
     report::ShowPlainMessage(text);
@@ -70,9 +76,12 @@ void BatchConverter::SetCurrentInputFile(const QString& path)
 std::optional<report::Error> ReadEntry(const BatchOptions& options, const QString& path,
                                        const vcard::ContactSink& sink)
 {
-    if (options.standardInput && path == QLatin1String(kStandardInputEntry))
-        return vcard::ReadVCardBytes(*options.standardInput, path, sink);
-    return vcard::ReadVCardFile(path, sink);
+    if (options.standardInput && path == QLatin1String(kStandardInputEntry)) {
+        const contacts::Reader* reader = contacts::ReaderNamed(options.standardInputFormat);
+        return contacts::ReadContactBytes(*options.standardInput, reader ? *reader : contacts::Readers().first(),
+                                          path, sink);
+    }
+    return contacts::ReadContacts(path, sink);
 }
 
 QString NamingPath(const BatchOptions& options, const QString& path)
@@ -379,18 +388,18 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
     const auto finish = [&] {
         observer.Progress(0, QString::fromLatin1(kIdleProgressText));
         if (!summary.cancelled)
-            observer.PlainMessage(QString::fromLatin1(kDoneText));
+            observer.Notify(Notice::Done, QString::fromLatin1(kDoneText));
         summary.seconds = clock.elapsed() / 1000.0;
         return summary;
     };
 
     if (options.files.isEmpty()) {
-        observer.PlainMessage(QString::fromLatin1(kNoFilesText));
+        observer.Notify(Notice::NoFiles, QString::fromLatin1(kNoFilesText));
         summary.refused = true;
         return summary;
     }
     if (!options.printer && !options.destination.IsBesideSource() && !paths::IsFolder(options.destination.folder)) {
-        observer.PlainMessage(NoFolderMessage(options.destination.folder));
+        observer.Notify(Notice::NoFolder, NoFolderMessage(options.destination.folder));
         summary.refused = true;
         return summary;
     }
@@ -610,7 +619,7 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
                 entry->fileErrors.append({kBatchPrefix, fileError->Description(), kReadLine});
             else if (entry->read == 0 && !summary.cancelled)
                 entry->fileErrors.append(
-                    {kBatchPrefix, QStringLiteral("No vCard found in %1.").arg(entry->result.source), kReadLine});
+                    {kBatchPrefix, contacts::NoContactsText(entry->result.source), kReadLine});
             entry->readDone = true;
             while (entries.size() > ahead && advance(true)) {
             }

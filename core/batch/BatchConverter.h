@@ -84,6 +84,9 @@ struct BatchOptions {
     // ("stdin.bmp") in the output folder (the current folder beside source).
     std::optional<QByteArray> standardInput;
     QString standardInputName = QStringLiteral("stdin");
+    // The format of standard input's bytes: a reader's name
+    // (contacts::Readers, "vcard" or "csv").
+    QString standardInputFormat = QStringLiteral("vcard");
     // Print instead of writing files: the pages go to this device (a
     // QPrinter, prepared for the stock's paper; for the six-card sheet any
     // paper, the sheet centred on it) as one document for the run; format,
@@ -100,7 +103,8 @@ struct BatchOptions {
 inline constexpr const char* kStandardInputEntry = "-";
 
 // Reads the entry `path` of a batch with `options` into `sink`: standard
-// input's bytes for "-" when the options hold them, else the file.
+// input's bytes for "-" when the options hold them (in the format
+// `standardInputFormat` names), else the source (contacts::ReadContacts).
 std::optional<report::Error> ReadEntry(const BatchOptions& options, const QString& path,
                                        const vcard::ContactSink& sink);
 
@@ -144,6 +148,14 @@ struct BatchSummary {
     double seconds = 0;
 };
 
+// What a batch says beside its errors and warnings, each with its text as
+// the batch words it (PlainMessage's text).
+enum class Notice {
+    NoFiles,   // kNoFilesText: the list is empty; the batch did not start
+    NoFolder,  // NoFolderMessage: the output folder is missing; the batch did not start
+    Done,      // kDoneText: the batch ran to its end (not when stopped)
+};
+
 // Receives what a batch reports. Every call arrives on the thread that
 // called BatchConverter::Run, in entry order, exactly as if the entries were
 // converted one at a time: an entry's Progress first, then for each of its
@@ -166,6 +178,10 @@ public:
     // a character no installed font can draw (it shows as an empty box).
     // Not an error: it changes no count. Defaults to nothing.
     virtual void WarningAt(const QString& source, int contact, const QString& text);
+    // A notice and its text. The batch calls this one; it defaults to
+    // PlainMessage(text), so an observer that shows texts need not know the
+    // notices, and one that acts on them never matches texts.
+    virtual void Notify(Notice notice, const QString& text);
     // "No files added.", NoFolderMessage, "Done.". Defaults to
     // report::ShowPlainMessage.
     virtual void PlainMessage(const QString& text);

@@ -8,6 +8,7 @@
 #include "card/OutputPath.h"
 #include "card/PdfText.h"
 #include "card/SheetWriter.h"
+#include "contacts/ContactSource.h"
 #include "page/PageComposer.h"
 #include "page/QrCode.h"
 #include "paths/AtomicFile.h"
@@ -255,6 +256,10 @@ private:
                 ++entry.read;
                 if (!m_options.filter.Accepts(++m_summary.contactsRead, reading.contact))
                     return true;
+                if (LacksRequiredField(reading.contact)) {
+                    m_run.observer.WarningAt(path, static_cast<int>(contactIndex + 1), RequiredFieldNote());
+                    return true;
+                }
                 ++m_summary.contactsSelected;
                 ++placed;
                 // None for a page of a document of several.
@@ -267,7 +272,7 @@ private:
         if (fileError)
             Raise(entry, 0, kBatchPrefix, fileError->Description(), kReadLine);
         else if (entry.read == 0 && !m_summary.cancelled)
-            Raise(entry, 0, kBatchPrefix, QStringLiteral("No vCard found in %1.").arg(path), kReadLine);
+            Raise(entry, 0, kBatchPrefix, contacts::NoContactsText(path), kReadLine);
         if (m_perFile) {
             // The file's document is complete with its last contact.
             FinishDocument();
@@ -275,6 +280,28 @@ private:
         }
         entry.placed = true;
         FinishEntries(false);
+    }
+
+    // True when the design needs a field (CardDesign::requiredField) that
+    // `contact` leaves empty, and the contact was not chosen by its
+    // position: such a contact gets no card.
+    bool LacksRequiredField(const vcard::Contact& contact) const
+    {
+        const auto& design = m_options.pageStyle.design;
+        if (!design || design->requiredField.isEmpty() || m_options.filter.HasPositions())
+            return false;
+        return page::FieldText(batch::PlaceContact(contact), design->requiredField).isEmpty();
+    }
+
+    QString RequiredFieldNote() const
+    {
+        const design::CardDesign& design = *m_options.pageStyle.design;
+        const QString what = design.requiredField.startsWith(QLatin1String("address"))
+            ? QStringLiteral("postal address")
+            : QStringLiteral("value for \"%1\"").arg(design.requiredField);
+        return QStringLiteral("Left out: the contact has no %1, and the design \"%2\" needs one (choose it with "
+                              "--select to make its card all the same).")
+            .arg(what, design.title);
     }
 
     // The file of the page of its own of contact `index` (0-based) of the

@@ -249,6 +249,11 @@ struct CardDesign {
     // when the contact's name is written right to left; "keep", the
     // default, does not.
     bool mirrorRtl = false;
+    // "requires": a text field without which a card is useless (an address
+    // label's "address1"); a contact with it empty gets no card, and the
+    // run says so, unless the contact was chosen by its position. Empty:
+    // every contact gets a card.
+    QString requiredField;
     QList<Element> elements;  // back to front
     // <first-copy-order>: the ids of every element, back to front, in the
     // order the first card of the six-card sheet paints them; empty when

@@ -426,7 +426,7 @@ bool Reader::ReadDesign(CardDesign& design)
     const QString tag = QStringLiteral("design");
     if (!CheckAttributes(tag, {QStringLiteral("version"), QStringLiteral("title"), QStringLiteral("unit"),
                                QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("safe-area"),
-                               QStringLiteral("adapt"), QStringLiteral("rtl")}))
+                               QStringLiteral("adapt"), QStringLiteral("rtl"), QStringLiteral("requires")}))
         return false;
     if (!Require(tag, "version") || !Require(tag, "width") || !Require(tag, "height"))
         return false;
@@ -445,6 +445,15 @@ bool Reader::ReadDesign(CardDesign& design)
         return false;
     if (!Choice("adapt", kAdapts, design.adapt) || !Choice("rtl", kRtl, design.mirrorRtl))
         return false;
+    if (Has("requires")) {
+        design.requiredField = Value("requires").trimmed();
+        const Field* field = FindField(design.requiredField);
+        if (!field || field->kind != FieldKind::Text) {
+            return Fail(m_line, QStringLiteral("\"requires\" names unknown text field %1; known fields: %2")
+                                    .arg(Quoted(design.requiredField),
+                                         FieldNames(FieldKind::Text).join(QStringLiteral(", "))));
+        }
+    }
 
     while (!m_xml.atEnd()) {
         switch (Next()) {

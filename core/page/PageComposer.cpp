@@ -85,10 +85,55 @@ std::vector<std::pair<double, double>> MarkSpans(const FreeBand& band)
     return spans;
 }
 
+// The crop marks of cards in no one grid: at each corner of each card, a
+// mark continuing each of its two edges outwards, kept where it touches no
+// card (nor comes within kCropMarkGap of one) and lies on the page.
+QList<QLineF> ScatteredCropMarks(const Stock& stock)
+{
+    QList<QLineF> marks;
+    const QRectF page(QPointF(0, 0), stock.PageSizeMm());
+    const auto clear = [&](const QLineF& mark) {
+        // The line itself (QRectF finds no overlap with a rectangle of no
+        // width, so the ranges are compared).
+        const QRectF extent = QRectF(mark.p1(), mark.p2()).normalized();
+        const double half = kCropMarkWidth / 2;  // what the pen covers
+        if (!page.contains(extent.adjusted(-half, -half, half, half)))
+            return false;
+        const double keep = kCropMarkGap - kEpsilon;
+        for (int i = 0; i < stock.CardCount(); ++i) {
+            const QRectF near = stock.CardRect(i).adjusted(-keep, -keep, keep, keep);
+            if (extent.left() <= near.right() && extent.right() >= near.left() && extent.top() <= near.bottom()
+                && extent.bottom() >= near.top())
+                return false;
+        }
+        return !marks.contains(mark);
+    };
+    for (int i = 0; i < stock.CardCount(); ++i) {
+        const QRectF card = stock.CardRect(i);
+        for (const double x : {card.left(), card.right()}) {
+            for (const QLineF mark : {QLineF(x, card.top() - kCropMarkGap - kCropMarkLength, x, card.top() - kCropMarkGap),
+                                      QLineF(x, card.bottom() + kCropMarkGap, x, card.bottom() + kCropMarkGap + kCropMarkLength)}) {
+                if (clear(mark))
+                    marks.append(mark);
+            }
+        }
+        for (const double y : {card.top(), card.bottom()}) {
+            for (const QLineF mark : {QLineF(card.left() - kCropMarkGap - kCropMarkLength, y, card.left() - kCropMarkGap, y),
+                                      QLineF(card.right() + kCropMarkGap, y, card.right() + kCropMarkGap + kCropMarkLength, y)}) {
+                if (clear(mark))
+                    marks.append(mark);
+            }
+        }
+    }
+    return marks;
+}
+
 }  // namespace
 
 QList<QLineF> CropMarks(const Stock& stock)
 {
+    if (!stock.IsGrid())
+        return ScatteredCropMarks(stock);
     QList<QLineF> marks;
     const auto xEdges = Edges(stock.left, stock.cardWidth, stock.columnPitch, stock.columns);
     const auto yEdges = Edges(stock.top, stock.cardHeight, stock.rowPitch, stock.rows);
@@ -262,6 +307,8 @@ void PageComposer::PaintCutLines(QPainter& painter, std::span<const card::SheetC
     // gutters) two cards draw the same line: every line runs left to right
     // or top to bottom with its dashes counted from the page's edge, so the
     // two lines' dashes coincide instead of filling each other's gaps.
+    // Rounded corners: the straight stretches so, and a quarter circle at
+    // each corner.
     QPen pen(Qt::black, kCropMarkWidth);
     pen.setCapStyle(Qt::FlatCap);
     pen.setDashPattern({kCutLineDash / kCropMarkWidth, kCutLineDash / kCropMarkWidth});
@@ -276,10 +323,21 @@ void PageComposer::PaintCutLines(QPainter& painter, std::span<const card::SheetC
         if (!cards[i])
             continue;
         const QRectF card = m_stock.CardRect(i);
-        line(card.topLeft(), card.topRight(), card.left());
-        line(card.bottomLeft(), card.bottomRight(), card.left());
-        line(card.topLeft(), card.bottomLeft(), card.top());
-        line(card.topRight(), card.bottomRight(), card.top());
+        const double r = std::min({m_stock.cornerRadius, card.width() / 2, card.height() / 2});
+        line(QPointF(card.left() + r, card.top()), QPointF(card.right() - r, card.top()), card.left() + r);
+        line(QPointF(card.left() + r, card.bottom()), QPointF(card.right() - r, card.bottom()), card.left() + r);
+        line(QPointF(card.left(), card.top() + r), QPointF(card.left(), card.bottom() - r), card.top() + r);
+        line(QPointF(card.right(), card.top() + r), QPointF(card.right(), card.bottom() - r), card.top() + r);
+        if (r <= 0)
+            continue;
+        pen.setDashOffset(0);
+        painter.setPen(pen);
+        const QSizeF corner(2 * r, 2 * r);
+        // Angles in 1/16 degree, counter-clockwise from three o'clock.
+        painter.drawArc(QRectF(card.topLeft(), corner), 90 * 16, 90 * 16);
+        painter.drawArc(QRectF(QPointF(card.right() - 2 * r, card.top()), corner), 0, 90 * 16);
+        painter.drawArc(QRectF(QPointF(card.right() - 2 * r, card.bottom() - 2 * r), corner), 270 * 16, 90 * 16);
+        painter.drawArc(QRectF(QPointF(card.left(), card.bottom() - 2 * r), corner), 180 * 16, 90 * 16);
     }
 }
 

@@ -53,11 +53,13 @@ inline constexpr double kCropMarkWidth = 0.2;
 
 // The crop marks of `stock` in page millimetres: at every card edge, in the
 // margins and gutters only. Each mark keeps kCropMarkGap from the card it
-// marks and lies wholly outside every card.
+// marks and lies wholly outside every card. Cards in no one grid get marks
+// at their corners where those touch no other card.
 QList<QLineF> CropMarks(const Stock& stock);
 
 // The cut line drawn with PageStyle::outline on stock: as wide as a crop
-// mark, centred on the card's edge, dashes and gaps this long.
+// mark, centred on the card's edge (rounded as the stock's corners are),
+// dashes and gaps this long.
 inline constexpr double kCutLineDash = 0.5;
 
 // On stock, everything a card shows (texts, photo, strips) keeps at least

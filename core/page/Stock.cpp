@@ -1,7 +1,11 @@
 #include "page/Stock.h"
 
+#include "page/StockDatabase.h"
+
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace page {
 namespace {
@@ -12,14 +16,41 @@ constexpr double Twips(int twips)
     return twips * kMmPerInch / display::kTwipsPerInch;
 }
 
-// clang-format off
-constexpr std::array<Stock, 3> kStocks{{
-    // name        paper              page id              page width, height          card width, height         cols rows left          top           column pitch  row pitch      unit                 screen
-    {"sheet",     "six-card sheet",  QPageSize::Custom,   Twips(10800), Twips(9495),  Twips(5285), Twips(3015),  2,   3,   0,            0,            Twips(5520),  Twips(3240),  StockUnit::Millimetre, true},
-    {"letter-10", "US Letter",       QPageSize::Letter,   Inches(8.5), Inches(11),    Inches(3.5), Inches(2),    2,   5,   Inches(0.75), Inches(0.5),  Inches(3.5),  Inches(2),    StockUnit::Inch,       false},
-    {"a4-10",     "A4",              QPageSize::A4,       210,          297,          85,          54,           2,   5,   15,           13.5,         95,           54,           StockUnit::Millimetre, false},
-}};
-// clang-format on
+Stock BuiltIn(const char* name, const char* paper, QPageSize::PageSizeId pageId, QSizeF page, QSizeF card,
+              int columns, int rows, QPointF first, QSizeF pitch, StockUnit unit, bool screenSheet)
+{
+    Stock stock;
+    stock.name = QString::fromLatin1(name);
+    stock.paper = QString::fromLatin1(paper);
+    stock.pageId = pageId;
+    stock.pageWidth = page.width();
+    stock.pageHeight = page.height();
+    stock.cardWidth = card.width();
+    stock.cardHeight = card.height();
+    stock.columns = columns;
+    stock.rows = rows;
+    stock.left = first.x();
+    stock.top = first.y();
+    stock.columnPitch = pitch.width();
+    stock.rowPitch = pitch.height();
+    stock.unit = unit;
+    stock.screenSheet = screenSheet;
+    stock.categories = {QStringLiteral("card"), QString::fromLatin1(kBusinessCardCategory)};
+    return stock;
+}
+
+const std::array<Stock, 3>& BuiltInStocks()
+{
+    // clang-format off
+    static const std::array<Stock, 3> stocks{{
+        // name        paper              page id             page width, height           card width, height          cols rows first card                     column, row pitch             unit                   screen
+        BuiltIn("sheet",     "six-card sheet", QPageSize::Custom, {Twips(10800), Twips(9495)}, {Twips(5285), Twips(3015)}, 2, 3, {0, 0},                        {Twips(5520), Twips(3240)}, StockUnit::Millimetre, true),
+        BuiltIn("letter-10", "US Letter",      QPageSize::Letter, {Inches(8.5), Inches(11)},   {Inches(3.5), Inches(2)},   2, 5, {Inches(0.75), Inches(0.5)}, {Inches(3.5), Inches(2)},   StockUnit::Inch,       false),
+        BuiltIn("a4-10",     "A4",             QPageSize::A4,     {210, 297},                  {85, 54},                   2, 5, {15, 13.5},                    {95, 54},                   StockUnit::Millimetre, false),
+    }};
+    // clang-format on
+    return stocks;
+}
 
 // A length as a ruler reads it: to 0.1 mm, or to 0.01 in (twips give the
 // six-card sheet lengths like 97.3667 mm that no one measures).
@@ -30,10 +61,35 @@ QString Length(double mm, StockUnit unit)
     return QString::number(std::round(value * steps) / steps, 'g', 6);
 }
 
+QString UnitSuffix(StockUnit unit)
+{
+    return unit == StockUnit::Inch ? QStringLiteral(" in") : QStringLiteral(" mm");
+}
+
+// The number of single-character edits that turn `a` into `b`.
+int EditDistance(const QString& a, const QString& b)
+{
+    std::vector<int> row(b.size() + 1);
+    for (qsizetype j = 0; j <= b.size(); ++j)
+        row[j] = static_cast<int>(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = static_cast<int>(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
 }  // namespace
 
 QRectF Stock::CardRect(int index) const
 {
+    if (!IsGrid())
+        return index >= 0 && index < cards.size() ? cards[index] : QRectF();
     const int column = index % columns;
     const int row = index / columns;
     return QRectF(left + column * columnPitch, top + row * rowPitch, cardWidth, cardHeight);
@@ -43,16 +99,37 @@ QPageSize Stock::PageSize() const
 {
     if (pageId != QPageSize::Custom)
         return QPageSize(pageId);
-    return QPageSize(PageSizeMm(), QPageSize::Millimeter, QString::fromLatin1(paper), QPageSize::ExactMatch);
+    return QPageSize(PageSizeMm(), QPageSize::Millimeter, paper, QPageSize::ExactMatch);
+}
+
+bool Stock::InCategory(const QString& category) const
+{
+    return categories.contains(category, Qt::CaseInsensitive);
+}
+
+QString Stock::Title() const
+{
+    return brand.isEmpty() ? name : brand + u' ' + part;
+}
+
+QString Stock::CardSizeText() const
+{
+    return QStringLiteral("%1 x %2%3").arg(Length(cardWidth, unit), Length(cardHeight, unit), UnitSuffix(unit));
 }
 
 QString Stock::Describe() const
 {
-    const QString u = unit == StockUnit::Inch ? QStringLiteral(" in") : QStringLiteral(" mm");
+    const QString u = UnitSuffix(unit);
     auto len = [&](double mm) { return Length(mm, unit); };
+    if (!IsGrid()) {
+        return QStringLiteral("%1: %2, %3 x %4%5, %6 cards of %7 x %8%5, not in one grid")
+            .arg(name, paper, len(pageWidth), len(pageHeight), u)
+            .arg(CardCount())
+            .arg(len(cardWidth), len(cardHeight));
+    }
     QString text = QStringLiteral("%1: %2, %3 x %4%5, %6 cards (%7 columns x %8 rows) of %9 x %10%5, "
                                   "first card %11%5 from the left and %12%5 from the top")
-                       .arg(QString::fromLatin1(name), QString::fromLatin1(paper), len(pageWidth), len(pageHeight), u)
+                       .arg(name, paper, len(pageWidth), len(pageHeight), u)
                        .arg(CardCount())
                        .arg(columns)
                        .arg(rows)
@@ -67,34 +144,109 @@ QString Stock::Describe() const
         if (rows > 1)
             text += QStringLiteral(", rows %1%2 apart").arg(len(rowPitch), u);
     }
+    if (cornerRadius > 0)
+        text += QStringLiteral(", corners rounded %1%2").arg(len(cornerRadius), u);
     return text;
 }
 
 std::span<const Stock> Stocks()
 {
-    return kStocks;
+    return BuiltInStocks();
 }
 
 const Stock& DefaultStock()
 {
-    return kStocks.front();
+    return BuiltInStocks().front();
 }
 
 const Stock* FindStock(const QString& name)
 {
-    for (const Stock& stock : kStocks) {
-        if (name.compare(QLatin1String(stock.name), Qt::CaseInsensitive) == 0)
+    for (const Stock& stock : BuiltInStocks()) {
+        if (name.compare(stock.name, Qt::CaseInsensitive) == 0)
             return &stock;
     }
-    return nullptr;
+    if (StockSlug(name).isEmpty())
+        return nullptr;
+    return InstalledStocks().Find(name);
 }
 
 QStringList StockNames()
 {
     QStringList names;
-    for (const Stock& stock : kStocks)
-        names.append(QString::fromLatin1(stock.name));
+    for (const Stock& stock : BuiltInStocks())
+        names.append(stock.name);
     return names;
+}
+
+QString StockSlug(const QString& text)
+{
+    QString slug;
+    slug.reserve(text.size());
+    bool gap = false;
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber()) {
+            if (gap && !slug.isEmpty())
+                slug += u'-';
+            slug += c.toLower();
+            gap = false;
+        } else {
+            gap = true;
+        }
+    }
+    return slug;
+}
+
+QStringList SuggestStocks(const QString& name, int count)
+{
+    const QString typed = StockSlug(name);
+    if (typed.isEmpty() || count <= 0)
+        return {};
+    QString digits;
+    for (const QChar c : typed) {
+        if (c.isDigit())
+            digits += c;
+    }
+    struct Candidate {
+        int rank;  // 0: holds what was typed; 1: holds its part number; 2: a few edits away
+        int distance;
+        QString name;
+    };
+    std::vector<Candidate> candidates;
+    const int allowed = std::max(2, static_cast<int>(typed.size()) / 4);
+    const auto consider = [&](const QString& candidate) {
+        const QString slug = StockSlug(candidate);
+        const int distance = EditDistance(typed, slug);
+        if (slug.contains(typed))
+            candidates.push_back({0, distance, candidate});
+        else if (digits.size() >= 3 && slug.contains(digits))
+            candidates.push_back({1, distance, candidate});
+        else if (distance <= allowed)
+            candidates.push_back({2, distance, candidate});
+    };
+    for (const Stock& stock : BuiltInStocks())
+        consider(stock.name);
+    for (const Stock& stock : InstalledStocks().stocks)
+        consider(stock.name);
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return std::tie(a.rank, a.distance) < std::tie(b.rank, b.distance);
+    });
+    QStringList names;
+    for (const Candidate& candidate : candidates) {
+        if (names.size() == count)
+            break;
+        names.append(candidate.name);
+    }
+    return names;
+}
+
+QString UnknownStockMessage(const QString& name)
+{
+    const QStringList close = SuggestStocks(name);
+    if (close.isEmpty())
+        return QStringLiteral("unknown stock '%1' (use %2, or a stock 'quorlin-cli convert --stock list' shows)")
+            .arg(name, StockNames().join(QStringLiteral(", ")));
+    return QStringLiteral("unknown stock '%1' (did you mean %2? 'quorlin-cli convert --stock list' shows them all)")
+        .arg(name, close.join(QStringLiteral(", ")));
 }
 
 }  // namespace page

@@ -2,6 +2,7 @@
 
 #include "display/Units.h"
 
+#include <QList>
 #include <QPageSize>
 #include <QRectF>
 #include <QSizeF>
@@ -9,9 +10,12 @@
 #include <QStringList>
 
 #include <span>
+#include <vector>
 
-// Card stock: the paper the cards are printed on, held as data so that a new
-// stock is one row of the table in Stock.cpp. All lengths are millimetres.
+// Card stock: the paper the cards are printed on, held as data. Three stocks
+// are built in (the table in Stock.cpp); the others are read at run time from
+// the label designer's template database and the user's own stock files
+// (StockDatabase.h). All lengths are millimetres.
 namespace page {
 
 inline constexpr double kMmPerInch = display::kMillimetresPerInch;
@@ -24,40 +28,88 @@ constexpr double Inches(double inches)
 // How a stock's geometry is told to people: in the unit its makers use.
 enum class StockUnit { Millimetre, Inch };
 
+// Where a stock was found.
+enum class StockOrigin { BuiltIn, Database, User };
+
+// The category business-card stocks carry, as the template database names
+// it; the built-in stocks carry it too.
+inline constexpr const char* kBusinessCardCategory = "business-card";
+
 struct Stock {
-    const char* name;         // what --stock takes
-    const char* paper;        // the paper's common name, e.g. "US Letter"
-    QPageSize::PageSizeId pageId;  // Custom when no standard size matches
-    double pageWidth;
-    double pageHeight;
-    double cardWidth;
-    double cardHeight;
-    int columns;
-    int rows;
-    double left;           // first card's left edge from the page's left
-    double top;            // first card's top edge from the page's top
-    double columnPitch;    // from one column's left edge to the next one's
-    double rowPitch;       // from one row's top edge to the next one's
-    StockUnit unit;
+    QString name;           // what --stock takes: a built-in name, or the slug of brand and part
+    QString brand;          // "Avery"; empty for the built-in stocks
+    QString part;           // "8371"
+    QString description;    // the maker's words: "Business Cards"
+    QStringList categories; // the database's category ids: "card", "business-card", "mail", ...
+    // Other products sold with the same geometry, as "Brand part" (the
+    // database's `equiv` entries and the stock they name).
+    QStringList equivalents;
+    QString paper;          // the paper's common name, e.g. "US Letter"
+    QPageSize::PageSizeId pageId = QPageSize::Custom;  // Custom when no standard size matches
+    double pageWidth = 0;
+    double pageHeight = 0;
+    double cardWidth = 0;
+    double cardHeight = 0;
+    // A regular grid of cards (`cards` empty): columns x rows of them.
+    int columns = 0;
+    int rows = 0;
+    double left = 0;         // first card's left edge from the page's left
+    double top = 0;          // first card's top edge from the page's top
+    double columnPitch = 0;  // from one column's left edge to the next one's
+    double rowPitch = 0;     // from one row's top edge to the next one's
+    // Cards that lie in no one regular grid (several layouts on one sheet):
+    // every card's rectangle in reading order. Empty for a grid.
+    QList<QRectF> cards;
+    // The radius of the cards' rounded corners; 0 for square corners.
+    double cornerRadius = 0;
+    StockUnit unit = StockUnit::Millimetre;
     // The six-card sheet itself: its cards are the on-screen card containers
     // at their own size, sunken edge and dotted outline included, rather
     // than the design fitted into a perforated card.
-    bool screenSheet;
+    bool screenSheet = false;
+    StockOrigin origin = StockOrigin::BuiltIn;
+    QString file;  // the template file it was read from; empty for the built-in stocks
+    int line = 0;  // the line of its template there
 
-    int CardCount() const { return columns * rows; }
+    bool IsGrid() const { return cards.isEmpty(); }
+    int CardCount() const { return IsGrid() ? columns * rows : static_cast<int>(cards.size()); }
     // Card `index` in reading order (left to right, then down).
     QRectF CardRect(int index) const;
     QSizeF PageSizeMm() const { return QSizeF(pageWidth, pageHeight); }
     QPageSize PageSize() const;
+    bool InCategory(const QString& category) const;
+    // How people name it: "Avery 8371", or the built-in name.
+    QString Title() const;
+    // The card's size in the stock's unit: "3.5 x 2 in", "85 x 54 mm".
+    QString CardSizeText() const;
     // One line for --stock list: name, paper and geometry.
     QString Describe() const;
 };
 
-// Every stock, the default ("sheet") first.
+// The three built-in stocks, the default ("sheet") first. They are always
+// there, whatever is installed.
 std::span<const Stock> Stocks();
 const Stock& DefaultStock();
-// The stock called `name` (exact, case-insensitive), or nullptr.
+// The stock called `name`, or nullptr: a built-in name (any case) first,
+// else a stock of the database or the user's folder by its brand and part
+// in any case and spelling ("Avery 8371", "avery-8371", an equivalent's
+// part). Reads the database on first use (InstalledStocks()).
 const Stock* FindStock(const QString& name);
+// The names of the built-in stocks.
 QStringList StockNames();
+
+// The slug a stock is chosen by: lower case, every run of characters other
+// than letters and digits one "-", none at either end. "Avery 8371" gives
+// "avery-8371", "Zweckform 32010" "zweckform-32010".
+QString StockSlug(const QString& text);
+
+// Up to `count` known stock names closest to `name`, closest first: names
+// that hold what was typed (or its digits, the part number), then names
+// within a few typing mistakes. Empty when nothing is close.
+QStringList SuggestStocks(const QString& name, int count = 3);
+
+// "unknown stock 'NAME'" with the closest names (or, when none is close,
+// the built-in ones), for a usage error.
+QString UnknownStockMessage(const QString& name);
 
 }  // namespace page

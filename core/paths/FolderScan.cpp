@@ -54,65 +54,91 @@ bool NameLess(const QString& a, const QString& b)
 // Wildcard matching as the old directory search understood it, without its
 // short-name quirks: "*" matches any run, "?" one character, letter case is
 // ignored, and "*" or "*.*" match every name (also names without a dot).
+// Several patterns may be given separated by ";" ("*.vcf;*.csv"): a name
+// matches when it matches any of them.
 class Wildcard {
 public:
-    explicit Wildcard(const QString& pattern)
+    explicit Wildcard(const QString& patterns)
     {
-        if (pattern.isEmpty() || pattern == QLatin1String("*") || pattern == QLatin1String("*.*")) {
-            m_kind = Kind::All;
-        } else if (pattern.startsWith(QLatin1Char('*')) && pattern.indexOf(QLatin1Char('*'), 1) < 0
-                   && pattern.indexOf(QLatin1Char('?')) < 0) {
-            m_kind = Kind::Suffix;
-            m_text = pattern.mid(1);
-        } else {
-            m_kind = Kind::General;
-            m_text = pattern.toCaseFolded();
-        }
+        const QStringList list = patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (list.isEmpty())
+            m_patterns.emplace_back(QString());
+        for (const QString& pattern : list)
+            m_patterns.emplace_back(pattern);
     }
 
     bool Matches(const QString& name) const
     {
-        switch (m_kind) {
-        case Kind::All:
-            return true;
-        case Kind::Suffix:
-            return name.endsWith(m_text, Qt::CaseInsensitive);
-        case Kind::General:
-            return MatchGeneral(name.toCaseFolded());
+        for (const Single& pattern : m_patterns) {
+            if (pattern.Matches(name))
+                return true;
         }
         return false;
     }
 
 private:
-    enum class Kind { All, Suffix, General };
-
-    // Greedy matching with one backtrack point: linear for patterns with a
-    // single "*", at worst pattern length times name length.
-    bool MatchGeneral(const QString& name) const
-    {
-        const QString& p = m_text;
-        qsizetype n = 0, i = 0, star = -1, resume = 0;
-        while (n < name.size()) {
-            if (i < p.size() && (p[i] == QLatin1Char('?') || p[i] == name[n])) {
-                ++i;
-                ++n;
-            } else if (i < p.size() && p[i] == QLatin1Char('*')) {
-                star = i++;
-                resume = n;
-            } else if (star >= 0) {
-                i = star + 1;
-                n = ++resume;
+    class Single {
+    public:
+        explicit Single(const QString& pattern)
+        {
+            if (pattern.isEmpty() || pattern == QLatin1String("*") || pattern == QLatin1String("*.*")) {
+                m_kind = Kind::All;
+            } else if (pattern.startsWith(QLatin1Char('*')) && pattern.indexOf(QLatin1Char('*'), 1) < 0
+                       && pattern.indexOf(QLatin1Char('?')) < 0) {
+                m_kind = Kind::Suffix;
+                m_text = pattern.mid(1);
             } else {
-                return false;
+                m_kind = Kind::General;
+                m_text = pattern.toCaseFolded();
             }
         }
-        while (i < p.size() && p[i] == QLatin1Char('*'))
-            ++i;
-        return i == p.size();
-    }
 
-    Kind m_kind;
-    QString m_text;
+        bool Matches(const QString& name) const
+        {
+            switch (m_kind) {
+            case Kind::All:
+                return true;
+            case Kind::Suffix:
+                return name.endsWith(m_text, Qt::CaseInsensitive);
+            case Kind::General:
+                return MatchGeneral(name.toCaseFolded());
+            }
+            return false;
+        }
+
+    private:
+        enum class Kind { All, Suffix, General };
+
+        // Greedy matching with one backtrack point: linear for patterns with
+        // a single "*", at worst pattern length times name length.
+        bool MatchGeneral(const QString& name) const
+        {
+            const QString& p = m_text;
+            qsizetype n = 0, i = 0, star = -1, resume = 0;
+            while (n < name.size()) {
+                if (i < p.size() && (p[i] == QLatin1Char('?') || p[i] == name[n])) {
+                    ++i;
+                    ++n;
+                } else if (i < p.size() && p[i] == QLatin1Char('*')) {
+                    star = i++;
+                    resume = n;
+                } else if (star >= 0) {
+                    i = star + 1;
+                    n = ++resume;
+                } else {
+                    return false;
+                }
+            }
+            while (i < p.size() && p[i] == QLatin1Char('*'))
+                ++i;
+            return i == p.size();
+        }
+
+        Kind m_kind;
+        QString m_text;
+    };
+
+    std::vector<Single> m_patterns;
 };
 
 enum class ListOutcome {
@@ -436,11 +462,6 @@ TreeFiles FilesInTree(const QString& folder, const QString& pattern, const ScanO
         result.unreadableNames = std::move(walker.Unreadable());
     });
     return result;
-}
-
-TreeFiles VcfFilesInTree(const QString& folder, const ScanOptions& options)
-{
-    return FilesInTree(folder, QStringLiteral("*.vcf"), options);
 }
 
 TreeFiles AllFilesInTree(const QString& folder, const ScanOptions& options)

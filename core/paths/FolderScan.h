@@ -109,7 +109,8 @@ struct TreeFiles {
     bool cancelled = false;       // the progress callback stopped the scan
 };
 
-// Every file of the tree below `folder` that matches `pattern`, folder by
+// Every file of the tree below `folder` that matches `pattern` (several
+// patterns may be given separated by ";": "*.vcf;*.csv"), folder by
 // folder in the queue order of GetSubDirectories2016, each folder's files as
 // ListFilesInFolder gives them, except:
 // - names beginning with "~" (editor and office lock files),
@@ -119,9 +120,6 @@ struct TreeFiles {
 // spelling is kept, minus trailing separators). An empty or missing root
 // gives no files; an unreadable root is counted in droppedFolders.
 TreeFiles FilesInTree(const QString& folder, const QString& pattern, const ScanOptions& options = {});
-
-// The "Add All VCF File(s) In Folder" scan: FilesInTree(folder, "*.vcf").
-TreeFiles VcfFilesInTree(const QString& folder, const ScanOptions& options = {});
 
 // The scan of a folder dropped on the file list: every file of the tree,
 // whatever its extension, FilesInTree(folder, "*.*").

@@ -27,7 +27,7 @@ report::Error TooLargeError(const QString& path, qint64 size)
 {
     // One multi-argument arg(): a "%1" in the path stays as written.
     return FileError(kFileTooLarge,
-                     QStringLiteral("%1 is too large to be a vCard file (%2 bytes; at most %3 bytes are read).")
+                     QStringLiteral("%1 is too large to be a contact file (%2 bytes; at most %3 bytes are read).")
                          .arg(path, QString::number(size), QString::number(kMaxVCardFileSize)));
 }
 
@@ -1385,7 +1385,7 @@ std::optional<report::Error> ReadAll(QByteArray bytes, const QString& path, cons
     for (CardSplitter counter(text); counter.Next(&card);)
         ++count;
     if (count == 0)
-        return FileError(kNoVCardFound, QStringLiteral("No vCard found in %1.").arg(path));
+        return FileError(kNoVCardFound, NoVCardFoundText(path));
 
     FileCharset<QStringView> fileCharset(text, decoder);
     CardSplitter splitter(text);
@@ -1420,6 +1420,33 @@ report::Error ErrorOfCurrentException(const QString& path)
 
 std::optional<report::Error> ReadFile(const QString& path, const ContactSink& sink)
 {
+    QByteArray bytes;
+    if (std::optional<report::Error> error = ReadWholeFile(path, &bytes))
+        return error;
+    return ReadAll(std::move(bytes), path, sink);
+}
+
+// Collects every contact into one FileReading.
+ContactSink Collect(FileReading& reading)
+{
+    return [&reading](ContactReading&& contact, qsizetype index, qsizetype count) {
+        if (index == 0)
+            reading.contacts.reserve(count);
+        reading.contacts.append(std::move(contact));
+        return true;
+    };
+}
+
+}  // namespace
+
+QString NoVCardFoundText(const QString& path)
+{
+    return QStringLiteral("No vCard found in %1.").arg(path);
+}
+
+std::optional<report::Error> ReadWholeFile(const QString& path, QByteArray* bytes)
+{
+    bytes->clear();
     const QFileInfo info(path);
     if (!info.exists())
         return FileError(report::kFileNotFound, QStringLiteral("File not found: %1").arg(path));
@@ -1436,32 +1463,34 @@ std::optional<report::Error> ReadFile(const QString& path, const ContactSink& si
     // Read up to one byte past the limit: a file can grow after it was
     // measured, and special files report no size at all. A regular file
     // comes in one read of its size.
-    QByteArray bytes;
     const qint64 chunk = qBound<qint64>(4096, info.size() + 1, kMaxVCardFileSize + 1);
-    while (bytes.size() <= kMaxVCardFileSize) {
-        const QByteArray part = file.read(qMin<qint64>(chunk, kMaxVCardFileSize + 1 - bytes.size()));
+    while (bytes->size() <= kMaxVCardFileSize) {
+        const QByteArray part = file.read(qMin<qint64>(chunk, kMaxVCardFileSize + 1 - bytes->size()));
         if (part.isEmpty())
             break;
-        bytes += part;
+        *bytes += part;
     }
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        bytes->clear();
         return FileError(report::kDeviceIoError, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    file.close();
-    return ReadAll(std::move(bytes), path, sink);
+    }
+    if (bytes->size() > kMaxVCardFileSize) {
+        const qint64 size = bytes->size();
+        bytes->clear();
+        return TooLargeError(path, size);
+    }
+    return std::nullopt;
 }
 
-// Collects every contact into one FileReading.
-ContactSink Collect(FileReading& reading)
+Contact ReadCardLines(QStringView lines)
 {
-    return [&reading](ContactReading&& contact, qsizetype index, qsizetype count) {
-        if (index == 0)
-            reading.contacts.reserve(count);
-        reading.contacts.append(std::move(contact));
-        return true;
-    };
+    Contact contact;
+    CharsetDecoder decoder;
+    FileCharset<QStringView> fileCharset(lines, decoder);
+    CardReader reader(lines, decoder, fileCharset, contact);
+    reader.Read(CardExtent{0, lines.size()});
+    return contact;
 }
-
-}  // namespace
 
 std::optional<report::Error> ReadVCardBytes(const QByteArray& bytes, const QString& path, const ContactSink& sink)
 {

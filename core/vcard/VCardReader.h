@@ -78,6 +78,24 @@ std::optional<report::Error> ReadVCardFile(const QString& path, const ContactSin
 // contacts' `Filename` and appears in the error texts).
 std::optional<report::Error> ReadVCardBytes(const QByteArray& bytes, const QString& path, const ContactSink& sink);
 
+// The error text of a file that holds no vCard: "No vCard found in <path>."
+QString NoVCardFoundText(const QString& path);
+
+// Reads the whole file at `path` into `*bytes` for a reader of contacts: at
+// most kMaxVCardFileSize bytes, else kFileTooLarge. On failure `*bytes` is
+// empty and the error says why (kFileNotFound, kPermissionDenied,
+// kPathFileAccessError for a folder or a file that cannot be opened,
+// kDeviceIoError), naming the path.
+std::optional<report::Error> ReadWholeFile(const QString& path, QByteArray* bytes);
+
+// One contact from the lines of a card already decoded into text (no
+// BEGIN:VCARD or END:VCARD line, lines separated by line feeds, none
+// folded), read by the rules above: for readers of other formats that
+// write what they read as vCard properties, so that their contacts show on
+// a card exactly as the same vCard would. `Filename` stays empty; photos are
+// not expected (a photo that fails to decode is dropped without an error).
+Contact ReadCardLines(QStringView lines);
+
 // Every contact of the file at once: the streaming reader collecting into one
 // FileReading.
 FileReading ReadVCardFile(const QString& path);

@@ -239,7 +239,7 @@ TEST_F(AppTest, AddFilesAppendsTheChosenPathsInOrder)
     EXPECT_EQ(List().Entries(), chosen + chosen);
     ASSERT_EQ(m_choosers.fileCalls.size(), 3);
     EXPECT_EQ(m_choosers.fileCalls[0].title, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
-    EXPECT_EQ(m_choosers.fileCalls[0].filter, QStringLiteral("VCF Files (*.vcf)"));
+    EXPECT_EQ(m_choosers.fileCalls[0].filter, QStringLiteral("Contact Files (*.vcf *.vcard *.csv);;vCard Files (*.vcf *.vcard);;CSV Files (*.csv)"));
     EXPECT_TRUE(m_messages.Boxes().isEmpty());
 }
 

@@ -129,7 +129,8 @@ TEST_F(AppTest, CaptionsFontsAndColumnAreAsDesigned)
     // At least its 7000 twips, and as wide as the list.
     EXPECT_GE(list.columnWidth(0), 467);
     EXPECT_EQ(list.columnWidth(0), list.viewport()->width());
-    EXPECT_FALSE(list.rootIsDecorated());
+    // Entries expand to their contacts, so the root shows its branches.
+    EXPECT_TRUE(list.rootIsDecorated());
     EXPECT_EQ(list.toolTip(),
               QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to right "
                              "and out of window to reveal full names."));

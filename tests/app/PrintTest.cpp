@@ -6,11 +6,14 @@
 
 #include "card/CardTemplate.h"
 #include "page/Stock.h"
+#include "page/StockDatabase.h"
 
 #include "DiscPhoto.h"
 #include "Poppler.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
@@ -178,6 +181,60 @@ TEST_F(PrintTest, ChoicesAreKeptAndStartConvertingUsesThem)
     EXPECT_EQ(app::ReadCalibration(Store()).scalePercent, 100);
 }
 
+// The stock list is searchable: typing part of a brand, part number or card
+// size offers the stocks whose caption holds it; choosing one keeps it.
+TEST_F(PrintTest, TheStockListIsSearchedByWhatIsTyped)
+{
+    OpenWindow();
+    auto* box = Find<QComboBox>("StockChoice");
+    // The built-in stocks first, as they always were.
+    ASSERT_GE(box->count(), 3);
+    EXPECT_EQ(box->itemData(0).toString(), QStringLiteral("sheet"));
+    EXPECT_EQ(box->itemData(1).toString(), QStringLiteral("letter-10"));
+    EXPECT_EQ(box->itemData(2).toString(), QStringLiteral("a4-10"));
+    if (!page::InstalledStocks().templateFiles)
+        GTEST_SKIP() << "the stock template database (package glabels-data) is not installed";
+    const int avery = box->findData(QStringLiteral("avery-8371"));
+    ASSERT_GE(avery, 0);
+    EXPECT_EQ(box->itemText(avery), QStringLiteral("Avery 8371, 3.5 x 2 in, 10 cards"));
+    EXPECT_LT(box->findData(QStringLiteral("avery-5160")), 0) << "mailing labels are not business cards";
+
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("8371"));
+    QCompleter* search = box->completer();
+    ASSERT_NE(search, nullptr);
+    ASSERT_GE(search->completionCount(), 1);
+    for (int row = 0; row < search->completionCount(); ++row) {
+        search->setCurrentRow(row);
+        EXPECT_TRUE(search->currentCompletion().contains(QLatin1String("8371"))) << search->currentCompletion().toStdString();
+    }
+    search->setCurrentRow(0);
+    ASSERT_TRUE(search->popup()->isVisible());
+    QTest::keyClick(search->popup(), Qt::Key_Down);
+    QTest::keyClick(search->popup(), Qt::Key_Return);
+    EXPECT_EQ(box->currentData().toString(), QStringLiteral("avery-8371"));
+    ASSERT_NE(Choices().Stock(), nullptr);
+    EXPECT_EQ(Choices().Stock()->name, QStringLiteral("avery-8371"));
+    EXPECT_EQ(Store().Read(QString::fromLatin1(app::kCardStockKey), QString()), QStringLiteral("avery-8371"));
+
+    // Text that names no stock gives way to the chosen stock's caption.
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("napkins"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Avery 8371, 3.5 x 2 in, 10 cards"));
+    EXPECT_EQ(Choices().Stock()->name, QStringLiteral("avery-8371"));
+
+    // Kept for the next start; a stored stock of another category is
+    // offered too, not forgotten.
+    OpenWindow();
+    EXPECT_EQ(Choices().ChosenStock().name, QStringLiteral("avery-8371"));
+    Store().Write(QString::fromLatin1(app::kCardStockKey), QStringLiteral("Avery 5160"));
+    OpenWindow();
+    EXPECT_EQ(Choices().ChosenStock().name, QStringLiteral("avery-5160"));
+    EXPECT_EQ(Find<QComboBox>("StockChoice")->currentText(), QStringLiteral("Avery 5160, 2.63 x 1 in, 30 cards"));
+}
+
 // The paper size pdfinfo reports, in millimetres.
 QSizeF PaperMm(const QString& info)
 {
@@ -253,7 +310,7 @@ TEST(CalibrationPage, TheTextStaysInsideOneCard)
 {
     constexpr double kPixelsPerMm = 8;
     for (const page::Stock& stock : page::Stocks()) {
-        SCOPED_TRACE(stock.name);
+        SCOPED_TRACE(stock.name.toStdString());
         const QRectF box = app::CalibrationTextBox(stock);
         int cardsHolding = 0;
         for (int i = 0; i < stock.CardCount(); ++i) {
@@ -313,7 +370,7 @@ TEST_F(PrintTest, PrintsOnTheChosenStocksPaperAndRefusesAnEmptyList)
 
     Find<QComboBox>("StockChoice")->setCurrentIndex(1);  // letter-10
     ASSERT_NE(Choices().Stock(), nullptr);
-    EXPECT_EQ(QString::fromLatin1(Choices().Stock()->name), QStringLiteral("letter-10"));
+    EXPECT_EQ(Choices().Stock()->name, QStringLiteral("letter-10"));
     SetEntries({Sample("John Smith.vcf"), Path(QStringLiteral("missing.vcf"))});
     m_window->PrintContacts();
     const std::optional<QString> info = RunTool("pdfinfo", {m_chooser.pdfPath});

@@ -222,6 +222,50 @@ TEST_F(CliProgramTest, RunningOutOfMemoryIsAReportedError)
     }
 }
 
+// The user's own stock files are found in $XDG_DATA_HOME/quorlin/stocks;
+// one that cannot be read is named with its line and passed over, the
+// others are used.
+TEST_F(CliProgramTest, UserStockFilesAreReadFromTheDataFolderAndABadOneIsNamed)
+{
+    Write(QStringLiteral("data/quorlin/stocks/mine.xml"),
+          "<?xml version=\"1.0\"?>\n<Glabels-templates>\n"
+          "  <Template brand=\"Mine\" part=\"Cards 85x55\" size=\"A4\" _description=\"With gutters\">\n"
+          "    <Label-rectangle id=\"0\" width=\"85mm\" height=\"55mm\" round=\"3mm\">\n"
+          "      <Layout nx=\"2\" ny=\"4\" x0=\"15mm\" y0=\"22mm\" dx=\"95mm\" dy=\"65mm\"/>\n"
+          "    </Label-rectangle>\n  </Template>\n</Glabels-templates>\n");
+    const QString broken = Write(QStringLiteral("data/quorlin/stocks/broken.xml"),
+                                 "<Glabels-templates>\n  <Template brand=\"Mine\" part=\"B\">\n</Glabels-templates>\n");
+    const QString card = Write(QStringLiteral("in/ann.vcf"), Card("Ann"));
+    const QString out = Folder(QStringLiteral("out"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("data")));
+    const QByteArray warning = "quorlin-cli: warning: stock file skipped: " + broken.toUtf8() + ":3: not well-formed XML";
+
+    const ProgramRun run = RunCli({QStringLiteral("convert"), QStringLiteral("--stock"), QStringLiteral("Mine Cards 85x55"),
+                                   QStringLiteral("--format=pdf"), QStringLiteral("-o"), out, card},
+                                  environment);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(warning)) << run.err.toStdString();
+    QFile pdf(out + QStringLiteral("/ann.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().contains("/MediaBox [0 0 595.000000 842.000000]"));
+
+    const ProgramRun listed = RunCli({QStringLiteral("convert"), QStringLiteral("--stock=list")}, environment);
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_TRUE(QString::fromUtf8(listed.out)
+                    .contains(QRegularExpression(QStringLiteral(
+                        "\\nmine-cards-85x55 +Mine +Cards 85x55 +With gutters \\(yours\\) +A4 +85 x 55 mm +8\\n"))))
+        << listed.out.toStdString();
+    EXPECT_TRUE(listed.err.contains(warning));
+
+    // The built-in stocks read no stock file, and say nothing of them.
+    const ProgramRun builtIn = RunCli({QStringLiteral("convert"), QStringLiteral("--stock=a4-10"), QStringLiteral("-q"),
+                                       QStringLiteral("--format=pdf"), QStringLiteral("-o"), out, card},
+                                      environment);
+    EXPECT_EQ(builtIn.status, 0);
+    EXPECT_TRUE(builtIn.err.isEmpty()) << builtIn.err.toStdString();
+}
+
 }  // namespace
 
 // Standard input closed by the caller: "-" says so instead of reading

@@ -136,7 +136,7 @@ TEST_F(ConvertCommandTest, UsageErrorsNameTheArgumentAsTyped)
         {{QStringLiteral("--dpi=0"), good}, "option --dpi needs a whole number from 24 to 600, not '0'"},
         {{QStringLiteral("--beside"), QStringLiteral("--output"), QStringLiteral("x"), good},
          "-o and --beside cannot be used together"},
-        {{QStringLiteral("--quiet")}, "no vCard file or folder given"},
+        {{QStringLiteral("--quiet")}, "no contact file or folder given"},
         {{QStringLiteral("--format"), QStringLiteral("jpeg"), good}, "unknown format 'jpeg' (use bmp, png, pdf)"},
         {{QStringLiteral("--format="), good}, "unknown format '' (use bmp, png, pdf)"},
         {{QStringLiteral("--dpi"), QStringLiteral("601"), QStringLiteral("--format=png"), good},
@@ -239,6 +239,38 @@ TEST_F(ConvertCommandTest, DashReadsOneVCardFileFromStandardInput)
     outcome = Convert({QStringLiteral("-o"), out, QStringLiteral("-")}, false, "no vCard");
     EXPECT_EQ(outcome.status, cli::kExitFailure);
     EXPECT_TRUE(outcome.err.contains(QLatin1String("No vCard found in -."))) << outcome.err.toStdString();
+}
+
+// A CSV file converts a sheet per row, named after the file; standard
+// input is read as CSV with --input csv. A row that cannot be read fails
+// the run, names the file and the row, and the other rows are converted.
+TEST_F(ConvertCommandTest, CsvFilesAndStandardInputWithInputCsv)
+{
+    const QString out = Folder(QStringLiteral("out"));
+    const QString csv = Write(QStringLiteral("in/team.csv"),
+                              "Name,Organization,Email\r\nAnn Lee,Acme,ann@acme.example\r\n"
+                              "Bo Ek,Acme,bo@acme.example,extra\r\nCid Ray,Acme,cid@acme.example\r\n");
+    Outcome outcome = Convert({QStringLiteral("-o"), out, m_dir.filePath(QStringLiteral("in"))});
+    EXPECT_EQ(outcome.status, cli::kExitFailure);
+    EXPECT_EQ(FilesIn(out), (QStringList{QStringLiteral("team-1.bmp"), QStringLiteral("team-2.bmp")}));
+    EXPECT_TRUE(outcome.err.contains(
+        QStringLiteral("1 row of %1 left out: row 3 (line 3) has 4 fields, the header 3.").arg(csv)))
+        << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.out.contains(QLatin1String("Converted 0 of 1 file (2 sheets), 1 failed")))
+        << outcome.out.toStdString();
+
+    const QString piped = Folder(QStringLiteral("piped"));
+    outcome = Convert({QStringLiteral("-o"), piped, QStringLiteral("--input"), QStringLiteral("csv"),
+                       QStringLiteral("--name"), QStringLiteral("{name}"), QStringLiteral("-")},
+                      false, "First Name;Last Name\nAnn;Lee\nBo;Ek\n");
+    EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
+    EXPECT_EQ(FilesIn(piped), (QStringList{QStringLiteral("Ann Lee.bmp"), QStringLiteral("Bo Ek.bmp")}));
+
+    outcome = Convert({QStringLiteral("-o"), piped, QStringLiteral("--input"), QStringLiteral("xml"),
+                       QStringLiteral("-")});
+    EXPECT_EQ(outcome.status, cli::kExitUsage);
+    EXPECT_TRUE(outcome.err.contains(QLatin1String("unknown input format 'xml' (use vcard, csv)")))
+        << outcome.err.toStdString();
 }
 
 TEST_F(ConvertCommandTest, HelpDocumentsEveryOption)
@@ -423,7 +455,7 @@ TEST_F(ConvertCommandTest, MessagesNameWhatAndWhere)
         QString err;  // all of standard error
     } cases[] = {
         {"a folder without vCards", {QStringLiteral("-o"), out, empty}, nullptr, cli::kExitFailure,
-         QStringLiteral("quorlin-cli: the folder %1 holds no .vcf file (its sub-folders included)\n").arg(empty)},
+         QStringLiteral("quorlin-cli: the folder %1 holds no contact file (*.vcf, *.vcard, *.csv; its sub-folders included)\n").arg(empty)},
         {"closed standard input", {QStringLiteral("-o"), out, QStringLiteral("-")}, &closed, cli::kExitFailure,
          QStringLiteral("quorlin-cli: standard input could not be read: it is closed\n")},
         {"unreadable standard input", {QStringLiteral("-o"), out, QStringLiteral("-")}, &unreadable, cli::kExitFailure,

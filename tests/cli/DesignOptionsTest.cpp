@@ -60,12 +60,13 @@ TEST_F(DesignOptionsTest, ListNamesEveryDesignAndWhereItComesFrom)
     const Outcome listed = RunQuorlin({QStringLiteral("convert"), QStringLiteral("--design"), QStringLiteral("list")});
     EXPECT_EQ(listed.status, cli::kExitOk);
     const QStringList lines = listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 3) << listed.out.toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("classic"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("built in (default)")));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("mine")));
-    EXPECT_TRUE(lines[1].contains(QStringLiteral("data/quorlin/designs/mine.xml")));
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("modern")));
+    ASSERT_EQ(lines.size(), 4) << listed.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("address-label")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("classic"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("built in (default)")));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("mine")));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("data/quorlin/designs/mine.xml")));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("modern")));
     // The file that does not load is named, with its line.
     EXPECT_TRUE(listed.err.contains(QStringLiteral("broken.xml:3:"))) << listed.err.toStdString();
 }
@@ -123,6 +124,33 @@ TEST_F(DesignOptionsTest, ModernDesignPrintsTheTitleAndLabelledPhones)
     EXPECT_TRUE(inspected.out.contains(QStringLiteral("\"Design\": \"modern\"")));
     EXPECT_TRUE(inspected.out.contains(QStringLiteral("{\"Element\": \"title\", \"Lines\": [\"Partner\"]")))
         << inspected.out.toStdString();
+}
+
+// Address labels are made for the contacts with a postal address; the
+// others are left out with a note, unless chosen by position.
+TEST_F(DesignOptionsTest, AddressLabelsLeaveOutContactsWithoutAnAddress)
+{
+    const QString cards = Write(QStringLiteral("in/people.vcf"),
+                                kPartner + "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:No Address\r\nEMAIL:n@example.org\r\nEND:VCARD\r\n"
+                                    + kPartner);
+    const QString out = Folder(QStringLiteral("out"));
+    const QStringList common{QStringLiteral("convert"), QStringLiteral("-o"), out, QStringLiteral("--design"),
+                             QStringLiteral("address-label"), QStringLiteral("--stock=letter-10"),
+                             QStringLiteral("--fill=mixed"), QStringLiteral("--format=pdf")};
+    const Outcome all = RunQuorlin(common + QStringList{QStringLiteral("--name=all"), cards});
+    ASSERT_EQ(all.status, cli::kExitOk) << all.err.toStdString();
+    EXPECT_TRUE(all.err.contains(QStringLiteral("people.vcf, contact 2")) && all.err.contains(QStringLiteral("postal address")))
+        << all.err.toStdString();
+    const std::optional<QString> text = poppler::Text(Path(QStringLiteral("out/all.pdf")));
+    if (!text)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    EXPECT_EQ(text->count(QStringLiteral("12 Chancery Lane")), 2);
+    EXPECT_FALSE(text->contains(QStringLiteral("No Address")));
+    EXPECT_FALSE(text->contains(QStringLiteral("Partner")));  // a label shows no title
+
+    const Outcome chosen = RunQuorlin(common + QStringList{QStringLiteral("--name=chosen"), QStringLiteral("--select=2"), cards});
+    ASSERT_EQ(chosen.status, cli::kExitOk) << chosen.err.toStdString();
+    EXPECT_TRUE(poppler::Text(Path(QStringLiteral("out/chosen.pdf")))->contains(QStringLiteral("No Address")));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 #include "TempTree.h"
 
+#include "page/StockDatabase.h"
 #include "report/VisibleText.h"
 
 #include <QBuffer>
@@ -268,7 +269,7 @@ TEST_F(InspectCommandFiles, AFolderGivesTheContactsOfItsFiles)
         EXPECT_EQ(objects[i].toObject()[u"FirstName"_s].toString(), expected[i][1]);
     }
     EXPECT_EQ(objects[3].toObject()[u"errors"_s].toArray()[0].toObject()[u"description"_s].toString(),
-              u"The folder %1 holds no .vcf file (its sub-folders included)."_s.arg(empty));
+              u"The folder %1 holds no contact file (*.vcf, *.vcard, *.csv; its sub-folders included)."_s.arg(empty));
 }
 
 TEST(InspectCommand, HandlesUsage)
@@ -320,7 +321,10 @@ TEST_F(InspectCommandFiles, CardOnStockIsTheCardThatStockPrints)
     // 300 dpi stock pages are laid out at.
     EXPECT_TRUE(warnings({}).contains(u"instead of 11 pixels"_s)) << qPrintable(warnings({}));
     EXPECT_EQ(warnings({u"--stock"_s, u"sheet"_s}), warnings({}));
-    for (const QString& stock : {u"letter-10"_s, u"a4-10"_s}) {
+    QStringList stocks{u"letter-10"_s, u"a4-10"_s};
+    if (page::InstalledStocks().templateFiles > 0)
+        stocks.append(u"Avery 8371"_s);  // a stock of the template database, by brand and part
+    for (const QString& stock : stocks) {
         SCOPED_TRACE(stock.toStdString());
         EXPECT_TRUE(warnings({u"--stock"_s, stock}).contains(u"instead of 34 pixels"_s));
         EXPECT_TRUE(warnings({u"--stock"_s, stock, u"--dpi"_s, u"96"_s}).contains(u"instead of 11 pixels"_s));
@@ -328,7 +332,9 @@ TEST_F(InspectCommandFiles, CardOnStockIsTheCardThatStockPrints)
 
     const Outcome unknown = Inspect({u"--card"_s, u"--stock"_s, u"napkin"_s, vcf});
     EXPECT_EQ(unknown.status, cli::kExitUsage);
-    EXPECT_TRUE(unknown.err.contains(u"unknown stock 'napkin' (use sheet, letter-10, a4-10)"_s)) << qPrintable(unknown.err);
+    EXPECT_TRUE(unknown.err.contains(u"unknown stock 'napkin' (use sheet, letter-10, a4-10, or a stock "
+                                     "'quorlin-cli convert --stock list' shows)"_s))
+        << qPrintable(unknown.err);
     const Outcome withoutCard = Inspect({u"--stock"_s, u"a4-10"_s, vcf});
     EXPECT_EQ(withoutCard.status, cli::kExitUsage);
     EXPECT_TRUE(withoutCard.err.contains(u"--stock needs --card"_s)) << qPrintable(withoutCard.err);
@@ -399,6 +405,47 @@ TEST_F(InspectCommandFiles, DashReadsStandardInput)
     ASSERT_EQ(objects.size(), 2);
     EXPECT_EQ(Described(objects[0].toObject()), Expected(R"({"FirstName": "Ann", "LastName": "Lee"})", u"-"_s, 1));
     EXPECT_EQ(objects[1].toObject()[u"Filename"_s].toString(), u"-"_s);
+}
+
+// CSV files are read by their name, standard input with --input csv; a
+// row that cannot be read is the file's error, after the rows read.
+TEST_F(InspectCommandFiles, CsvFilesAndStandardInputWithInputCsv)
+{
+    const QString csv = Write(u"people.csv"_s, "Given Name;Family Name;E-mail 1 - Value\nAnn;Lee;ann@example.com\n"
+                                               "\"Bo;Ek\n");
+    Outcome listed = Inspect({u"--list"_s, csv});
+    EXPECT_EQ(listed.status, cli::kExitFailure);
+    EXPECT_EQ(listed.out, u"1\t%1\t1\tAnn Lee\t\tann@example.com\n"_s.arg(csv));
+    EXPECT_EQ(listed.err, u"quorlin-cli: %1: 1 row of %1 left out: row 3 (line 3) opens a quoted field that never "
+                          "closes.\n"_s.arg(csv));
+
+    const auto fromInput = [](QByteArray input, const QStringList& arguments) {
+        QBuffer in(&input);
+        in.open(QIODevice::ReadOnly);
+        Outcome run;
+        QTextStream out(&run.out);
+        QTextStream err(&run.err);
+        cli::CliStreams io{out, err};
+        io.in = &in;
+        run.status = cli::RunCli(QStringList{u"inspect"_s} + arguments, io);
+        return run;
+    };
+    const Outcome run = fromInput("Name,Title\nAnn Lee,Engineer\n", {u"--input"_s, u"CSV"_s, u"-"_s});
+    EXPECT_EQ(run.status, cli::kExitOk) << qPrintable(run.err);
+    const QJsonArray objects = ParseOutput(run);
+    ASSERT_EQ(objects.size(), 1);
+    EXPECT_EQ(objects[0].toObject()[u"FormattedName"_s].toString(), u"Ann Lee"_s);
+    EXPECT_EQ(objects[0].toObject()[u"Title"_s].toString(), u"Engineer"_s);
+    EXPECT_EQ(objects[0].toObject()[u"Filename"_s].toString(), u"-"_s);
+
+    // The same bytes as a vCard (the default) hold no contact.
+    const Outcome asVCard = fromInput("Name,Title\nAnn Lee,Engineer\n", {u"-"_s});
+    EXPECT_EQ(asVCard.status, cli::kExitFailure);
+    EXPECT_TRUE(asVCard.out.contains(u"No vCard found in -."_s)) << qPrintable(asVCard.out);
+
+    const Outcome unknown = Inspect({u"--input"_s, u"ldif"_s, u"-"_s});
+    EXPECT_EQ(unknown.status, cli::kExitUsage);
+    EXPECT_TRUE(unknown.err.contains(u"unknown input format 'ldif' (use vcard, csv)"_s)) << qPrintable(unknown.err);
 }
 
 }  // namespace

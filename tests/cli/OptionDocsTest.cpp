@@ -3,6 +3,8 @@
 
 #include "CliRunner.h"
 
+#include "page/Stock.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -84,6 +86,20 @@ TEST(OptionDocs, CompletionsAndManualNameEveryBuiltInDesign)
         const QString text = SourceText(document);
         for (const QString& design : designs)
             EXPECT_TRUE(text.contains(design, Qt::CaseInsensitive)) << document << " does not name the design " << design.toStdString();
+    }
+}
+
+// The completions list the built-in stocks themselves (the others they ask
+// the program for), so a new built-in stock goes into them.
+TEST(OptionDocs, CompletionsNameEveryBuiltInStock)
+{
+    for (const char* document : {"cli/completion/quorlin-cli.bash", "cli/completion/_quorlin-cli"}) {
+        const QString text = SourceText(document);
+        for (const QString& stock : page::StockNames()) {
+            const QRegularExpression named(QStringLiteral("(?<![\\w-])") + QRegularExpression::escape(stock)
+                                           + QStringLiteral("(?![\\w-])"));
+            EXPECT_TRUE(named.match(text).hasMatch()) << document << " does not name the stock " << stock.toStdString();
+        }
     }
 }
 

@@ -78,10 +78,13 @@ bool IsWhite(QRgb pixel)
 // layout, and the pixels drawn.
 TEST(DesignRenderer, BuiltInDesignsKeepEveryMarkInsideTheSafeArea)
 {
-    const QSizeF cards[] = {{88.9, 50.8}, {85, 54}, {85, 55}, {90, 50}, {90, 55}};
+    const QList<QSizeF> cards{{88.9, 50.8}, {85, 54}, {85, 55}, {90, 50}, {90, 55}};
+    // Mailing and address labels: Avery 5160, 5163, L7163.
+    const QList<QSizeF> labels{{66.675, 25.4}, {101.6, 50.8}, {99.1, 38.1}};
     for (const design::FoundDesign& found : design::FindDesigns().designs) {
         if (found.origin != design::DesignOrigin::BuiltIn)
             continue;
+        const bool label = found.name == QLatin1String("address-label");
         const auto design = Builtin(found.name.toLatin1().constData());
         ASSERT_TRUE(design);
         DesignRenderer renderer(design);
@@ -90,7 +93,7 @@ TEST(DesignRenderer, BuiltInDesignsKeepEveryMarkInsideTheSafeArea)
         // are kept inside the cut by its own renderer.
         if (safe <= 0)
             continue;
-        for (const QSizeF& card : cards) {
+        for (const QSizeF& card : label ? labels : cards) {
             SCOPED_TRACE(QStringLiteral("%1 on %2 x %3 mm").arg(found.name).arg(card.width()).arg(card.height()).toStdString());
             card::SheetContent content = FullContent();
             for (const design::Element& e : design->elements) {
@@ -209,11 +212,13 @@ TEST(DesignRenderer, TextsFollowTheirFitRule)
         EXPECT_GE(name.points, 10 * 0.7 - 0.05);
         EXPECT_EQ(title.wrapped, c.wrapped);
         EXPECT_EQ(title.lines.size(), c.titleLines);
-        if (!c.clipped)
+        if (!c.clipped) {
             EXPECT_EQ(name.lines.join(QLatin1Char(' ')), content.name);
+        }
         EXPECT_EQ(check.Warnings().size(), c.clipped ? 1 : 0);
-        if (c.clipped)
+        if (c.clipped) {
             EXPECT_TRUE(check.Warnings().first().contains(QStringLiteral("(line 1)")));
+        }
     }
 }
 

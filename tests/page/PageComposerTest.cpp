@@ -1,5 +1,6 @@
 #include "page/PageComposer.h"
 #include "page/Stock.h"
+#include "page/StockDatabase.h"
 
 #include "card/SheetRenderer.h"
 
@@ -196,7 +197,7 @@ TEST(PageComposer, OutlineIsOffOnStockUnlessAskedFor)
 TEST(PageComposer, CropMarksLieOutsideEveryCardAndMarkEveryEdge)
 {
     for (const Stock& stock : Stocks()) {
-        SCOPED_TRACE(stock.name);
+        SCOPED_TRACE(stock.name.toStdString());
         const QList<QLineF> marks = CropMarks(stock);
         for (const QLineF& mark : marks) {
             const QRectF extent = QRectF(mark.p1(), mark.p2()).normalized().adjusted(
@@ -433,6 +434,77 @@ TEST(SheetRendererCard, CardWithItsEdgeIsTheSheetsCard)
         }
         const QPoint inner(card::kCardEdgePixels, card::kCardEdgePixels);
         EXPECT_EQ(face, sheet.copy(QRect(origin + inner, renderer.CardFaceSize())));
+    }
+}
+
+// Stocks read from the test templates: Testco 85x55 (A4, 85 x 55 mm cards
+// with 3 mm rounded corners from (15, 20) mm, every 95 x 65 mm) and Testco
+// Odd (five 50 x 30 mm cards in no one grid).
+const StockCatalogue& TestStocks()
+{
+    static const StockCatalogue catalogue = ReadStockCatalogue({{QStringLiteral(QUORLIN_TEST_DATA_DIR "/stocks")}, {}});
+    return catalogue;
+}
+
+TEST(PageComposer, TheCutLineFollowsRoundedCorners)
+{
+    const Stock* stock = TestStocks().Find(QStringLiteral("testco-85x55"));
+    ASSERT_NE(stock, nullptr);
+    ASSERT_EQ(stock->cornerRadius, 3);
+    PageStyle outlined;
+    outlined.outline = true;
+    PageComposer composer(*stock, outlined);
+    const QImage page = RenderPositions(composer, {0, 7}, Blank());
+    for (const int i : {0, 7}) {
+        SCOPED_TRACE(i);
+        const QRectF card = stock->CardRect(i);
+        // The card's corners themselves are cut off...
+        for (const QPointF corner : {card.topLeft(), card.topRight(), card.bottomLeft(), card.bottomRight()})
+            EXPECT_FALSE(InkBox(page, QRectF(corner - QPointF(0.3, 0.3), QSizeF(0.6, 0.6))).has_value());
+        // ...the line bends through the middle of each quarter circle...
+        const double in = 3 - 3 / std::sqrt(2.0);
+        for (const QPointF bend : {card.topLeft() + QPointF(in, in), card.bottomRight() - QPointF(in, in)})
+            EXPECT_TRUE(InkBox(page, QRectF(bend - QPointF(0.75, 0.75), QSizeF(1.5, 1.5))).has_value());
+        // ...and runs straight on the edges between them.
+        const std::optional<QRectF> top = InkBox(page, QRectF(card.left() + 3.5, card.top() - 0.5, card.width() - 7, 1));
+        ASSERT_TRUE(top.has_value());
+        EXPECT_NEAR(top->center().y(), card.top(), 0.1);
+    }
+    // Square corners: the corner is on the line.
+    PageComposer square(StockNamed("a4-10"), outlined);
+    const QRectF card = StockNamed("a4-10").CardRect(0);
+    EXPECT_TRUE(InkBox(RenderPositions(square, {0}, Blank()), QRectF(card.topLeft() - QPointF(0.3, 0.3), QSizeF(0.6, 0.6)))
+                    .has_value());
+}
+
+TEST(PageComposer, CardsInNoOneGridGetCropMarksAtTheirCorners)
+{
+    const Stock* stock = TestStocks().Find(QStringLiteral("testco-odd"));
+    ASSERT_NE(stock, nullptr);
+    ASSERT_FALSE(stock->IsGrid());
+    const QList<QLineF> marks = CropMarks(*stock);
+    ASSERT_FALSE(marks.isEmpty());
+    const QRectF page(QPointF(0, 0), stock->PageSizeMm());
+    for (const QLineF& mark : marks) {
+        const QRectF extent = QRectF(mark.p1(), mark.p2()).normalized().adjusted(-1e-4, -1e-4, 1e-4, 1e-4);
+        EXPECT_TRUE(page.contains(extent));
+        for (int i = 0; i < stock->CardCount(); ++i) {
+            const QRectF kept = stock->CardRect(i).adjusted(-kCropMarkGap + 1e-3, -kCropMarkGap + 1e-3,
+                                                            kCropMarkGap - 1e-3, kCropMarkGap - 1e-3);
+            EXPECT_FALSE(extent.intersects(kept)) << "mark near card " << i;
+        }
+    }
+    for (int i = 0; i < stock->CardCount(); ++i) {
+        const QRectF card = stock->CardRect(i);
+        const auto marked = [&](bool vertical, double at) {
+            return std::any_of(marks.begin(), marks.end(), [&](const QLineF& m) {
+                return vertical ? m.x1() == m.x2() && std::abs(m.x1() - at) < 1e-6
+                                : m.y1() == m.y2() && std::abs(m.y1() - at) < 1e-6;
+            });
+        };
+        EXPECT_TRUE(marked(true, card.left()) && marked(true, card.right()) && marked(false, card.top())
+                    && marked(false, card.bottom()))
+            << "card " << i;
     }
 }
 

@@ -33,7 +33,7 @@ TEST(QrBack, EachCodeDecodesToItsCardAndSitsMirrored)
     for (const Stock& stock : Stocks()) {
         if (stock.screenSheet)
             continue;
-        SCOPED_TRACE(stock.name);
+        SCOPED_TRACE(stock.name.toStdString());
         const QByteArray first = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\n"
                                  "EMAIL;TYPE=INTERNET:ann@example.org\r\nEND:VCARD\r\n";
         const QByteArray fourth = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Łukasz;Żółć;;;\r\nFN:Żółć Łukasz\r\n"

@@ -72,7 +72,7 @@ TEST(Stock, CardGridsAreTheStockMakersGrids)
 
     // The six-card sheet: its cards where the on-screen sheet has them.
     const Stock& sheet = DefaultStock();
-    EXPECT_STREQ(sheet.name, "sheet");
+    EXPECT_EQ(sheet.name, QStringLiteral("sheet"));
     EXPECT_EQ(sheet.CardCount(), 6);
     EXPECT_NEAR(sheet.CardRect(5).left(), 5520 * 25.4 / 1440, 1e-9);
     EXPECT_NEAR(sheet.CardRect(5).top(), 6480 * 25.4 / 1440, 1e-9);

@@ -304,6 +304,13 @@ TEST(FolderScan, HiddenArchiveOnlyMeansHiddenAndWritable)
     EXPECT_FALSE(paths::IsHiddenArchiveOnly(tree.Path(".missing.vcf")));
 }
 
+// The "Add All" scan as it was before other contact files joined: vCard
+// files only.
+paths::TreeFiles VcfFilesInTree(const QString& folder, const paths::ScanOptions& options = {})
+{
+    return paths::FilesInTree(folder, QStringLiteral("*.vcf"), options);
+}
+
 // Names whose bytes are not UTF-8 cannot be opened through a path text; they
 // are named in the result instead of vanishing ("Converted 1 of 1" for a
 // folder of two vCards).
@@ -322,7 +329,7 @@ TEST(FolderScan, NamesThatAreNotUtf8AreReportedNotDropped)
     create("lat\xE9.txt");  // the pattern would not take it anyway
     ASSERT_EQ(::mkdir((root + "/d\xFF").constData(), 0755), 0);
     create("d\xFF/inside.vcf");
-    const paths::TreeFiles found = paths::VcfFilesInTree(dir.path());
+    const paths::TreeFiles found = VcfFilesInTree(dir.path());
     EXPECT_EQ(found.files, QStringList{dir.filePath(QStringLiteral("ok.vcf"))});
     EXPECT_EQ(found.unreadableNames, (QStringList{dir.filePath(QStringLiteral("d\\xFF")),
                                                   dir.filePath(QStringLiteral("lat\\xE9.vcf"))}));
@@ -356,7 +363,7 @@ protected:
 
 TEST_F(TreeScan, VcfScanGivesQueueOrderWithTheAddAllFilters)
 {
-    const paths::TreeFiles found = paths::VcfFilesInTree(m_tree.Root());
+    const paths::TreeFiles found = VcfFilesInTree(m_tree.Root());
     EXPECT_EQ(m_tree.Relative(found.files),
               (QStringList{"/.hiddenro.vcf", "/A.VCF", "/b.vcf", "/folder.vcf/x.vcf", "/sub1/c.vcf", "/Sub2/f.vcf",
                            "/sub1/deep/d.vcf", "/sub1/deep/deeper/e.vcf"}));
@@ -373,12 +380,20 @@ TEST_F(TreeScan, DropScanTakesEveryExtension)
                            "/Sub2/f.vcf", "/sub1/deep/d.vcf", "/sub1/deep/deeper/e.vcf"}));
 }
 
+TEST_F(TreeScan, SeveralPatternsTakeAFileThatMatchesAny)
+{
+    m_tree.File(QStringLiteral("list.CSV"));
+    m_tree.File(QStringLiteral("sub1/card.vcard"));
+    const paths::TreeFiles found = paths::FilesInTree(m_tree.Root(), QStringLiteral("*.csv;*.vcard;;*.txt"));
+    EXPECT_EQ(m_tree.Relative(found.files), (QStringList{"/list.CSV", "/notes.txt", "/sub1/card.vcard"}));
+}
+
 TEST_F(TreeScan, RootSpellingIsKeptWithoutDoubledSeparators)
 {
     m_tree.File(QStringLiteral("Sub2/inner/g.vcf"));
     for (const QString& suffix : {QStringLiteral("/"), QStringLiteral("//"), QString()}) {
         SCOPED_TRACE(suffix.toStdString());
-        const paths::TreeFiles found = paths::VcfFilesInTree(m_tree.Path("Sub2") + suffix);
+        const paths::TreeFiles found = VcfFilesInTree(m_tree.Path("Sub2") + suffix);
         EXPECT_EQ(m_tree.Relative(found.files), (QStringList{"/Sub2/f.vcf", "/Sub2/inner/g.vcf"}));
     }
 }
@@ -387,7 +402,7 @@ TEST_F(TreeScan, LinkToAFolderAboveTheRootIsFollowedOnce)
 {
     // Scanning sub1 reaches the whole tree through deep/loop, but sub1 itself
     // is not entered a second time.
-    const paths::TreeFiles found = paths::VcfFilesInTree(m_tree.Path("sub1"));
+    const paths::TreeFiles found = VcfFilesInTree(m_tree.Path("sub1"));
     EXPECT_EQ(m_tree.Relative(found.files),
               (QStringList{"/sub1/c.vcf", "/sub1/deep/d.vcf", "/sub1/deep/deeper/e.vcf", "/sub1/deep/loop/.hiddenro.vcf",
                            "/sub1/deep/loop/A.VCF", "/sub1/deep/loop/b.vcf", "/sub1/deep/loop/folder.vcf/x.vcf",
@@ -396,9 +411,9 @@ TEST_F(TreeScan, LinkToAFolderAboveTheRootIsFollowedOnce)
 
 TEST_F(TreeScan, MissingOrFileRootGivesNothing)
 {
-    EXPECT_TRUE(paths::VcfFilesInTree(m_tree.Path("missing")).files.isEmpty());
-    EXPECT_TRUE(paths::VcfFilesInTree(m_tree.Path("b.vcf")).files.isEmpty());
-    EXPECT_TRUE(paths::VcfFilesInTree(QString()).files.isEmpty());
+    EXPECT_TRUE(VcfFilesInTree(m_tree.Path("missing")).files.isEmpty());
+    EXPECT_TRUE(VcfFilesInTree(m_tree.Path("b.vcf")).files.isEmpty());
+    EXPECT_TRUE(VcfFilesInTree(QString()).files.isEmpty());
 }
 
 TEST_F(TreeScan, CancelKeepsWhatWasFound)
@@ -409,7 +424,7 @@ TEST_F(TreeScan, CancelKeepsWhatWasFound)
         lastFiles = progress.filesFound;
         return false;
     };
-    const paths::TreeFiles found = paths::VcfFilesInTree(m_tree.Root(), options);
+    const paths::TreeFiles found = VcfFilesInTree(m_tree.Root(), options);
     EXPECT_TRUE(found.cancelled);
     EXPECT_EQ(m_tree.Relative(found.files), (QStringList{"/.hiddenro.vcf", "/A.VCF", "/b.vcf"}));
     EXPECT_EQ(lastFiles, 3);
@@ -420,7 +435,7 @@ TEST_F(TreeScan, UnreadableFolderIsCountedAndItsFilesLeftOut)
     if (RunningAsRoot())
         GTEST_SKIP() << "root reads folders whatever their permissions";
     ASSERT_TRUE(QFile::setPermissions(m_tree.Path("sub1"), {}));
-    const paths::TreeFiles found = paths::VcfFilesInTree(m_tree.Root());
+    const paths::TreeFiles found = VcfFilesInTree(m_tree.Root());
     QFile::setPermissions(m_tree.Path("sub1"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(m_tree.Relative(found.files),
               (QStringList{"/.hiddenro.vcf", "/A.VCF", "/b.vcf", "/folder.vcf/x.vcf", "/Sub2/f.vcf"}));

@@ -386,10 +386,11 @@ TEST_F(DesktopCupsPrintTest, PrintGoesThroughTheQueueOnTheStocksPaper)
 {
     REQUIRE_CUPS();
     OpenWindow();
-    Find<QComboBox>("StockChoice")->setCurrentIndex(2);  // a4-10
+    auto* stocks = Find<QComboBox>("StockChoice");
+    stocks->setCurrentIndex(stocks->findData(QStringLiteral("a4-10")));
     const page::Stock* stock = m_window->Output()->Stock();
     ASSERT_NE(stock, nullptr);
-    ASSERT_EQ(QString::fromLatin1(stock->name), QStringLiteral("a4-10"));
+    ASSERT_EQ(stock->name, QStringLiteral("a4-10"));
     SetEntries({Sample("John Smith.vcf")});
     const QStringList before = g_cups->server.Pdfs();
     m_window->PrintContacts();

@@ -560,7 +560,7 @@ TEST(VCardReader, FileWithoutContactSaysWhy)
         {dir.filePath(u"missing.vcf"_s), report::kFileNotFound, u"File not found: "_s + dir.filePath(u"missing.vcf"_s)},
         {dir.path(), report::kPathFileAccessError, dir.path() + u" is a folder, not a file."_s},
         {large, vcard::kFileTooLarge,
-         large + u" is too large to be a vCard file (67108865 bytes; at most 67108864 bytes are read)."_s},
+         large + u" is too large to be a contact file (67108865 bytes; at most 67108864 bytes are read)."_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.path));
