@@ -364,6 +364,8 @@ QString ConvertHelp(const CommandLine& line)
     return QStringLiteral(
                "Usage: quorlin-cli convert [-o DIR | --beside] [--format FORMAT] [--dpi N] [--jobs N]\n"
                "                          [--stock NAME | --stock list [--category CATEGORY]]\n"
+               "                          [--design NAME|FILE | --design list] [--front-qr]\n"
+               "                          [--offset X,Y] [--scale P]\n"
                "                          [--fill same|mixed] [--document contact|file|run]\n"
                "                          [--start N] [--name BASE]\n"
                "                          [--outline] [--crop-marks] [--back qr] [--select LIST]\n"

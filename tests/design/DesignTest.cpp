@@ -599,7 +599,7 @@ TEST(DesignFields, NamesAreUniqueAndTheManualListsEach)
 TEST(DesignFields, TheDocumentedExamplesLoad)
 {
     const QString readme = QString::fromUtf8(ReadAll(QStringLiteral(QUORLIN_SOURCE_DIR "/README.md")));
-    const qsizetype section = readme.indexOf(QStringLiteral("## Card designs (format)"));
+    const qsizetype section = readme.indexOf(QStringLiteral("## Card designs\n"));
     ASSERT_GE(section, 0);
     const qsizetype start = readme.indexOf(QStringLiteral("```xml\n"), section) + 7;
     const QString fromReadme = readme.mid(start, readme.indexOf(QStringLiteral("```"), start) - start);
