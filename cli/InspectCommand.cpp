@@ -7,6 +7,7 @@
 #include "display/Units.h"
 #include "page/PageComposer.h"
 #include "page/Stock.h"
+#include "carddav/AddressBookUrl.h"
 #include "paths/FolderScan.h"
 #include "paths/PathHelpers.h"
 #include "report/VisibleText.h"
@@ -35,6 +36,7 @@ void DeclareOptions(CommandLine& line)
     line.AddValue({QStringLiteral("stock")}, QStringLiteral("NAME"),
                   QStringLiteral("with --card: the card stock the cards are for: %1 (default %2)")
                       .arg(page::StockNames().join(QStringLiteral(", ")), QString::fromLatin1(page::DefaultStock().name)));
+    DeclareAddressBookOptions(line);
     line.AddFlag({QStringLiteral("list")},
                  QStringLiteral("one line per contact instead of JSON: position, file, number, name, organisation, "
                                 "e-mail"));
@@ -46,14 +48,16 @@ QString InspectHelpText(const CommandLine& line)
 {
     return QStringLiteral(
                "Usage: quorlin-cli inspect [--card [--stock NAME] [--dpi N] | --list]\n"
-               "                          [--select LIST] [--match TEXT]... [--] FILE...\n"
+               "                          [--select LIST] [--match TEXT]... [--user USER]\n"
+               "                          [--ca-file FILE] [--] FILE...\n"
                "\n"
                "Reads each vCard file and prints one JSON array to standard output: for\n"
                "each file in argument order, one object per contact in file order. A FILE\n"
                "of \"-\" is read from standard input (its \"Filename\" is \"-\"). A FILE that\n"
                "is a folder is scanned as convert scans it: its \".vcf\" files and those of\n"
                "its sub-folders, in name order, leaving out names that start with \"~\" and\n"
-               "hidden files.\n"
+               "hidden files. A FILE that is an http(s) URL reads a CardDAV address book, as\n"
+               "convert reads it; each contact's \"Filename\" is its card's URL.\n"
                "\n"
                "Each object holds every member of the contact record under its member\n"
                "name, in record order (text members as strings, Emails, Urls,\n"
@@ -362,9 +366,13 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
     const std::optional<batch::ContactFilter> filter = ReadContactFilter(line, filterError);
     if (!filter)
         return usageError(filterError);
-    const QStringList files = line.Paths();
+    QStringList files = line.Paths();
     if (files.isEmpty())
         return usageError(QStringLiteral("no file given"));
+    QString accessError;
+    const std::optional<carddav::Access> access = ReadAddressBookAccess(line, files, io, accessError);
+    if (!access)
+        return usageError(accessError);
     // The card is laid out by the renderer the output paints with: sheets
     // are laid out at 96 dpi and scaled for other resolutions; cards on
     // stock at the picture's resolution, with the stock's mark area.
@@ -448,6 +456,8 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
             } else {
                 error = vcard::ReadVCardBytes(bytes, path, sink);
             }
+        } else if (carddav::IsAddressBookUrl(path)) {
+            error = carddav::ReadAddressBook(path, *access, sink);
         } else {
             error = vcard::ReadVCardFile(path, sink);
         }
