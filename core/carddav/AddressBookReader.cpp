@@ -49,8 +49,29 @@ QByteArray PropfindBody(std::initializer_list<const char*> properties)
     return body;
 }
 
-// The XML of an addressbook-multiget of `hrefs`.
-QByteArray MultigetBody(const std::vector<QByteArray>& hrefs, size_t first, size_t end)
+// The hrefs of an address book's cards, a few bytes each: 100,000 cards
+// take about 2 MB, where a list of byte arrays would take 8.
+class HrefList {
+public:
+    void Append(const QByteArray& href)
+    {
+        m_text += href;
+        m_ends.push_back(m_text.size());
+    }
+    size_t Size() const { return m_ends.size(); }
+    QByteArray At(size_t i) const
+    {
+        const qsizetype begin = i == 0 ? 0 : m_ends[i - 1];
+        return m_text.mid(begin, m_ends[i] - begin);
+    }
+
+private:
+    QByteArray m_text;
+    std::vector<qsizetype> m_ends;
+};
+
+// The XML of an addressbook-multiget of the hrefs from `first` to `end`.
+QByteArray MultigetBody(const HrefList& hrefs, size_t first, size_t end)
 {
     QByteArray body;
     QXmlStreamWriter writer(&body);
@@ -63,10 +84,15 @@ QByteArray MultigetBody(const std::vector<QByteArray>& hrefs, size_t first, size
     writer.writeEmptyElement(QStringLiteral("urn:ietf:params:xml:ns:carddav"), QStringLiteral("address-data"));
     writer.writeEndElement();
     for (size_t i = first; i < end; ++i)
-        writer.writeTextElement(QStringLiteral("DAV:"), QStringLiteral("href"), QString::fromUtf8(hrefs[i]));
+        writer.writeTextElement(QStringLiteral("DAV:"), QStringLiteral("href"), QString::fromUtf8(hrefs.At(i)));
     writer.writeEndElement();
     writer.writeEndDocument();
     return body;
+}
+
+int DefaultedPort(const QUrl& url)
+{
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 bool IsRedirect(int status)
@@ -219,14 +245,17 @@ std::optional<report::Error> Session::Request(const QByteArray& verb, QUrl& url,
             return Failure(verb, url, *reply, status, errorBody, sslErrors, parser, false);
         }
         if (IsRedirect(status) && reply->error() == QNetworkReply::NoError) {
-            const QUrl target = url.resolved(reply->header(QNetworkRequest::LocationHeader).toUrl());
-            const bool sameServer = target.host().compare(url.host(), Qt::CaseInsensitive) == 0;
-            const bool upgrade = target.scheme() == url.scheme()
-                || (url.scheme() == QLatin1String("http") && target.scheme() == QLatin1String("https"));
-            if (!target.isValid() || target.isEmpty())
+            const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location").trimmed()));
+            // The same host and port; from http to https the port changes
+            // with the scheme.
+            const bool upgrade = url.scheme() == QLatin1String("http") && target.scheme() == QLatin1String("https");
+            const bool sameServer = target.host().compare(url.host(), Qt::CaseInsensitive) == 0
+                && (upgrade || DefaultedPort(target) == DefaultedPort(url));
+            const bool encrypted = target.scheme() == url.scheme() || upgrade;
+            if (!target.isValid() || reply->rawHeader("Location").trimmed().isEmpty())
                 return MakeError(kNetworkError, QStringLiteral("%1 answered %2 %3 with a redirect to nowhere.")
                                                     .arg(ShownUrl(m_server), QString::fromLatin1(verb), ShownUrl(url)));
-            if (!sameServer || !upgrade)
+            if (!sameServer || !encrypted)
                 return MakeError(kNetworkError,
                                  QStringLiteral("%1 redirects to %2, on another server or without encryption: not "
                                                 "followed (give the address book's own URL).")
@@ -258,7 +287,7 @@ std::optional<report::Error> Session::Failure(const QByteArray& verb, const QUrl
     const QString where = ShownUrl(url);
     const QString request = QStringLiteral("%1 %2").arg(QString::fromLatin1(verb), where);
     if (status == 207) {
-        if (parser.Failed() && reply.error() == QNetworkReply::NoError) {
+        if (parser.Failed()) {
             const bool cut = parser.ErrorString().contains(QLatin1String("ends before"));
             return MakeError(kNotAnAddressBook,
                              cut ? QStringLiteral("The reply of %1 to %2 breaks off before its end: %3.")
@@ -359,6 +388,14 @@ std::optional<report::Error> FindAddressBooks(Session& session, QUrl url, std::v
         books.push_back(url);
         return std::nullopt;
     }
+    // A card's or a file's URL leads nowhere: its account's address books
+    // are not what was asked for.
+    const bool root = url.path().isEmpty() || url.path() == QLatin1String("/");
+    if (!self.isCollection && !root)
+        return MakeError(kNotAnAddressBook,
+                         QStringLiteral("%1 is a single resource (a card or a file), not an address book: give the "
+                                        "address book's URL or the account's.")
+                             .arg(asked));
     QStringList homes = self.homeSets;
     if (homes.isEmpty() && !self.principal.isEmpty()) {
         QUrl principal = url.resolved(QUrl(self.principal));
@@ -440,8 +477,8 @@ std::optional<report::Error> ReadAddressBook(const QString& entry, const Access&
         if (auto error = FindAddressBooks(session, url, books))
             return error;
 
-        // The cards' hrefs, book by book: kept as bytes, a few dozen a card.
-        std::vector<QByteArray> hrefs;
+        // The cards' hrefs, book by book.
+        HrefList hrefs;
         std::vector<size_t> bookEnds;
         for (QUrl& book : books) {
             const QString bookPath = book.path();
@@ -449,13 +486,13 @@ std::optional<report::Error> ReadAddressBook(const QString& entry, const Access&
                                              [&](DavResponse&& response) {
                                                  if (IsCardType(response)
                                                      && book.resolved(QUrl(response.href)).path() != bookPath)
-                                                     hrefs.push_back(response.href.toUtf8());
+                                                     hrefs.Append(response.href.toUtf8());
                                                  return true;
                                              }))
                 return error;
-            bookEnds.push_back(hrefs.size());
+            bookEnds.push_back(hrefs.Size());
         }
-        const qsizetype total = static_cast<qsizetype>(hrefs.size());
+        const qsizetype total = static_cast<qsizetype>(hrefs.Size());
 
         qsizetype handed = 0;
         bool stopped = false;

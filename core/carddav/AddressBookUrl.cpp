@@ -58,8 +58,9 @@ QString ProblemWithUrl(const QUrl& url)
 QString AddressBookBaseName(const QString& entry)
 {
     const QUrl url(entry);
-    const QStringList segments = url.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts);
-    QString name = segments.isEmpty() ? url.host() : segments.last();
+    // Split before decoding: an encoded "/" (%2F) is part of its segment.
+    const QStringList segments = url.path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts);
+    QString name = segments.isEmpty() ? url.host() : QUrl::fromPercentEncoding(segments.last().toUtf8());
     name.replace(u'/', u'_').replace(u'\\', u'_');
     return name.isEmpty() ? QStringLiteral("addressbook") : name;
 }
