@@ -39,13 +39,16 @@ _quorlin_cli()
                 --document)
                     COMPREPLY=($(compgen -W 'contact file run' -- "$cur"))
                     return ;;
-                --dpi|-j|--jobs|--start|--name|--select|--match)
+                --ca-file)
+                    _filedir
+                    return ;;
+                --dpi|-j|--jobs|--start|--name|--select|--match|--user)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
                     --stock --outline --crop-marks --fill --start --name --back
-                    --document --select --match -q --quiet -h --help' -- "$cur"))
+                    --document --select --match --user --ca-file -q --quiet -h --help' -- "$cur"))
                 return
             fi
             _filedir vcf
@@ -55,11 +58,15 @@ _quorlin_cli()
                 --stock)
                     COMPREPLY=($(compgen -W 'sheet letter-10 a4-10' -- "$cur"))
                     return ;;
-                --dpi|--select|--match)
+                --ca-file)
+                    _filedir
+                    return ;;
+                --dpi|--select|--match|--user)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--card --stock --dpi --list --select --match -h --help --' -- "$cur"))
+                COMPREPLY=($(compgen -W '--card --stock --dpi --list --select --match --user --ca-file -h --help
+                    --' -- "$cur"))
                 return
             fi
             _filedir vcf
