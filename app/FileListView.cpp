@@ -125,16 +125,21 @@ void FileListView::contextMenuEvent(QContextMenuEvent* event)
 {
     // A mouse's menu comes through the viewport, in its coordinates; the
     // keyboard's (the Menu key) is about the current entry.
+    // Away from the entries the menu offers only what adds one.
     QTreeWidgetItem* item = event->reason() == QContextMenuEvent::Keyboard ? currentItem() : itemAt(event->pos());
-    if (!item)
-        return;
-    const QString path = item->text(0);
     // Shown without a nested event loop, so nothing waits on the menu.
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("EntryMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* preview = menu->addAction(tr("&Preview"));
-    connect(preview, &QAction::triggered, this, [this, path] { emit PreviewRequested(path); });
+    if (item) {
+        const QString path = item->text(0);
+        QAction* preview = menu->addAction(tr("&Preview"));
+        connect(preview, &QAction::triggered, this, [this, path] { emit PreviewRequested(path); });
+        menu->addSeparator();
+    }
+    QAction* addressBook = menu->addAction(tr("Add &Address Book..."));
+    addressBook->setObjectName(QStringLiteral("AddAddressBookAction"));
+    connect(addressBook, &QAction::triggered, this, &FileListView::AddressBookRequested);
     menu->popup(event->globalPos());
 }
 

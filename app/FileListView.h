@@ -56,6 +56,8 @@ signals:
     void PathsDropped(const QStringList& paths);
     // The user asked to preview the entry holding `path`.
     void PreviewRequested(const QString& path);
+    // "Add Address Book..." was chosen from the list's menu.
+    void AddressBookRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
