@@ -49,42 +49,10 @@ protected:
             return;
         }
         users.close();
-        {
-            QTcpServer probe;  // a free port, given back for Radicale to take
-            probe.listen(QHostAddress::LocalHost, 0);
-            s_port = probe.serverPort();
-        }
-        s_radicale = std::make_unique<QProcess>();
-        s_radicale->setProcessChannelMode(QProcess::MergedChannels);
-        // Every setting in a file of the test's own, so that no system
-        // configuration counts.
-        QFile config(s_dir->filePath(QStringLiteral("config")));
-        const QString settings = QStringLiteral(
-            "[server]\nhosts = 127.0.0.1:%1\n"
-            "[auth]\ntype = htpasswd\nhtpasswd_filename = %2\nhtpasswd_encryption = plain\ndelay = 0\n"
-            "[storage]\nfilesystem_folder = %3\n"
-            "[logging]\nlevel = warning\n")
-            .arg(QString::number(s_port), users.fileName(), s_dir->filePath(QStringLiteral("storage")));
-        if (!config.open(QIODevice::WriteOnly) || config.write(settings.toUtf8()) <= 0) {
-            s_skipReason = "cannot write Radicale's configuration";
+        s_port = FreePort();
+        s_radicale = StartRadicale(s_port, QString(), s_setupError);
+        if (!s_radicale)
             return;
-        }
-        config.close();
-        s_radicale->start(program, {QStringLiteral("--config"), config.fileName()});
-        QElapsedTimer clock;
-        clock.start();
-        bool up = false;
-        while (!up && clock.elapsed() < 20000 && s_radicale->state() != QProcess::NotRunning) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, s_port);
-            up = socket.waitForConnected(200);
-            if (!up)
-                QThread::msleep(100);
-        }
-        if (!up) {
-            s_setupError = "radicale did not start: " + s_radicale->readAll().toStdString();
-            return;
-        }
         const QByteArray mkcol =
             "<?xml version=\"1.0\"?><D:mkcol xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:carddav\"><D:set>"
             "<D:prop><D:resourcetype><D:collection/><C:addressbook/></D:resourcetype>"
@@ -117,15 +85,68 @@ protected:
                   << " ms\n";
     }
 
+    static quint16 FreePort()
+    {
+        QTcpServer probe;  // a free port, given back for Radicale to take
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
+    // Radicale on `port` with the suite's user and storage (`server`: more
+    // lines of its [server] section); none, with `error` set, when it does
+    // not start.
+    static std::unique_ptr<QProcess> StartRadicale(quint16 port, const QString& server, std::string& error)
+    {
+        // Every setting in a file of the test's own, so that no system
+        // configuration counts.
+        QFile config(s_dir->filePath(QStringLiteral("config-%1").arg(port)));
+        const QString settings = QStringLiteral(
+            "[server]\nhosts = 127.0.0.1:%1\n%4"
+            "[auth]\ntype = htpasswd\nhtpasswd_filename = %2\nhtpasswd_encryption = plain\ndelay = 0\n"
+            "[storage]\nfilesystem_folder = %3\n"
+            "[logging]\nlevel = warning\n")
+            .arg(QString::number(port), s_dir->filePath(QStringLiteral("users")),
+                 s_dir->filePath(QStringLiteral("storage")), server);
+        if (!config.open(QIODevice::WriteOnly) || config.write(settings.toUtf8()) <= 0) {
+            error = "cannot write Radicale's configuration";
+            return nullptr;
+        }
+        config.close();
+        auto radicale = std::make_unique<QProcess>();
+        radicale->setProcessChannelMode(QProcess::MergedChannels);
+        radicale->start(QStandardPaths::findExecutable(QStringLiteral("radicale")),
+                        {QStringLiteral("--config"), config.fileName()});
+        QElapsedTimer clock;
+        clock.start();
+        bool up = false;
+        while (!up && clock.elapsed() < 20000 && radicale->state() != QProcess::NotRunning) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            up = socket.waitForConnected(200);
+            if (!up)
+                QThread::msleep(100);
+        }
+        if (!up) {
+            error = "radicale did not start: " + radicale->readAll().toStdString();
+            return nullptr;
+        }
+        return radicale;
+    }
+
+    static void Stop(std::unique_ptr<QProcess>& process)
+    {
+        if (!process)
+            return;
+        process->terminate();
+        if (!process->waitForFinished(5000))
+            process->kill();
+        process->waitForFinished(5000);
+        process.reset();
+    }
+
     static void TearDownTestSuite()
     {
-        if (s_radicale) {
-            s_radicale->terminate();
-            if (!s_radicale->waitForFinished(5000))
-                s_radicale->kill();
-            s_radicale->waitForFinished(5000);
-        }
-        s_radicale.reset();
+        Stop(s_radicale);
         s_dir.reset();
     }
 
@@ -268,6 +289,49 @@ TEST_F(RadicaleTest, WrongPasswordOrNoAddressBookSaySoNamingTheServer)
         EXPECT_TRUE(said.contains(QStringLiteral("127.0.0.1:%1").arg(s_port))) << said.toStdString();
         EXPECT_EQ(read.contacts, 0);
     }
+}
+
+TEST_F(RadicaleTest, OverTlsTheCertificateIsVerifiedAndACaFileTrustsIt)
+{
+    // A self-signed certificate for 127.0.0.1, and a second Radicale on the
+    // same storage that speaks TLS with it.
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        GTEST_SKIP() << "openssl is not installed: no certificate to test with";
+    const QString cert = s_dir->filePath(QStringLiteral("cert.pem"));
+    const QString key = s_dir->filePath(QStringLiteral("key.pem"));
+    QProcess make;
+    make.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                         QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                         QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("2"),
+                         QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                         QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    ASSERT_TRUE(make.waitForFinished(30000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    const quint16 port = FreePort();
+    std::string error;
+    std::unique_ptr<QProcess> tls = StartRadicale(
+        port, QStringLiteral("ssl = True\ncertificate = %1\nkey = %2\n").arg(cert, key), error);
+    ASSERT_TRUE(tls) << error;
+    const QString url = QStringLiteral("https://alice@127.0.0.1:%1/alice/book/").arg(port);
+
+    const Read untrusted = ReadBook(url, Access());
+    ASSERT_TRUE(untrusted.error);
+    EXPECT_TRUE(untrusted.error->Description().contains(QLatin1String("is not trusted")))
+        << untrusted.error->Description().toStdString();
+    EXPECT_TRUE(untrusted.error->Description().contains(QLatin1String("--ca-file")));
+
+    carddav::Access trusting = Access();
+    trusting.caFile = cert;
+    const Read read = ReadBook(url, trusting);
+    EXPECT_FALSE(read.error) << read.error->Description().toStdString();
+    EXPECT_EQ(read.names, Uploaded());
+
+    trusting.caFile = s_dir->filePath(QStringLiteral("users"));
+    const Read noCertificate = ReadBook(url, trusting);
+    ASSERT_TRUE(noCertificate.error);
+    EXPECT_TRUE(noCertificate.error->Description().contains(QLatin1String("holds no certificate")));
+    Stop(tls);
 }
 
 struct CliRun {
