@@ -216,6 +216,8 @@ std::optional<report::Error> Session::Request(const QByteArray& verb, QUrl& url,
                 return;
             if (status == 0)
                 status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (!reply->isOpen())
+                return;  // aborted by a timeout: nothing is left to read
             const QByteArray bytes = reply->readAll();
             if (status == 207) {
                 if (!parser.AddData(bytes)) {

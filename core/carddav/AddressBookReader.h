@@ -11,7 +11,9 @@
 namespace carddav {
 
 // How long a request may go without a byte arriving before it is given up.
-inline constexpr int kDefaultTimeoutMs = 30000;
+// Generous: a server may think for half a minute before it answers the
+// listing of a large address book (Radicale, 5,000 cards, its cache cold).
+inline constexpr int kDefaultTimeoutMs = 60000;
 // Cards asked for in one addressbook-multiget.
 inline constexpr int kDefaultMultigetBatch = 250;
 // Redirects followed for one request (each to the same host).
