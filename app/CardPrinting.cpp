@@ -134,7 +134,10 @@ std::optional<page::Calibration> QtPrintChooser::ChooseCalibration(
 
 void PreparePrinter(QPrinter& printer, const page::Stock& stock, const char* documentName)
 {
-    printer.setPageSize(stock.PageSize());
+    // The six-card sheet goes on the printer's own paper, centred; stock
+    // is its own paper.
+    if (!stock.screenSheet)
+        printer.setPageSize(stock.PageSize());
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setFullPage(true);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
@@ -142,48 +145,49 @@ void PreparePrinter(QPrinter& printer, const page::Stock& stock, const char* doc
     printer.setCreator(QStringLiteral("Quorlin %1").arg(QStringLiteral(QUORLIN_VERSION)));
 }
 
+namespace {
+
+// What a print run tells: its problems, each with the file it concerns.
+class PrintObserver final : public batch::BatchObserver {
+public:
+    void ErrorReportAt(const QString& source, int contact, const QString&, const QString& description,
+                       int) override
+    {
+        const QString where = contact > 0 ? QStringLiteral("%1, contact %2").arg(paths::GetFileName(source)).arg(contact)
+                                          : paths::GetFileName(source);
+        problems << QStringLiteral("%1: %2").arg(where, description);
+    }
+    void PlainMessage(const QString&) override {}
+    QStringList problems;
+};
+
+}  // namespace
+
+PrintResult PrintCards(QPrinter& printer, const batch::BatchOptions& options)
+{
+    batch::BatchOptions run = options;
+    // The whole paper is the page, whatever the dialog left set.
+    printer.setFullPage(true);
+    run.printer = &printer;
+    run.printerName = printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName();
+    PrintObserver observer;
+    batch::BatchConverter converter;
+    const batch::BatchSummary summary = converter.Run(run, observer);
+    PrintResult result;
+    result.pages = summary.sheets;
+    result.problems = observer.problems;
+    result.started = !(summary.sheets == 0 && printer.printerState() == QPrinter::Error);
+    return result;
+}
+
 PrintResult PrintCards(QPrinter& printer, const QStringList& files, const page::Stock& stock,
                        const page::PageStyle& style)
 {
-    PrintResult result;
-    // The whole paper is the page, whatever the dialog left set.
-    printer.setFullPage(true);
-    QPainter painter;
-    page::PageComposer composer(stock, style);
-    const QSize logoBox = batch::LogoBoxPixels(page::kVectorRenderDpi);
-    bool open = false;
-    for (const QString& file : files) {
-        const QString name = paths::GetFileName(file);
-        const std::optional<report::Error> fileError = vcard::ReadVCardFile(
-            file, [&](vcard::ContactReading&& read, qsizetype, qsizetype) {
-                card::SheetContent content = batch::PlaceContact(read.contact);
-                QString photoError;
-                content.photo = batch::DecodePhoto(read.contact.Photo(), read.contact.PhotoExtension(), logoBox,
-                                                   &photoError, content.name);
-                if (!photoError.isEmpty())
-                    result.problems << QStringLiteral("%1: %2").arg(name, photoError);
-                if (!open) {
-                    if (!painter.begin(&printer)) {
-                        result.started = false;
-                        return false;
-                    }
-                    open = true;
-                } else {
-                    printer.newPage();
-                }
-                const std::vector<const card::SheetContent*> cards(size_t(stock.CardCount()), &content);
-                composer.PaintPage(painter, cards);
-                ++result.pages;
-                return true;
-            });
-        if (!result.started)
-            break;
-        if (fileError)
-            result.problems << QStringLiteral("%1: %2").arg(name, fileError->Description());
-    }
-    if (open)
-        painter.end();
-    return result;
+    batch::BatchOptions options;
+    options.files = files;
+    options.stock = stock.screenSheet ? nullptr : &stock;
+    options.pageStyle = style;
+    return PrintCards(printer, options);
 }
 
 void PaintCalibrationPage(QPainter& painter, const page::Stock& stock, const page::Calibration& calibration)
@@ -286,10 +290,9 @@ void MainWindow::PrintContacts()
     PreparePrinter(printer, stock);
     if (!chooser->ChoosePrinter(this, printer))
         return;
-    page::PageStyle style;
-    style.calibration = ReadCalibration(*m_env.store);
+    batch::BatchOptions options = CurrentOptions();
     SetBusy(true);
-    const PrintResult result = PrintCards(printer, files, stock, style);
+    const PrintResult result = PrintCards(printer, options);
     SetBusy(false);
     if (!result.started) {
         report::ShowPlainMessage(tr("The printer could not be opened."));

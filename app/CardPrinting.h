@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/BatchConverter.h"
 #include "page/PageComposer.h"
 #include "page/Stock.h"
 
@@ -62,6 +63,13 @@ struct PrintResult {
     bool started = true;  // false when the printer could not be opened
 };
 
+// Prints the run `options` describe (files, stock, design, fill, start
+// position, backs, the contacts chosen, outline, crop marks, calibration)
+// as convert would make it, one document on `printer`; format, destination
+// and names play no part. Each file or contact that cannot be printed as it
+// is (a file that cannot be read, a photo that cannot be decoded) is listed
+// in the result; everything else is printed.
+PrintResult PrintCards(QPrinter& printer, const batch::BatchOptions& options);
 // Prints every contact of `files`, one page each, the contact on every card
 // of the stock (as a converted sheet shows it), with `style` (outline, crop
 // marks, calibration). A file that cannot be read, or a photo that cannot

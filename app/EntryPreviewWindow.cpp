@@ -1,5 +1,7 @@
 #include "EntryPreviewWindow.h"
 
+#include "batch/CardFields.h"
+#include "batch/CardVCard.h"
 #include "batch/Placement.h"
 #include "card/SheetRenderer.h"
 #include "display/Units.h"
@@ -23,9 +25,12 @@ constexpr int kDpi = display::kDefaultDpi;
 
 }  // namespace
 
-EntryPreviewWindow::EntryPreviewWindow(const QString& path, QWidget* owner)
+EntryPreviewWindow::EntryPreviewWindow(const QString& path, QWidget* owner, const page::Stock* stock,
+                                       const page::PageStyle& style)
     : QWidget(owner, Qt::Window), m_source(path)
 {
+    if ((stock && !stock->screenSheet) || style.design)
+        m_composer.emplace(stock ? *stock : page::DefaultStock(), style);
     setObjectName(QStringLiteral("PreviewWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Preview - %1").arg(paths::GetFileName(path)));
@@ -82,7 +87,7 @@ EntryPreviewWindow::EntryPreviewWindow(const QString& path, QWidget* owner)
     connect(closeShortcut, &QShortcut::activated, this, &QWidget::close);
 
     // Room for the whole sheet where the screen allows.
-    QSize wanted = card::SheetPixelSize(kDpi) + QSize(64, 112);
+    QSize wanted = (m_composer ? m_composer->PagePixels(kDpi) : card::SheetPixelSize(kDpi)) + QSize(64, 112);
     if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
         wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
     resize(wanted);
@@ -109,8 +114,15 @@ void EntryPreviewWindow::Render(int index)
                                        &photoError);
     if (!photoError.isEmpty())
         m_problems.append(photoError);
-    card::SheetRenderer renderer(kDpi);
-    m_sheet = renderer.RenderImage(content).copy();
+    if (m_composer) {
+        if (m_composer->Style().frontQr)
+            content.code = batch::CardVCard(batch::CardFieldsOf(contact));
+        const std::vector<const card::SheetContent*> cards(m_composer->PageStock().CardCount(), &content);
+        m_sheet = m_composer->RenderPage(cards, kDpi);
+    } else {
+        card::SheetRenderer renderer(kDpi);
+        m_sheet = renderer.RenderImage(content).copy();
+    }
     m_picture->setPixmap(QPixmap::fromImage(m_sheet));
     m_problemLabel->setText(m_problems.join(QLatin1Char('\n')));
     m_problemLabel->setVisible(!m_problems.isEmpty());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "page/PageComposer.h"
+#include "page/Stock.h"
 #include "vcard/VCardReader.h"
 
 #include <QImage>
@@ -23,7 +25,11 @@ class EntryPreviewWindow : public QWidget {
     Q_OBJECT
 public:
     // Reads `path` at once. The window deletes itself when closed.
-    explicit EntryPreviewWindow(const QString& path, QWidget* owner = nullptr);
+    // Shows each contact's card as the output makes it: the six-card sheet,
+    // or with a `stock` or a design of its own (`style`) the page of that
+    // stock with every card showing the contact.
+    explicit EntryPreviewWindow(const QString& path, QWidget* owner = nullptr, const page::Stock* stock = nullptr,
+                                const page::PageStyle& style = {});
 
     const QString& Source() const { return m_source; }
     int ContactCount() const { return static_cast<int>(m_contacts.size()); }
@@ -39,6 +45,7 @@ private:
     void Render(int index);
 
     QString m_source;
+    std::optional<page::PageComposer> m_composer;  // none: the six-card sheet as the sheet renderer draws it
     QList<vcard::ContactReading> m_contacts;
     QStringList m_fileProblems;
     QStringList m_problems;

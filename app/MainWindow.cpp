@@ -280,6 +280,9 @@ void MainWindow::BuildWindow()
     m_outputChoices = new OutputChoices(*m_env.store, form);
     connect(m_outputChoices, &OutputChoices::PrintRequested, this, &MainWindow::PrintContacts);
     connect(m_outputChoices, &OutputChoices::CalibrationRequested, this, &MainWindow::EditPrintCalibration);
+    connect(m_outputChoices, &OutputChoices::DesignRejected, this, [](const QString& message) {
+        report::ShowPlainMessage(tr("The design could not be read; the previous one is kept.\n\n%1").arg(message));
+    });
 
     m_startButton = makeButton(form, "PushButton1", QString());
     SetStartCaption(false);
@@ -581,7 +584,8 @@ bool MainWindow::AddAddressBookEntry(const QString& url, const QString& user, co
 
 void MainWindow::ShowEntryPreview(const QString& path)
 {
-    auto* preview = new EntryPreviewWindow(path, this);
+    const batch::BatchOptions options = CurrentOptions();
+    auto* preview = new EntryPreviewWindow(path, this, options.stock, options.pageStyle);
     preview->setAttribute(Qt::WA_QuitOnClose, false);
     preview->show();
 }
@@ -619,10 +623,8 @@ void MainWindow::LoadSampleFiles()
     });
 }
 
-void MainWindow::StartConverting()
+batch::BatchOptions MainWindow::CurrentOptions() const
 {
-    if (m_runner->IsConverting())
-        return;
     batch::BatchOptions options;
     options.files = m_list->Entries();
     // The two option buttons are exclusive: one of them is always selected.
@@ -630,6 +632,14 @@ void MainWindow::StartConverting()
                                                       : card::Destination::IntoFolder(m_folderEdit->text());
     options.jobs = m_env.jobs;
     ApplyOutputChoices(*m_outputChoices, *m_env.store, options);
+    return options;
+}
+
+void MainWindow::StartConverting()
+{
+    if (m_runner->IsConverting())
+        return;
+    batch::BatchOptions options = CurrentOptions();
     // The address books' passwords: this session's or the keyring's, else
     // asked for (a password box) when the entry names a user.
     for (const QString& entry : std::as_const(options.files)) {

@@ -182,6 +182,9 @@ private:
     void BuildWindow();
     void LayoutControls();
     void RestoreGeometry();
+    // The run the window's choices describe now: the listed files, the
+    // destination, the output choices and the print calibration.
+    batch::BatchOptions CurrentOptions() const;
     void StoreGeometry();
     void SetStartCaption(bool converting);
     void OnErrorReported(const QString& source, int contact, const QString& prefix, const QString& description,

@@ -1,24 +1,22 @@
 #include "OutputChoices.h"
 
+#include "design/DesignFolders.h"
 #include "page/Stock.h"
 #include "settings/SettingsStore.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <cmath>
 
 namespace app {
 namespace {
-
-double ReadNumber(const settings::SettingsStore& store, const char* key, double fallback, double low, double high)
-{
-    bool ok = false;
-    const double value = store.Read(QString::fromLatin1(key), QString()).toDouble(&ok);
-    return ok && std::isfinite(value) && value >= low && value <= high ? value : fallback;
-}
 
 // How a stock is offered in the list: short, the paper and the card count.
 QString StockCaption(const page::Stock& stock)
@@ -29,22 +27,6 @@ QString StockCaption(const page::Stock& stock)
 }
 
 }  // namespace
-
-page::Calibration ReadCalibration(const settings::SettingsStore& store)
-{
-    page::Calibration c;
-    c.offsetX = ReadNumber(store, kPrintOffsetXKey, 0, -kMaxOffsetMm, kMaxOffsetMm);
-    c.offsetY = ReadNumber(store, kPrintOffsetYKey, 0, -kMaxOffsetMm, kMaxOffsetMm);
-    c.scalePercent = ReadNumber(store, kPrintScaleKey, 100, kMinScalePercent, kMaxScalePercent);
-    return c;
-}
-
-void WriteCalibration(settings::SettingsStore& store, const page::Calibration& calibration)
-{
-    store.Write(QString::fromLatin1(kPrintOffsetXKey), QString::number(calibration.offsetX));
-    store.Write(QString::fromLatin1(kPrintOffsetYKey), QString::number(calibration.offsetY));
-    store.Write(QString::fromLatin1(kPrintScaleKey), QString::number(calibration.scalePercent));
-}
 
 OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     : QWidget(parent), m_store(store)
@@ -85,6 +67,52 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     }
     m_stock->setToolTip(tr("Card stock the cards are placed on:\n%1").arg(stockTips));
 
+    m_design = new QComboBox(this);
+    m_design->setObjectName(QStringLiteral("DesignChoice"));
+    m_design->setAccessibleName(tr("Card design"));
+    m_design->setToolTip(tr("Card design: what goes where on each card, its fonts and colours.\n"
+                            "Your own designs go in %1").arg(design::UserDesignFolder()));
+    for (const design::FoundDesign& found : design::FindDesigns().designs)
+        m_design->addItem(found.title, found.name);
+
+    // The page options, in a menu of their own so that the row keeps to
+    // its caption line.
+    m_pages = new QToolButton(this);
+    m_pages->setObjectName(QStringLiteral("PageOptionsButton"));
+    m_pages->setText(tr("Pages"));
+    m_pages->setToolTip(tr("How the cards fill the pages: contacts side by side, the first card position, "
+                           "crop marks, cut line, QR codes"));
+    m_pages->setPopupMode(QToolButton::InstantPopup);
+    auto* pagesMenu = new QMenu(m_pages);
+    const auto option = [&](const char* name, const QString& text, const char* key) {
+        QAction* action = pagesMenu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(true);
+        action->setChecked(store.ReadBool(QString::fromLatin1(key), false));
+        connect(action, &QAction::toggled, this, &OutputChoices::Store);
+        return action;
+    };
+    m_mixedFill = option("MixedFillAction", tr("&Different contacts side by side"), kMixedFillKey);
+    m_cropMarks = option("CropMarksAction", tr("C&rop marks"), kCropMarksKey);
+    m_cutOutline = option("CutOutlineAction", tr("&Cut line on stock cards"), kCutOutlineKey);
+    m_qrBacks = option("QrBacksAction", tr("&QR code on the back (a back page after each page)"), kQrBacksKey);
+    m_frontQr = option("FrontQrAction", tr("QR code on the &front (where the design has room)"), kFrontQrKey);
+    pagesMenu->addSeparator();
+    auto* startRow = new QWidget(pagesMenu);
+    auto* startLayout = new QHBoxLayout(startRow);
+    startLayout->setContentsMargins(8, 2, 8, 2);
+    auto* startLabel = new QLabel(tr("&Start at card:"), startRow);
+    m_start = new QSpinBox(startRow);
+    m_start->setObjectName(QStringLiteral("StartPositionChoice"));
+    m_start->setRange(1, page::DefaultStock().CardCount());
+    startLabel->setBuddy(m_start);
+    startLayout->addWidget(startLabel);
+    startLayout->addWidget(m_start);
+    auto* startAction = new QWidgetAction(pagesMenu);
+    startAction->setDefaultWidget(startRow);
+    pagesMenu->addAction(startAction);
+    m_pages->setMenu(pagesMenu);
+
     m_print = new QToolButton(this);
     m_print->setObjectName(QStringLiteral("PrintButton"));
     m_print->setText(tr("&Print..."));
@@ -103,6 +131,8 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     row->addWidget(m_format);
     row->addWidget(m_dpi);
     row->addWidget(m_stock);
+    row->addWidget(m_design);
+    row->addWidget(m_pages);
     row->addWidget(m_print);
 
     // Stored values; anything unknown keeps the default (the first item).
@@ -117,10 +147,66 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     const page::Stock* stock = page::FindStock(store.Read(QString::fromLatin1(kCardStockKey), QString()));
     select(m_stock, QString::fromLatin1(stock ? stock->name : page::DefaultStock().name));
 
-    for (QComboBox* box : {m_format, m_dpi, m_stock}) {
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        connect(box, &QComboBox::currentIndexChanged, this, &OutputChoices::Store);
+    const QString storedDesign = store.Read(QString::fromLatin1(kCardDesignKey), QString());
+    int designIndex = m_design->findData(storedDesign, Qt::UserRole, Qt::MatchFixedString);
+    if (designIndex < 0)
+        designIndex = m_design->findData(QString::fromLatin1(design::kDefaultDesign));
+    m_design->setCurrentIndex(std::max(designIndex, 0));
+    m_designIndex = m_design->currentIndex();
+    if (!LoadChosenDesign()) {
+        // The stored design no longer loads: the default is used.
+        const int classic = m_design->findData(QString::fromLatin1(design::kDefaultDesign));
+        m_design->setCurrentIndex(std::max(classic, 0));
+        m_designIndex = m_design->currentIndex();
+        LoadChosenDesign();
     }
+
+    // The start position is one of the chosen stock's cards.
+    const auto fitStart = [this] {
+        const QSignalBlocker blocker(m_start);
+        m_start->setMaximum(ChosenStock().CardCount());
+    };
+    fitStart();
+    bool startOk = false;
+    const int storedStart = store.Read(QString::fromLatin1(kStartPositionKey), QString()).toInt(&startOk);
+    m_start->setValue(startOk ? storedStart : 1);
+    connect(m_stock, &QComboBox::currentIndexChanged, this, fitStart);
+    connect(m_start, &QSpinBox::valueChanged, this, &OutputChoices::Store);
+
+    for (QComboBox* box : {m_format, m_dpi, m_stock, m_design}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        if (box != m_design)
+            connect(box, &QComboBox::currentIndexChanged, this, &OutputChoices::Store);
+    }
+    connect(m_design, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index == m_designIndex)
+            return;
+        if (!LoadChosenDesign()) {
+            const QSignalBlocker blocker(m_design);
+            m_design->setCurrentIndex(m_designIndex);
+            return;
+        }
+        m_designIndex = index;
+        Store();
+    });
+}
+
+bool OutputChoices::LoadChosenDesign()
+{
+    QString error;
+    const std::optional<design::CardDesign> found = design::FindDesign(DesignName(), &error);
+    if (!found) {
+        emit DesignRejected(error);
+        return false;
+    }
+    m_runDesign = design::RunDesign(*found);
+    return true;
+}
+
+QString OutputChoices::DesignName() const
+{
+    const QString name = m_design->currentData().toString();
+    return name.isEmpty() ? QString::fromLatin1(design::kDefaultDesign) : name;
 }
 
 void OutputChoices::Store()
@@ -128,6 +214,43 @@ void OutputChoices::Store()
     m_store.Write(QString::fromLatin1(kOutputFormatKey), m_format->currentData().toString());
     m_store.Write(QString::fromLatin1(kOutputDpiKey), QString::number(m_dpi->currentData().toInt()));
     m_store.Write(QString::fromLatin1(kCardStockKey), m_stock->currentData().toString());
+    m_store.Write(QString::fromLatin1(kCardDesignKey), DesignName());
+    m_store.WriteBool(QString::fromLatin1(kMixedFillKey), m_mixedFill->isChecked());
+    m_store.WriteBool(QString::fromLatin1(kCropMarksKey), m_cropMarks->isChecked());
+    m_store.WriteBool(QString::fromLatin1(kCutOutlineKey), m_cutOutline->isChecked());
+    m_store.WriteBool(QString::fromLatin1(kQrBacksKey), m_qrBacks->isChecked());
+    m_store.WriteBool(QString::fromLatin1(kFrontQrKey), m_frontQr->isChecked());
+    m_store.Write(QString::fromLatin1(kStartPositionKey), QString::number(m_start->value()));
+}
+
+bool OutputChoices::MixedFill() const
+{
+    return m_mixedFill->isChecked();
+}
+
+int OutputChoices::StartPosition() const
+{
+    return m_start->value();
+}
+
+bool OutputChoices::CropMarks() const
+{
+    return m_cropMarks->isChecked();
+}
+
+bool OutputChoices::CutOutline() const
+{
+    return m_cutOutline->isChecked();
+}
+
+bool OutputChoices::QrBacks() const
+{
+    return m_qrBacks->isChecked();
+}
+
+bool OutputChoices::FrontQr() const
+{
+    return m_frontQr->isChecked();
 }
 
 card::SheetFormat OutputChoices::Format() const
@@ -178,6 +301,13 @@ void ApplyOutputChoices(const OutputChoices& choices, const settings::SettingsSt
     options.dpi = choices.Dpi();
     options.stock = choices.Stock();
     options.pageStyle.calibration = ReadCalibration(store);
+    options.pageStyle.design = choices.Design();
+    options.pageStyle.frontQr = choices.FrontQr();
+    options.pageStyle.cropMarks = choices.CropMarks();
+    options.pageStyle.outline = choices.CutOutline();
+    options.fill = choices.MixedFill() ? batch::Fill::Mixed : batch::Fill::Same;
+    options.startPosition = choices.StartPosition();
+    options.back = choices.QrBacks() ? batch::BackSide::QrCode : batch::BackSide::None;
 }
 
 }  // namespace app

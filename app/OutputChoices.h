@@ -1,12 +1,17 @@
 #pragma once
 
 #include "batch/BatchConverter.h"
+#include "batch/PrintCalibration.h"
 #include "card/SheetFormat.h"
 #include "page/PageComposer.h"
 
+#include <memory>
+
 #include <QWidget>
 
+class QAction;
 class QComboBox;
+class QSpinBox;
 class QToolButton;
 
 namespace settings {
@@ -23,26 +28,33 @@ namespace app {
 inline constexpr const char* kOutputFormatKey = "OutputFormat";    // "bmp", "png", "pdf"
 inline constexpr const char* kOutputDpiKey = "OutputDpi";          // "96", "150", "300", "600"
 inline constexpr const char* kCardStockKey = "CardStock";          // a stock's name: "sheet", ...
-inline constexpr const char* kPrintOffsetXKey = "PrintOffsetX";    // millimetres, "0"
-inline constexpr const char* kPrintOffsetYKey = "PrintOffsetY";    // millimetres, "0"
-inline constexpr const char* kPrintScaleKey = "PrintScale";        // percent, "100"
+inline constexpr const char* kCardDesignKey = "CardDesign";        // a design's name: "classic", ...
+// The page options (the "Pages" menu), booleans but the start position.
+inline constexpr const char* kMixedFillKey = "MixedFill";          // contacts side by side
+inline constexpr const char* kStartPositionKey = "StartPosition";  // "1" to the stock's card count
+inline constexpr const char* kCropMarksKey = "CropMarks";
+inline constexpr const char* kCutOutlineKey = "CutOutline";
+inline constexpr const char* kQrBacksKey = "QrBacks";
+inline constexpr const char* kFrontQrKey = "FrontQr";
+using batch::kPrintOffsetXKey;
+using batch::kPrintOffsetYKey;
+using batch::kPrintScaleKey;
 
 // The resolutions offered for pictures; the first is the default.
 inline constexpr int kOfferedDpis[] = {96, 150, 300, 600};
 
-// The range of the print calibration: offsets in millimetres either way,
-// the scale in percent. The calibration dialog offers no more than this.
-inline constexpr double kMaxOffsetMm = 50;
-inline constexpr double kMinScalePercent = 50;
-inline constexpr double kMaxScalePercent = 200;
+// The range of the print calibration (the calibration dialog offers no
+// more than this) and how the settings keep it.
+using batch::kMaxOffsetMm;
+using batch::kMaxScalePercent;
+using batch::kMinScalePercent;
+using batch::ReadCalibration;
+using batch::WriteCalibration;
 
-// The print calibration kept in the settings; values out of their range
-// read as the default.
-page::Calibration ReadCalibration(const settings::SettingsStore& store);
-void WriteCalibration(settings::SettingsStore& store, const page::Calibration& calibration);
 
 // The output choices beside the "Save Option" caption: the file format, the
-// resolution of pictures, the card stock, and a "Print..." button whose menu
+// resolution of pictures, the card stock, the card design, and a "Print..."
+// button whose menu
 // also holds "Print Calibration...". Each choice is kept in the settings as
 // soon as it changes; unknown stored values read as the defaults (BMP,
 // 96 dpi, the six-card sheet), so the described output stays the default.
@@ -58,20 +70,50 @@ public:
     // The chosen stock, the six-card sheet included.
     const page::Stock& ChosenStock() const;
 
+    // The chosen design, as a run draws it: nullptr for the built-in
+    // classic card (design::RunDesign).
+    std::shared_ptr<const design::CardDesign> Design() const { return m_runDesign; }
+    // The chosen design's name ("classic", "modern", a user's design).
+    QString DesignName() const;
+    // The page options: how contacts fill the pages, the card position the
+    // first page starts at (within the chosen stock), crop marks, the cut
+    // line, QR codes on the backs and on the fronts.
+    bool MixedFill() const;
+    int StartPosition() const;
+    bool CropMarks() const;
+    bool CutOutline() const;
+    bool QrBacks() const;
+    bool FrontQr() const;
     // The width the row needs at its height.
     int PreferredWidth() const;
 
 signals:
     void PrintRequested();
     void CalibrationRequested();
+    // A design that was chosen could not be read (its file changed or was
+    // removed since the list was made): `message` names the file, the line
+    // and the problem. The previous design stays chosen.
+    void DesignRejected(const QString& message);
 
 private:
     void Store();
+    // Loads the design the list shows; false (and the signal) when it fails.
+    bool LoadChosenDesign();
 
     settings::SettingsStore& m_store;
     QComboBox* m_format = nullptr;
     QComboBox* m_dpi = nullptr;
     QComboBox* m_stock = nullptr;
+    QComboBox* m_design = nullptr;
+    QToolButton* m_pages = nullptr;
+    QAction* m_mixedFill = nullptr;
+    QAction* m_cropMarks = nullptr;
+    QAction* m_cutOutline = nullptr;
+    QAction* m_qrBacks = nullptr;
+    QAction* m_frontQr = nullptr;
+    QSpinBox* m_start = nullptr;
+    int m_designIndex = 0;  // the design in use, kept when another fails to load
+    std::shared_ptr<const design::CardDesign> m_runDesign;
     QToolButton* m_print = nullptr;
 };
 

@@ -1,10 +1,13 @@
 #include "CliRunner.h"
 
+#include "design/DesignFolders.h"
 #include "report/ErrorReport.h"
 #include "report/VisibleText.h"
 #include "vcard/VCardReader.h"
 
 #include <QIODevice>
+
+#include <algorithm>
 
 namespace cli {
 namespace {
@@ -103,6 +106,28 @@ QString DeviceError(const QTextStream& stream)
 }
 
 }  // namespace
+
+void PrintDesignList(CliStreams& io)
+{
+    const design::DesignCatalogue catalogue = design::FindDesigns();
+    qsizetype nameWidth = 0;
+    qsizetype titleWidth = 0;
+    for (const design::FoundDesign& found : catalogue.designs) {
+        nameWidth = std::max(nameWidth, found.name.size());
+        titleWidth = std::max(titleWidth, found.title.size());
+    }
+    for (const design::FoundDesign& found : catalogue.designs) {
+        const QString where = found.origin == design::DesignOrigin::BuiltIn ? QStringLiteral("built in") : found.path;
+        QString line = found.name.leftJustified(nameWidth + 2) + found.title.leftJustified(titleWidth + 2) + where;
+        if (found.name.compare(QLatin1String(design::kDefaultDesign), Qt::CaseInsensitive) == 0)
+            line += QStringLiteral(" (default)");
+        io.out << report::EscapeControls(line) << "\n";
+    }
+    io.out.flush();
+    for (const QString& problem : catalogue.problems)
+        io.err << "quorlin-cli: skipped design " << report::EscapeControls(problem) << "\n";
+    io.err.flush();
+}
 
 int RunCli(const QStringList& arguments, CliStreams& io)
 {

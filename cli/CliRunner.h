@@ -61,6 +61,11 @@ QString VersionText();
 void PrintErrorReport(QTextStream& err, const QString& description, const QString& file,
                       const QString& prefix, int line);
 
+// Prints --design list: one line per design (name, title, where it is
+// from) to `io.out`; design files that do not load to `io.err`, each with
+// its file, line and problem.
+void PrintDesignList(CliStreams& io);
+
 // Runs `quorlin-cli` with `arguments` (program name excluded).
 int RunCli(const QStringList& arguments, CliStreams& io);
 

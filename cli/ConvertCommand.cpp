@@ -3,17 +3,22 @@
 
 #include "batch/BatchConverter.h"
 #include "batch/JobMemory.h"
+#include "batch/PrintCalibration.h"
 #include "batch/StockRun.h"
+#include "design/DesignFolders.h"
 #include "display/Units.h"
 #include "page/Stock.h"
 #include "paths/AtomicFile.h"
 #include "paths/FolderScan.h"
 #include "paths/PathHelpers.h"
 #include "report/VisibleText.h"
+#include "settings/SettingsStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <cmath>
 
 #include <optional>
 
@@ -38,6 +43,12 @@ struct ConvertArguments {
     bool help = false;
     bool listStocks = false;
     const page::Stock* stock = nullptr;  // the six-card sheet unless given
+    bool listDesigns = false;
+    // The design chosen with --design; none for the built-in classic card.
+    std::shared_ptr<const design::CardDesign> design;
+    bool frontQr = false;
+    std::optional<QPointF> offset;       // --offset, millimetres
+    std::optional<double> scalePercent;  // --scale
     bool outline = false;
     bool cropMarks = false;
     batch::Fill fill = batch::Fill::Same;
@@ -66,8 +77,20 @@ void DeclareOptions(CommandLine& line)
     line.AddValue({QStringLiteral("stock")}, QStringLiteral("NAME"),
                   QStringLiteral("card stock: %1 (default %2); 'list' shows their geometry")
                       .arg(page::StockNames().join(QStringLiteral(", ")), QString::fromLatin1(page::DefaultStock().name)));
+    line.AddValue({QStringLiteral("design")}, QStringLiteral("NAME|FILE"),
+                  QStringLiteral("card design: a name (default classic), a design file, or 'list' for the designs "
+                                 "there are"));
+    line.AddFlag({QStringLiteral("front-qr")},
+                 QStringLiteral("a QR code of the contact on the card's front, where the design has a place for one"));
     line.AddFlag({QStringLiteral("outline")}, QStringLiteral("draw the dotted cut outline on stock cards"));
     line.AddFlag({QStringLiteral("crop-marks")}, QStringLiteral("crop marks in the margins and gutters"));
+    line.AddValue({QStringLiteral("offset")}, QStringLiteral("X,Y"),
+                  QStringLiteral("print calibration: move PDF and stock pages X mm right and Y mm down (default: "
+                                 "the desktop program's Print Calibration)"));
+    line.AddValue({QStringLiteral("scale")}, QStringLiteral("P"),
+                  QStringLiteral("print calibration: scale PDF and stock pages to P %, %1 to %2 (default: the "
+                                 "desktop program's Print Calibration)")
+                      .arg(QString::number(batch::kMinScalePercent), QString::number(batch::kMaxScalePercent)));
     line.AddValue({QStringLiteral("fill")}, QStringLiteral("same|mixed"),
                   QStringLiteral("same: a page per contact (default); mixed: contacts side by side"));
     line.AddValue({QStringLiteral("document")}, QStringLiteral("contact|file|run"),
@@ -147,6 +170,37 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
                         .arg(name, page::StockNames().join(QStringLiteral(", ")));
             return std::nullopt;
         }
+    }
+    if (line.IsSet(QStringLiteral("design"))) {
+        const QString name = line.Value(QStringLiteral("design"));
+        parsed.listDesigns = IsChoice(name, "list");
+        if (!parsed.listDesigns) {
+            const std::optional<design::CardDesign> found = design::FindDesign(name, &error);
+            if (!found)
+                return std::nullopt;
+            parsed.design = design::RunDesign(*found);
+        }
+    }
+    parsed.frontQr = line.IsSet(QStringLiteral("front-qr"));
+    if (line.IsSet(QStringLiteral("offset"))) {
+        const QString text = line.Value(QStringLiteral("offset"));
+        parsed.offset = batch::ParseOffset(text);
+        if (!parsed.offset) {
+            error = QStringLiteral("--offset needs X,Y in millimetres, each between -%1 and %1, not '%2'")
+                        .arg(QString::number(batch::kMaxOffsetMm), text);
+            return std::nullopt;
+        }
+    }
+    if (line.IsSet(QStringLiteral("scale"))) {
+        const QString text = line.Value(QStringLiteral("scale"));
+        bool ok = false;
+        const double percent = QString(text).remove(QLatin1Char('%')).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(percent) || percent < batch::kMinScalePercent || percent > batch::kMaxScalePercent) {
+            error = QStringLiteral("--scale needs a percentage from %1 to %2, not '%3'")
+                        .arg(QString::number(batch::kMinScalePercent), QString::number(batch::kMaxScalePercent), text);
+            return std::nullopt;
+        }
+        parsed.scalePercent = percent;
     }
     const page::Stock& stock = parsed.stock ? *parsed.stock : page::DefaultStock();
     parsed.outline = line.IsSet(QStringLiteral("outline"));
@@ -238,7 +292,7 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
     parsed.dpi = *dpi;
     parsed.jobs = *jobs;
     parsed.paths = line.Paths();
-    if (parsed.listStocks)
+    if (parsed.listStocks || parsed.listDesigns)
         return parsed;  // PATHs, -o and --beside play no part
     if (parsed.outputFolder && parsed.beside) {
         error = QStringLiteral("-o and --beside cannot be used together");
@@ -518,6 +572,11 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
         return kExitOk;
     }
 
+    if (parsed->listDesigns) {
+        PrintDesignList(io);
+        return kExitOk;
+    }
+
     batch::BatchOptions options;
     options.destination = parsed->beside
         ? card::Destination::BesideSource()
@@ -527,6 +586,20 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     options.stock = parsed->stock;
     options.pageStyle.outline = parsed->outline;
     options.pageStyle.cropMarks = parsed->cropMarks;
+    options.pageStyle.design = parsed->design;
+    // The calibration the desktop program keeps, unless the command line
+    // gives its own.
+    {
+        const settings::SettingsStore store;
+        options.pageStyle.calibration = batch::ReadCalibration(store);
+    }
+    if (parsed->offset) {
+        options.pageStyle.calibration.offsetX = parsed->offset->x();
+        options.pageStyle.calibration.offsetY = parsed->offset->y();
+    }
+    if (parsed->scalePercent)
+        options.pageStyle.calibration.scalePercent = *parsed->scalePercent;
+    options.pageStyle.frontQr = parsed->frontQr;
     options.fill = parsed->fill;
     options.startPosition = parsed->start;
     options.outputName = parsed->name;

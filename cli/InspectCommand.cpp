@@ -2,8 +2,10 @@
 #include "CommandLine.h"
 
 #include "batch/CardFields.h"
+#include "batch/Placement.h"
 #include "batch/Preflight.h"
 #include "card/SheetRenderer.h"
+#include "design/DesignFolders.h"
 #include "display/Units.h"
 #include "page/PageComposer.h"
 #include "page/Stock.h"
@@ -36,6 +38,8 @@ void DeclareOptions(CommandLine& line)
     line.AddValue({QStringLiteral("stock")}, QStringLiteral("NAME"),
                   QStringLiteral("with --card: the card stock the cards are for: %1 (default %2)")
                       .arg(page::StockNames().join(QStringLiteral(", ")), QString::fromLatin1(page::DefaultStock().name)));
+    line.AddValue({QStringLiteral("design")}, QStringLiteral("NAME|FILE"),
+                  QStringLiteral("with --card: the card design the cards are drawn with (default classic)"));
     DeclareAddressBookOptions(line);
     line.AddFlag({QStringLiteral("list")},
                  QStringLiteral("one line per contact instead of JSON: position, file, number, name, organisation, "
@@ -181,8 +185,31 @@ void AppendKinds(QString& out, unsigned kinds, int preference)
         out += QStringLiteral(", \"preference\": %1").arg(preference);
 }
 
+// The "Design" member of a card drawn with a design of its own: each text
+// element that shows, by its id, with the lines drawn and how they fitted.
+void AppendDesign(QString& out, const QString& name, const page::DesignCheck& check)
+{
+    out += QStringLiteral(",\n      \"Design\": ");
+    AppendJsonString(out, name);
+    out += QStringLiteral(",\n      \"Texts\": [");
+    bool first = true;
+    for (const page::DesignTextCheck& text : check.texts) {
+        out += first ? QStringLiteral("\n        {\"Element\": ") : QStringLiteral(",\n        {\"Element\": ");
+        first = false;
+        AppendJsonString(out, text.id);
+        out += QStringLiteral(", \"Lines\": ");
+        AppendJsonList(out, text.lines);
+        out += QStringLiteral(", \"Points\": %1, \"Shrunk\": %2, \"Wrapped\": %3, \"Cut\": %4}")
+                   .arg(QString::number(text.points, 'f', 2), text.shrunk ? QStringLiteral("true") : QStringLiteral("false"),
+                        text.wrapped ? QStringLiteral("true") : QStringLiteral("false"),
+                        text.clipped ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    out += first ? QStringLiteral("]") : QStringLiteral("\n      ]");
+}
+
 // The "Card" member: the card's texts and what to check.
-void AppendCard(QString& out, const batch::CardPreflight& card)
+void AppendCard(QString& out, const batch::CardPreflight& card, const QString& designName = QString(),
+                const page::DesignCheck* design = nullptr)
 {
     const auto text = [&out](const char* name, const QString& value, bool first = false) {
         out += first ? QStringLiteral("{\n      \"") : QStringLiteral(",\n      \"");
@@ -197,15 +224,21 @@ void AppendCard(QString& out, const batch::CardPreflight& card)
     text("Phone", card.phone);
     text("Email", card.email);
     text("Web", card.web);
+    QStringList warnings = card.warnings;
+    if (design) {
+        AppendDesign(out, designName, *design);
+        warnings += design->Warnings();
+    }
     out += QStringLiteral(",\n      \"Warnings\": ");
-    AppendJsonList(out, card.warnings);
+    AppendJsonList(out, warnings);
     out += QStringLiteral("\n    }");
 }
 
 // Writes one contact as a JSON object, keys in the record's member order,
 // then its card when `card` is given.
 void AppendContact(QString& out, const vcard::Contact& c, const QString& filename, int position,
-                   const QList<report::Error>& errors, const batch::CardPreflight* card = nullptr)
+                   const QList<report::Error>& errors, const batch::CardPreflight* card = nullptr,
+                   const QString& designName = QString(), const page::DesignCheck* design = nullptr)
 {
     const auto key = [&out](const char* name) {
         out += QStringLiteral(",\n    \"");
@@ -316,7 +349,7 @@ void AppendContact(QString& out, const vcard::Contact& c, const QString& filenam
     out += errors.isEmpty() ? QStringLiteral("]") : QStringLiteral("\n    ]");
     if (card) {
         key("Card");
-        AppendCard(out, *card);
+        AppendCard(out, *card, designName, design);
     }
     out += QStringLiteral("\n  }");
 }
@@ -355,7 +388,17 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
                                                stock->screenSheet ? display::kDefaultDpi : page::kVectorRenderDpi);
     if (!dpi)
         return usageError(line.Error());
-    for (const char* option : {"dpi", "stock"}) {
+    std::shared_ptr<const design::CardDesign> cardDesign;
+    QString designName = QString::fromLatin1(design::kDefaultDesign);
+    if (line.IsSet(QStringLiteral("design"))) {
+        QString error;
+        const std::optional<design::CardDesign> found = design::FindDesign(line.Value(QStringLiteral("design")), &error);
+        if (!found)
+            return usageError(error);
+        designName = found->name;
+        cardDesign = design::RunDesign(*found);
+    }
+    for (const char* option : {"dpi", "stock", "design"}) {
         if (line.IsSet(QLatin1String(option)) && !withCard)
             return usageError(QStringLiteral("--%1 needs --card").arg(QLatin1String(option)));
     }
@@ -383,6 +426,13 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
         renderer = &sheetRenderer.emplace(display::kDefaultDpi);
     } else if (withCard) {
         renderer = &composer.emplace(*stock, page::PageStyle{}, *dpi).CardRenderer();
+    }
+    // A design of its own is laid out on the stock's card as convert draws it.
+    std::optional<page::PageComposer> designComposer;
+    if (withCard && cardDesign) {
+        page::PageStyle style;
+        style.design = cardDesign;
+        designComposer.emplace(*stock, style, *dpi);
     }
 
     // Each object is written as soon as its contact is read, so neither
@@ -416,7 +466,13 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
         std::optional<batch::CardPreflight> card;
         if (renderer && position > 0)  // a file's own error object is no card
             card = batch::Preflight(contact, *renderer, *dpi);
-        AppendContact(object, contact, filename, position, errors, card ? &*card : nullptr);
+        std::optional<page::DesignCheck> designCheck;
+        if (card && designComposer) {
+            designCheck = designComposer->CardDesignRenderer()->Check(
+                batch::PlaceContact(contact), designComposer->DesignCardRect(0).size(), *dpi);
+        }
+        AppendContact(object, contact, filename, position, errors, card ? &*card : nullptr, designName,
+                      designCheck ? &*designCheck : nullptr);
         io.out << object;
         first = false;
         anyError = anyError || !errors.isEmpty();

@@ -30,6 +30,10 @@ _quorlin_cli()
                 --stock)
                     COMPREPLY=($(compgen -W 'sheet letter-10 a4-10 list' -- "$cur"))
                     return ;;
+                --design)
+                    COMPREPLY=($(compgen -W 'classic modern list' -- "$cur"))
+                    _filedir xml
+                    return ;;
                 --fill)
                     COMPREPLY=($(compgen -W 'same mixed' -- "$cur"))
                     return ;;
@@ -42,12 +46,12 @@ _quorlin_cli()
                 --ca-file)
                     _filedir
                     return ;;
-                --dpi|-j|--jobs|--start|--name|--select|--match|--user)
+                --dpi|-j|--jobs|--start|--name|--select|--match|--offset|--scale|--user)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
-                    --stock --outline --crop-marks --fill --start --name --back
+                    --stock --design --front-qr --outline --crop-marks --offset --scale --fill --start --name --back
                     --document --select --match --user --ca-file -q --quiet -h --help' -- "$cur"))
                 return
             fi
@@ -58,6 +62,10 @@ _quorlin_cli()
                 --stock)
                     COMPREPLY=($(compgen -W 'sheet letter-10 a4-10' -- "$cur"))
                     return ;;
+                --design)
+                    COMPREPLY=($(compgen -W 'classic modern' -- "$cur"))
+                    _filedir xml
+                    return ;;
                 --ca-file)
                     _filedir
                     return ;;
@@ -65,8 +73,8 @@ _quorlin_cli()
                     return ;;
             esac
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--card --stock --dpi --list --select --match --user --ca-file -h --help
-                    --' -- "$cur"))
+                COMPREPLY=($(compgen -W '--card --stock --design --dpi --list --select --match --user --ca-file
+                    -h --help --' -- "$cur"))
                 return
             fi
             _filedir vcf

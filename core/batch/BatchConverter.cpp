@@ -396,7 +396,7 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
         summary.refused = true;
         return summary;
     }
-    if (!options.destination.IsBesideSource() && !paths::IsFolder(options.destination.folder)) {
+    if (!options.printer && !options.destination.IsBesideSource() && !paths::IsFolder(options.destination.folder)) {
         observer.PlainMessage(NoFolderMessage(options.destination.folder));
         summary.refused = true;
         return summary;

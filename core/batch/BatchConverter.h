@@ -12,6 +12,7 @@
 #include "vcard/VCardReader.h"
 
 #include <QByteArray>
+#include <QPagedPaintDevice>
 #include <QString>
 #include <QStringList>
 
@@ -84,6 +85,13 @@ struct BatchOptions {
     // ("stdin.bmp") in the output folder (the current folder beside source).
     std::optional<QByteArray> standardInput;
     QString standardInputName = QStringLiteral("stdin");
+    // Print instead of writing files: the pages go to this device (a
+    // QPrinter, prepared for the stock's paper; for the six-card sheet any
+    // paper, the sheet centred on it) as one document for the run; format,
+    // destination and names play no part. `printerName` names it in
+    // messages and in EntryResult::outputs.
+    QPagedPaintDevice* printer = nullptr;
+    QString printerName;
     // The contacts made into cards (ContactFilter); the others are read,
     // counted for the positions, and left out without a word.
     ContactFilter filter;

@@ -207,4 +207,54 @@ CardFields CardFieldsOf(const vcard::Contact& contact)
     return fields;
 }
 
+QHash<QString, QString> DesignFieldsOf(const vcard::Contact& contact, const CardFields& fields)
+{
+    QHash<QString, QString> values;
+    const auto put = [&](const char* name, const QString& value) {
+        if (!IsBlank(value))
+            values.insert(QString::fromLatin1(name), value.trimmed());
+    };
+    put("name.prefix", fields.nameParts.prefixes);
+    put("name.given", fields.nameParts.given);
+    put("name.additional", fields.nameParts.additional);
+    put("name.family", fields.nameParts.family);
+    put("name.suffix", fields.nameParts.suffixes);
+    put("nickname", contact.Nickname());
+    put("title", contact.Title());
+    put("role", contact.Role());
+    put("note", contact.Notes());
+    if (!fields.organisation.isEmpty()) {
+        put("organisation.name", fields.organisation.first());
+        put("organisation.units", fields.organisation.mid(1).join(QStringLiteral(", ")));
+    }
+    put("address.street", fields.address.street);
+    put("address.locality", fields.address.locality);
+    put("address.region", fields.address.region);
+    put("address.postcode", fields.address.postcode);
+    put("address.country", fields.address.country);
+
+    using vcard::ContactValue;
+    const auto voice = [](const ContactValue& v) {
+        return !(v.kinds & (vcard::kKindFax | vcard::kKindPager)) && !IsBlank(v.value);
+    };
+    const auto first = [&](auto accept) {
+        const QList<const ContactValue*> ranked = Ranked(contact.PhoneNumbers(), accept);
+        return ranked.isEmpty() ? QString() : ranked.first()->value;
+    };
+    put("phone.mobile", first([&](const ContactValue& v) { return voice(v) && (v.kinds & vcard::kKindCell); }));
+    put("phone.work", first([&](const ContactValue& v) {
+        return voice(v) && !(v.kinds & vcard::kKindCell) && (v.kinds & vcard::kKindWork);
+    }));
+    put("phone.home", first([&](const ContactValue& v) {
+        return voice(v) && !(v.kinds & (vcard::kKindCell | vcard::kKindWork)) && (v.kinds & vcard::kKindHome);
+    }));
+    const QList<const ContactValue*> emails =
+        Ranked(contact.EmailAddresses(), [](const ContactValue& v) { return !IsBlank(v.value); });
+    if (!emails.isEmpty())
+        put("email.1", CardEmail(emails[0]->value));
+    if (emails.size() > 1)
+        put("email.2", CardEmail(emails[1]->value));
+    return values;
+}
+
 }  // namespace batch

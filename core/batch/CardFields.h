@@ -2,6 +2,7 @@
 
 #include "vcard/Contact.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -58,5 +59,12 @@ CardFields CardFieldsOf(const vcard::Contact& contact);
 // other members left empty), for what looks at those alone: a fraction of
 // the cost, the address and phone not being chosen.
 CardFields CardTextFieldsOf(const vcard::Contact& contact);
+
+// The values of the design fields (design/DesignFields.h) beyond those a
+// card's SheetContent holds as members, by field name, for `contact` whose
+// card fields are `fields`; blank values are left out. The phones by kind
+// are each the most preferred voice number of that kind (never a fax or
+// pager); "phone.home" takes numbers marked home only.
+QHash<QString, QString> DesignFieldsOf(const vcard::Contact& contact, const CardFields& fields);
 
 }  // namespace batch

@@ -66,7 +66,9 @@ card::SheetContent PlaceContact(const vcard::Contact& contact, QStringList* warn
     const CardFields fields = CardFieldsOf(contact);
     if (warnings)
         *warnings = PlacementWarnings(fields, !contact.Photo().isEmpty());
-    return PlaceFields(fields);
+    card::SheetContent content = PlaceFields(fields);
+    content.fields = DesignFieldsOf(contact, fields);
+    return content;
 }
 
 QImage DecodePhoto(const QByteArray& bytes, const QString& extension, QSize box, QString* error,

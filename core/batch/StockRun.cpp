@@ -16,6 +16,7 @@
 #include "report/VisibleText.h"
 #include "vcard/VCardReader.h"
 
+#include <QPagedPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
@@ -71,7 +72,18 @@ public:
         return true;
     }
 
-    bool IsOpen() const { return m_file != nullptr; }
+    // Pages go to `device` (a printer) instead of a file: one document,
+    // ended (and so sent) by Commit. `label` names it in messages and
+    // outputs.
+    void OpenDevice(QPagedPaintDevice* device)
+    {
+        Discard();
+        m_device = device;
+        m_pages = 0;
+        m_titles.clear();
+    }
+
+    bool IsOpen() const { return m_file != nullptr || m_device != nullptr; }
     int Pages() const { return m_pages; }
     // True once a write into the file has failed (a full disk): nothing
     // painted from then on can reach it.
@@ -84,12 +96,13 @@ public:
     QPainter* NextPage(const QString& title = QString())
     {
         m_titles.append(title);
+        QPagedPaintDevice* device = m_device ? m_device : m_writer.get();
         if (!m_painter) {
             m_painter = std::make_unique<QPainter>();
-            if (!m_painter->begin(m_writer.get()))
+            if (!m_painter->begin(device))
                 return nullptr;
         } else {
-            m_writer->newPage();
+            device->newPage();
         }
         ++m_pages;
         return m_painter.get();
@@ -97,6 +110,14 @@ public:
 
     bool Commit(QString* error)
     {
+        if (m_device) {
+            const bool ended = !m_painter || !m_painter->isActive() || m_painter->end();
+            m_painter.reset();
+            m_device = nullptr;
+            if (!ended && error)
+                *error = QStringLiteral("The printer did not take the pages.");
+            return ended;
+        }
         if (m_painter && m_painter->isActive())
             m_painter->end();
         m_painter.reset();
@@ -119,11 +140,13 @@ public:
         if (m_file)
             m_file->Discard();
         m_file.reset();
+        m_device = nullptr;
     }
 
 private:
     std::unique_ptr<paths::AtomicFile> m_file;
     std::unique_ptr<card::TextPdfWriter> m_writer;
+    QPagedPaintDevice* m_device = nullptr;  // a printer's, not owned
     std::unique_ptr<QPainter> m_painter;
     int m_pages = 0;
     QStringList m_titles;  // one per page
@@ -151,10 +174,11 @@ public:
     StockPages(const StockRun& run, BatchSummary& summary)
         : m_run(run), m_options(run.options), m_summary(summary),
           m_stock(run.options.stock ? *run.options.stock : page::DefaultStock()),
-          m_pdf(run.options.format == card::SheetFormat::Pdf),
+          m_printer(run.options.printer),
+          m_pdf(run.options.format == card::SheetFormat::Pdf || m_printer),
           m_mixed(run.options.fill == Fill::Mixed),
-          m_gathered(m_pdf && !m_mixed && run.options.document != Document::Contact),
-          m_perFile(m_gathered && run.options.document == Document::File),
+          m_gathered(m_pdf && !m_mixed && (run.options.document != Document::Contact || m_printer)),
+          m_perFile(m_gathered && !m_printer && run.options.document == Document::File),
           m_backs(run.options.back == BackSide::QrCode),
           m_dpi(std::max(1, run.options.dpi)),
           m_renderDpi(m_pdf ? std::max(page::kVectorRenderDpi, m_dpi) : m_dpi),
@@ -275,6 +299,12 @@ private:
         // the card's fields.
         const CardFields fields = CardFieldsOf(read.contact);
         auto content = std::make_shared<card::SheetContent>(PlaceFields(fields));
+        const bool designed = m_composer.CardDesignRenderer() != nullptr;
+        if (designed) {
+            content->fields = DesignFieldsOf(read.contact, fields);
+            if (m_options.pageStyle.frontQr)
+                content->code = CardVCard(fields);
+        }
         const QString extension = read.contact.PhotoExtension();
         try {
             QString error;
@@ -285,7 +315,11 @@ private:
             Raise(entry, contact, kBatchPrefix, report::DescribeCurrentException(), PhotoLine(extension));
         }
         m_run.observer.SheetStarted(entry.result.source, *content);
-        const QStringList placementWarnings = PlacementWarnings(fields, !read.contact.Photo().isEmpty());
+        QStringList placementWarnings = PlacementWarnings(fields, !read.contact.Photo().isEmpty());
+        if (designed)
+            placementWarnings += m_composer.CardDesignRenderer()
+                                     ->Check(*content, m_composer.DesignCardRect(0).size(), m_renderDpi)
+                                     .Warnings();
         for (const QString& warning : NamedMissingCharacterWarnings(*content, placementWarnings))
             m_run.observer.WarningAt(entry.result.source, contact, warning);
         QByteArray code = m_backs ? CardVCard(fields) : QByteArray();
@@ -338,24 +372,39 @@ private:
         try {
             if (m_pdf && (m_mixed || m_gathered)) {
                 if (!m_document.IsOpen() && !m_documentFailed) {
-                    m_documentPath = m_names.Claim(m_perFile ? m_fileDocument : InFolder(m_folder, m_base + m_suffix),
-                                                   0, 1);
-                    if (!m_document.Open(m_documentPath, m_stock.PageSize(), m_perFile ? m_fileTitle : m_base, &error))
-                        m_documentFailed = true;
+                    if (m_printer) {
+                        m_documentPath = m_options.printerName;
+                        m_document.OpenDevice(m_printer);
+                    } else {
+                        m_documentPath = m_names.Claim(
+                            m_perFile ? m_fileDocument : InFolder(m_folder, m_base + m_suffix), 0, 1);
+                        if (!m_document.Open(m_documentPath, m_stock.PageSize(), m_perFile ? m_fileTitle : m_base,
+                                             &error))
+                            m_documentFailed = true;
+                    }
                 }
                 if (m_document.IsOpen()) {
                     const QString title = PageTitle(cards);
                     if (QPainter* painter = m_document.NextPage(title)) {
+                        const QPointF origin = PrintedPageOrigin(*painter);
+                        painter->save();
+                        painter->translate(origin);
                         m_composer.PaintPage(*painter, cards);
-                        if (m_backs)
-                            codesFailed = m_composer.PaintBackPage(
-                                *m_document.NextPage(title.isEmpty() ? title : title + QStringLiteral(" (back)")),
-                                codes);
+                        painter->restore();
+                        if (m_backs) {
+                            QPainter& back =
+                                *m_document.NextPage(title.isEmpty() ? title : title + QStringLiteral(" (back)"));
+                            back.save();
+                            back.translate(origin);
+                            codesFailed = m_composer.PaintBackPage(back, codes);
+                            back.restore();
+                        }
                         written = m_documentPath;
                     } else if (!m_documentFailed) {
                         m_documentFailed = true;
-                        error = QStringLiteral("Cannot write \"%1\": the PDF could not be started.")
-                                    .arg(m_documentPath);
+                        error = m_printer ? QStringLiteral("The printer %1 could not be opened.").arg(m_documentPath)
+                                          : QStringLiteral("Cannot write \"%1\": the PDF could not be started.")
+                                                .arg(m_documentPath);
                     }
                 }
             } else if (m_pdf) {
@@ -420,6 +469,23 @@ private:
         if (m_document.WriteFailed())
             FinishDocument();
         FinishEntries(false);
+    }
+
+    // Where a page's top-left corner goes on the printer's paper, in device
+    // pixels: the paper's corner for stock (the paper is the stock's page);
+    // the six-card sheet, smaller than any paper it is printed on, is
+    // centred on it, clear of the unprintable margins at the paper's edges.
+    QPointF PrintedPageOrigin(const QPainter& painter) const
+    {
+        if (!m_printer || !m_stock.screenSheet)
+            return {};
+        const QSizeF paper = m_printer->pageLayout().fullRect(QPageLayout::Millimeter).size();
+        const QPaintDevice* device = painter.device();
+        const double dpiX = device ? device->logicalDpiX() : page::kVectorRenderDpi;
+        const double dpiY = device ? device->logicalDpiY() : page::kVectorRenderDpi;
+        const double x = std::max(0.0, (paper.width() - m_stock.pageWidth) / 2);
+        const double y = std::max(0.0, (paper.height() - m_stock.pageHeight) / 2);
+        return QPointF(x * dpiX / page::kMmPerInch, y * dpiY / page::kMmPerInch);
     }
 
     // The path of page `page` of a mixed raster run, as the run's names are
@@ -524,7 +590,8 @@ private:
     const BatchOptions& m_options;
     BatchSummary& m_summary;
     const page::Stock& m_stock;
-    const bool m_pdf;
+    QPagedPaintDevice* const m_printer;  // pages go here instead of files
+    const bool m_pdf;  // vector pages: a PDF or a printer
     const bool m_mixed;
     const bool m_gathered;  // fill same, the pages gathered into documents
     const bool m_perFile;   // ... one per source file
@@ -558,7 +625,8 @@ private:
 
 bool UsesStockRun(const BatchOptions& options)
 {
-    return options.fill == Fill::Mixed || (options.stock && !options.stock->screenSheet)
+    return options.fill == Fill::Mixed || (options.stock && !options.stock->screenSheet) || options.pageStyle.design
+        || options.printer
         || (options.format == card::SheetFormat::Pdf && options.document != Document::Contact)
         || options.startPosition > 1 || options.pageStyle.cropMarks || options.back != BackSide::None;
 }

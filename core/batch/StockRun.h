@@ -20,7 +20,8 @@ struct StockRun {
 
 // True when `options` need pages composed on stock rather than the
 // one-sheet-per-contact run: mixed fill, stock other than the six-card
-// sheet, a start position past the first card, crop marks, card backs, or
+// sheet, a start position past the first card, crop marks, card backs, a
+// card design of its own (PageStyle::design), or
 // PDF pages gathered into documents (Document::File, Document::Run).
 bool UsesStockRun(const BatchOptions& options);
 

@@ -7,7 +7,7 @@ namespace card {
 namespace {
 
 // Labels use the system's standard text colour.
-constexpr qint32 kText = display::SystemColour(display::kColorButtonText);
+constexpr qint32 kText = display::SystemColour(display::kColourButtonText);
 constexpr qint32 kBlack = 0x000000;
 constexpr qint32 kWhite = 0xFFFFFF;
 constexpr qint32 kGrey = 0x808080;

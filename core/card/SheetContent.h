@@ -2,6 +2,8 @@
 
 #include "card/CardTemplate.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QString>
 
@@ -31,6 +33,19 @@ struct SheetContent {
     bool photoVisible = false;            // the photo fitted into the logo box
     bool logoPlaceholderVisible = true;   // the "Company Logo" caption
     bool logoFrameVisible = true;         // the logo box's dotted frame
+
+    // The card's other fields, for designs that show more than the lines
+    // above: every text field of design/DesignFields.h that has a value,
+    // by field name ("title", "phone.mobile", "email.2", ...). The fields
+    // the members above hold ("name", "organisation", "address1", ...) are
+    // not repeated here.
+    QHash<QString, QString> fields;
+    // The contact as a vCard, for a QR code on the card's front; empty when
+    // the run asks for none.
+    QByteArray code;
+    // The blank card: the design shown without a contact, with its sample
+    // texts and placeholders (Design()).
+    bool blank = false;
 
     // The sheet as designed: the element table's placeholder captions ("Your
     // Company Name Here", "Company Tagline", ...), no photo, the design

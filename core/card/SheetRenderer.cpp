@@ -69,8 +69,8 @@ void DrawSunkenEdge(QPainter& p, int w, int h)
 {
     if (w < 2 * kCardEdgePixels || h < 2 * kCardEdgePixels)
         return;
-    const QColor shadow = ColourOf(display::SystemColour(display::kColorButtonShadow));
-    const QColor highlight = ColourOf(display::SystemColour(display::kColorButtonHighlight));
+    const QColor shadow = ColourOf(display::SystemColour(display::kColourButtonShadow));
+    const QColor highlight = ColourOf(display::SystemColour(display::kColourButtonHighlight));
     const QColor darkShadow = ColourOf(display::SystemColour(display::kColor3DDarkShadow));
     const QColor light = ColourOf(display::SystemColour(display::kColor3DLight));
     // Outer ring, then inner ring; the lower-right lines own the corners.

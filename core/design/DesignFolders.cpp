@@ -119,4 +119,24 @@ std::optional<CardDesign> FindDesign(const QString& nameOrPath, QString* error, 
     return std::nullopt;
 }
 
+bool IsBuiltInClassic(const CardDesign& design)
+{
+    static const std::optional<CardDesign> builtIn =
+        LoadDesign(BuiltInDesignFolder() + QLatin1Char('/') + QLatin1String(kDefaultDesign) + QStringLiteral(".xml"),
+                   nullptr);
+    if (!builtIn)
+        return false;
+    CardDesign same = design;
+    same.source = builtIn->source;
+    same.name = builtIn->name;
+    return same == *builtIn;
+}
+
+std::shared_ptr<const CardDesign> RunDesign(const CardDesign& design)
+{
+    if (IsBuiltInClassic(design))
+        return nullptr;
+    return std::make_shared<const CardDesign>(design);
+}
+
 }  // namespace design

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // Where designs are found: design files (NAME.xml) in the user's designs
@@ -56,5 +57,14 @@ QStringList DesignNames(QStringList* problems = nullptr);
 // for a path, else "no design called ..." with the names there are, or the
 // last failing file's error.
 std::optional<CardDesign> FindDesign(const QString& nameOrPath, QString* error, QStringList* problems = nullptr);
+
+// True when `design` is the built-in classic design, element for element
+// (wherever its file was read from): the card the built-in sheet renderer
+// draws, pixel for pixel as it always has.
+bool IsBuiltInClassic(const CardDesign& design);
+
+// The design a run draws its cards with: nothing for the built-in classic
+// design (IsBuiltInClassic), which has a renderer of its own; else `design`.
+std::shared_ptr<const CardDesign> RunDesign(const CardDesign& design);
 
 }  // namespace design

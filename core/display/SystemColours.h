@@ -12,12 +12,12 @@ inline constexpr int kSystemColourCount = 25;
 inline constexpr qint32 kSystemColourFlag = qint32(0x80000000u);
 
 // System colour indexes used by the strip and the card.
-inline constexpr int kColorWindow = 5;
-inline constexpr int kColorWindowText = 8;
-inline constexpr int kColorButtonFace = 15;
-inline constexpr int kColorButtonShadow = 16;
-inline constexpr int kColorButtonText = 18;
-inline constexpr int kColorButtonHighlight = 20;
+inline constexpr int kColourWindow = 5;
+inline constexpr int kColourWindowText = 8;
+inline constexpr int kColourButtonFace = 15;
+inline constexpr int kColourButtonShadow = 16;
+inline constexpr int kColourButtonText = 18;
+inline constexpr int kColourButtonHighlight = 20;
 inline constexpr int kColor3DDarkShadow = 21;
 inline constexpr int kColor3DLight = 22;
 

@@ -189,12 +189,12 @@ void BuildSweepPoints(const SweepPlan& plan, qint32 width, qint32 height, std::v
 
 void GradientEngine::SetColor1(qint32 colour)
 {
-    m_color1 = display::TranslateSystemColour(colour);
+    m_colour1 = display::TranslateSystemColour(colour);
 }
 
 void GradientEngine::SetColor2(qint32 colour)
 {
-    m_color2 = display::TranslateSystemColour(colour);
+    m_colour2 = display::TranslateSystemColour(colour);
 }
 
 qint32 GradientEngine::BlendColors(qint32 c1, qint32 c2, qint32 steps, std::vector<qint32>& ramp)
@@ -235,7 +235,7 @@ qint32 GradientEngine::DrawGradient(DrawingSurface& surface, qint32 width, qint3
     if (!Attempt([&] { BuildSweepPoints(plan, width, height, points); }))
         return 0;
     const std::size_t count = points.size();
-    if (!Attempt([&] { BlendColors(m_color1, m_color2, Nearest(double(count) / 2.0), ramp); }))
+    if (!Attempt([&] { BlendColors(m_colour1, m_colour2, Nearest(double(count) / 2.0), ramp); }))
         return 0;
 
     std::size_t k = 0;

@@ -91,11 +91,11 @@ public:
     // two.
     static constexpr int kAttemptsPerStep = 2;
 
-    qint32 Color1() const { return m_color1; }
+    qint32 Color1() const { return m_colour1; }
     // Stores `colour`; a system colour value is replaced by the colour it
     // names now (later changes of the scheme are not followed).
     void SetColor1(qint32 colour);
-    qint32 Color2() const { return m_color2; }
+    qint32 Color2() const { return m_colour2; }
     void SetColor2(qint32 colour);
 
     // Degrees, counter-clockwise from left-to-right: 0 runs from Color1 at
@@ -122,8 +122,8 @@ public:
     static qint32 BlendColors(qint32 c1, qint32 c2, qint32 steps, std::vector<qint32>& ramp);
 
 private:
-    qint32 m_color1 = kDefaultColor1;
-    qint32 m_color2 = kDefaultColor2;
+    qint32 m_colour1 = kDefaultColor1;
+    qint32 m_colour2 = kDefaultColor2;
     float m_angle = kDefaultAngle;
 };
 

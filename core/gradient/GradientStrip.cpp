@@ -92,14 +92,14 @@ void GradientStrip::Redraw() const
 
 void GradientStrip::SetColor1(qint32 colour)
 {
-    m_color1 = colour;
+    m_colour1 = colour;
     Notify(kColor1Key);
     Redraw();
 }
 
 void GradientStrip::SetColor2(qint32 colour)
 {
-    m_color2 = colour;
+    m_colour2 = colour;
     Notify(kColor2Key);
     Redraw();
 }
@@ -134,39 +134,39 @@ void GradientStrip::SetFont(const QFont& font)
 
 void GradientStrip::SetForeColor(qint32 colour)
 {
-    m_foreColor = colour;
+    m_foreColour = colour;
     Notify(kForeColorKey);
 }
 
 void GradientStrip::InitProperties()
 {
-    m_color1 = kDefaultColor1;
-    m_color2 = kDefaultColor2;
+    m_colour1 = kDefaultColor1;
+    m_colour2 = kDefaultColor2;
     m_angle = kDefaultAngle;
 }
 
 void GradientStrip::ReadProperties(const PropertyBag& bag, const QFont& containerFont)
 {
-    m_color1 = ReadColour(bag, kColor1Key, kDefaultColor1);
-    m_color2 = ReadColour(bag, kColor2Key, kDefaultColor2);
+    m_colour1 = ReadColour(bag, kColor1Key, kDefaultColor1);
+    m_colour2 = ReadColour(bag, kColor2Key, kDefaultColor2);
     m_angle = ReadShort(bag, kAngleKey, kDefaultAngle);
     const qint16 alignment = ReadShort(bag, kAlignmentKey, kDefaultAlignment);
     m_alignment = IsAlignment(alignment) ? alignment : kDefaultAlignment;
     m_caption = bag.ReadProperty(kCaptionKey, QString()).toString();
     const QVariant font = bag.ReadProperty(kFontKey, containerFont);
     m_font = font.canConvert<QFont>() ? font.value<QFont>() : containerFont;
-    m_foreColor = ReadColour(bag, kForeColorKey, kDefaultForeColor);
+    m_foreColour = ReadColour(bag, kForeColorKey, kDefaultForeColour);
 }
 
 void GradientStrip::WriteProperties(PropertyBag& bag, const QFont& containerFont) const
 {
-    bag.WriteProperty(kColor1Key, m_color1, kDefaultColor1);
-    bag.WriteProperty(kColor2Key, m_color2, kDefaultColor2);
+    bag.WriteProperty(kColor1Key, m_colour1, kDefaultColor1);
+    bag.WriteProperty(kColor2Key, m_colour2, kDefaultColor2);
     bag.WriteProperty(kAngleKey, int(m_angle), int(kDefaultAngle));
     bag.WriteProperty(kAlignmentKey, int(m_alignment), int(kDefaultAlignment));
     bag.WriteProperty(kCaptionKey, m_caption, QString());
     bag.WriteProperty(kFontKey, QVariant::fromValue(m_font), QVariant::fromValue(containerFont));
-    bag.WriteProperty(kForeColorKey, m_foreColor, kDefaultForeColor);
+    bag.WriteProperty(kForeColorKey, m_foreColour, kDefaultForeColour);
 }
 
 void GradientStrip::Resize(int widthTwips, int heightTwips, int dpi)
@@ -206,12 +206,12 @@ void GradientStrip::Paint(QPainter& painter, const QRect& stripRect) const
 
     // The strip's face is white, and so is the surface's background (the
     // system window colour): pixels no line reaches stay white.
-    painter.fillRect(stripRect, display::ToQColor(display::SystemColour(display::kColorWindow)));
+    painter.fillRect(stripRect, display::ToQColor(display::SystemColour(display::kColourWindow)));
 
     {
         GradientEngine engine;
-        engine.SetColor1(m_color1);
-        engine.SetColor2(m_color2);
+        engine.SetColor1(m_colour1);
+        engine.SetColor2(m_colour2);
         engine.SetAngle(float(m_angle));
         PainterSurface target(painter, surface, shown);
         engine.Draw(target);
@@ -221,7 +221,7 @@ void GradientStrip::Paint(QPainter& painter, const QRect& stripRect) const
         painter.save();
         painter.setClipRect(shown, Qt::IntersectClip);
         painter.setFont(m_font);
-        painter.setPen(display::ToQColor(m_foreColor));
+        painter.setPen(display::ToQColor(m_foreColour));
         painter.drawText(CaptionRect(stripRect, painter.device()),
                          int(ToQtAlignment(m_alignment) | Qt::AlignTop | Qt::TextSingleLine), m_caption);
         painter.restore();

@@ -40,7 +40,7 @@ public:
     static constexpr qint16 kRightJustify = 1;
     static constexpr qint16 kCenter = 2;
     static constexpr qint16 kDefaultAlignment = kLeftJustify;
-    static constexpr qint32 kDefaultForeColor = display::SystemColour(display::kColorButtonText);
+    static constexpr qint32 kDefaultForeColour = display::SystemColour(display::kColourButtonText);
     static constexpr int kDesignWidthTwips = 4815;
     static constexpr int kDesignHeightTwips = 1080;
     static constexpr int kMinimumHeightTwips = 30;  // 2 pixels at 96 dpi
@@ -57,9 +57,9 @@ public:
     GradientStrip();
     explicit GradientStrip(const QFont& containerFont);
 
-    qint32 Color1() const { return m_color1; }
+    qint32 Color1() const { return m_colour1; }
     void SetColor1(qint32 colour);
-    qint32 Color2() const { return m_color2; }
+    qint32 Color2() const { return m_colour2; }
     void SetColor2(qint32 colour);
     // Stored as given; the engine brings it into [0, 360) (400 paints as 40).
     qint16 Angle() const { return m_angle; }
@@ -74,7 +74,7 @@ public:
     void SetCaption(const QString& caption);
     const QFont& Font() const { return m_font; }
     void SetFont(const QFont& font);
-    qint32 ForeColor() const { return m_foreColor; }
+    qint32 ForeColor() const { return m_foreColour; }
     void SetForeColor(qint32 colour);
 
     // A newly placed strip: the gradient fields get their defaults; the
@@ -112,13 +112,13 @@ private:
     void Notify(const QString& name) const;
     void Redraw() const;
 
-    qint32 m_color1 = kDefaultColor1;
-    qint32 m_color2 = kDefaultColor2;
+    qint32 m_colour1 = kDefaultColor1;
+    qint32 m_colour2 = kDefaultColor2;
     qint16 m_angle = kDefaultAngle;
     qint16 m_alignment = kDefaultAlignment;
     QString m_caption;
     QFont m_font;
-    qint32 m_foreColor = kDefaultForeColor;
+    qint32 m_foreColour = kDefaultForeColour;
     int m_widthTwips = kDesignWidthTwips;
     int m_heightTwips = kDesignHeightTwips;
     PropertyChangedHandler m_propertyChanged;

@@ -118,6 +118,8 @@ PageComposer::PageComposer(const Stock& stock, const PageStyle& style, int rende
     : m_stock(stock), m_style(style), m_renderDpi(renderDpi > 0 ? renderDpi : kVectorRenderDpi),
       m_renderer(m_renderDpi)
 {
+    if (m_style.design)
+        m_designRenderer = std::make_unique<DesignRenderer>(m_style.design);
     if (!m_stock.screenSheet)
         m_renderer.SetMarkArea(StockMarkArea());
 }
@@ -196,8 +198,39 @@ QRectF PageComposer::OutlineRect(int index) const
                   QSizeF(outline.size()) * mmPerPixel);
 }
 
+QRectF PageComposer::DesignCardRect(int index) const
+{
+    return m_stock.screenSheet ? OutlineRect(index) : m_stock.CardRect(index);
+}
+
 void PageComposer::PaintCard(QPainter& painter, int index, const card::SheetContent& content)
 {
+    if (m_designRenderer) {
+        DesignPaint how;
+        // The six-card sheet shows its cards' cut lines; stock has them
+        // drawn on the card's edge by PaintCutLines.
+        how.outline = m_stock.screenSheet;
+        how.frontQr = m_style.frontQr;
+        how.pictureDpi = m_renderDpi;
+        const QRectF card = DesignCardRect(index);
+        m_designRenderer->Paint(painter, card, content, how);
+        const auto& elements = m_style.design->elements;
+        const bool hasCutLine = std::any_of(elements.begin(), elements.end(), [](const design::Element& e) {
+            const design::Rect* rect = e.As<design::Rect>();
+            return rect && rect->cut && rect->border;
+        });
+        if (m_stock.screenSheet && !hasCutLine) {
+            // The six-card sheet shows where to cut whatever the design.
+            painter.save();
+            QPen pen(Qt::black, 0);
+            pen.setStyle(Qt::DotLine);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(card);
+            painter.restore();
+        }
+        return;
+    }
     const QRectF card = m_stock.CardRect(index);
     const double mmPerPixel = MmPerPixel(m_renderDpi);
     painter.save();

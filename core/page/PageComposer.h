@@ -2,6 +2,8 @@
 
 #include "card/SheetContent.h"
 #include "card/SheetRenderer.h"
+#include "design/CardDesign.h"
+#include "page/DesignRenderer.h"
 #include "page/Stock.h"
 
 #include <QImage>
@@ -9,6 +11,7 @@
 #include <QList>
 #include <QTransform>
 
+#include <memory>
 #include <span>
 
 class QPainter;
@@ -35,6 +38,11 @@ struct PageStyle {
     // Short marks in the margins and gutters at every card edge.
     bool cropMarks = false;
     Calibration calibration;
+    // The card design; none for the built-in classic card, drawn by its own
+    // renderer (card/SheetRenderer.h).
+    std::shared_ptr<const design::CardDesign> design;
+    // QR codes a design marks optional are drawn on the cards' fronts.
+    bool frontQr = false;
 };
 
 // Crop marks: their length, the gap they keep from the card edge they
@@ -100,6 +108,12 @@ public:
     // paints them (its resolution, and on stock the mark area kSafeMargin
     // inside the card): its Check tells what a card on these pages shows.
     card::SheetRenderer& CardRenderer() { return m_renderer; }
+    // The renderer of PageStyle::design, or nullptr for the classic card.
+    DesignRenderer* CardDesignRenderer() { return m_designRenderer.get(); }
+    // Where a card's design is laid out for card position `index`
+    // (millimetres on the page): the stock's card, or on the six-card sheet
+    // its cut outline.
+    QRectF DesignCardRect(int index) const;
 
     // Paints one front page. `cards[i]` is what card position i shows;
     // nullptr, or a position past the span's end, stays empty. Positions
@@ -147,6 +161,7 @@ private:
     PageStyle m_style;
     int m_renderDpi;
     card::SheetRenderer m_renderer;
+    std::unique_ptr<DesignRenderer> m_designRenderer;
 };
 
 }  // namespace page

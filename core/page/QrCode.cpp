@@ -67,7 +67,7 @@ QRectF QrSquare(const QRectF& area, int modules)
     return square;
 }
 
-void PaintQr(QPainter& painter, const QrSymbol& symbol, const QRectF& square)
+void PaintQr(QPainter& painter, const QrSymbol& symbol, const QRectF& square, const QColor& colour)
 {
     if (symbol.size <= 0)
         return;
@@ -89,7 +89,7 @@ void PaintQr(QPainter& painter, const QrSymbol& symbol, const QRectF& square)
                                 module));
         }
     }
-    painter.fillPath(path, Qt::black);
+    painter.fillPath(path, colour);
 }
 
 }  // namespace page

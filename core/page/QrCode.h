@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QRectF>
 
 #include <optional>
@@ -33,8 +34,8 @@ inline constexpr int kQrQuietModules = 4;
 QRectF QrSquare(const QRectF& area, int modules);
 
 // Paints the dark modules of `symbol` into `square` (painter units) as
-// filled rectangles, one per horizontal run, in black. The light modules and
+// filled rectangles, one per horizontal run, in `colour`. The light modules and
 // the quiet zone are left unpainted.
-void PaintQr(QPainter& painter, const QrSymbol& symbol, const QRectF& square);
+void PaintQr(QPainter& painter, const QrSymbol& symbol, const QRectF& square, const QColor& colour = Qt::black);
 
 }  // namespace page

@@ -1,3 +1,4 @@
+#include "EntryPreviewWindow.h"
 #include "AppTestSupport.h"
 
 #include "CardPrinting.h"
@@ -14,6 +15,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -176,10 +178,20 @@ TEST_F(PrintTest, ChoicesAreKeptAndStartConvertingUsesThem)
     EXPECT_EQ(app::ReadCalibration(Store()).scalePercent, 100);
 }
 
+// The paper size pdfinfo reports, in millimetres.
+QSizeF PaperMm(const QString& info)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Page size: +([0-9.]+) x ([0-9.]+) pts")).match(info);
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) * 25.4 / 72 : QSizeF();
+}
+
 // Printing goes through QPrinter's own PDF output: page size, page count and
-// where the cards land are measured on the printed file. On the six-card
-// sheet every card's edge lies at a known place: card 1 at 5520 twips
-// (97.37 mm) from the left edge, all cards of the top row at the top edge.
+// where the cards land are measured on the printed file. The six-card sheet
+// is printed on the printer's paper, centred, so that no edge of it falls
+// into the margins printers cannot print; on it every card's edge lies at a
+// known place: card 1 at 5520 twips (97.37 mm) from the sheet's left edge,
+// all cards of the top row at its top edge.
 TEST_F(PrintTest, PrintsEachContactAtTrueSizeWithTheCalibrationApplied)
 {
     OpenWindow();
@@ -205,17 +217,24 @@ TEST_F(PrintTest, PrintsEachContactAtTrueSizeWithTheCalibrationApplied)
         if (!info)
             GTEST_SKIP() << "poppler-utils are not installed";
         EXPECT_TRUE(info->contains(QLatin1String("Pages:           2"))) << info->toStdString();
-        EXPECT_TRUE(info->contains(QLatin1String("Page size:       540 x 475 pts"))) << info->toStdString();
-        const QImage page = RenderTop(m_chooser.pdfPath, kDpi, 900, m_dir.path());
+        const QSizeF paper = PaperMm(*info);
+        ASSERT_TRUE(paper.isValid()) << info->toStdString();
+        // A standard paper, larger than the sheet, with the sheet at least
+        // 5 mm from each of its edges.
+        const double marginX = (paper.width() - 10800 / 1440.0 * 25.4) / 2;
+        const double marginY = (paper.height() - 9495 / 1440.0 * 25.4) / 2;
+        EXPECT_GE(marginX, 5);
+        EXPECT_GE(marginY, 5);
+        const QImage page = RenderTop(m_chooser.pdfPath, kDpi, int((marginY + 40) * pixelsPerMm), m_dir.path());
         ASSERT_FALSE(page.isNull());
-        const double left0 = c.calibration.offsetX * pixelsPerMm;
-        const double left1 = (5520 / 1440.0 * 25.4 + c.calibration.offsetX) * pixelsPerMm;
-        const double top = c.calibration.offsetY * pixelsPerMm;
+        const double left0 = (marginX + c.calibration.offsetX) * pixelsPerMm;
+        const double left1 = (marginX + 5520 / 1440.0 * 25.4 + c.calibration.offsetX) * pixelsPerMm;
+        const double top = (marginY + c.calibration.offsetY) * pixelsPerMm;
         const double tolerance = 0.1 * pixelsPerMm;
-        const int y = 600;  // inside the top row of cards
+        const int y = int(top) + 600;  // inside the top row of cards
         EXPECT_NEAR(FirstInkX(page, y, 0), left0, tolerance);
         EXPECT_NEAR(FirstInkX(page, y, int(left1) - 40), left1, tolerance);
-        EXPECT_NEAR(FirstInkY(page, 1000), top, tolerance);
+        EXPECT_NEAR(FirstInkY(page, int(left0) + 1000), top, tolerance);
         EXPECT_NEAR(FirstInkY(page, int(left1) + 400), top, tolerance);
     }
     const std::optional<QString> text = RunTool("pdftotext", {m_chooser.pdfPath, QStringLiteral("-")});
@@ -334,8 +353,13 @@ TEST_F(PrintTest, PrintedPhotosKeepTheirProportions)
             const app::PrintResult result = app::PrintCards(printer, {vcf}, stock, page::PageStyle{});
             ASSERT_EQ(result.pages, 1);
             ASSERT_TRUE(result.problems.isEmpty()) << result.problems.join(u'|').toStdString();
-            // The first card at 300 dpi.
-            const QRectF card = stock.CardRect(0);
+            // The first card at 300 dpi; the six-card sheet is centred on
+            // the printer's paper.
+            QRectF card = stock.CardRect(0);
+            if (stock.screenSheet) {
+                const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+                card.translate((paper.width() - stock.pageWidth) / 2, (paper.height() - stock.pageHeight) / 2);
+            }
             const double perMm = 300 / 25.4;
             const QString base = Path(QStringLiteral("disc"));
             if (!RunTool("pdftoppm", {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-x"),
@@ -404,3 +428,69 @@ TEST_F(PrintTest, CalibrationIsKeptAndItsTestPagePrintsWithTheValuesBeingEdited)
 }
 
 }  // namespace
+
+namespace {
+
+// Page 1 of `pdf` at `dpi`, as poppler draws it; null without poppler.
+QImage Rasterise(const QString& pdf, int dpi, const QString& base)
+{
+    if (!RunTool("pdftoppm", {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
+                              QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, base}))
+        return {};
+    return QImage(base + QStringLiteral(".ppm")).convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+// What the desktop program converts, previews and prints is one page: the
+// chosen stock and design with the page options, the same pixels each way.
+TEST_F(PrintTest, ConvertPreviewAndPrintMakeTheSamePage)
+{
+    OpenWindow();
+    const QString card = Sample("John Smith.vcf");
+    SetEntries({card});
+    auto choose = [&](const char* box, const QString& data) {
+        auto* combo = Find<QComboBox>(box);
+        ASSERT_TRUE(combo) << box;
+        const int index = combo->findData(data);
+        ASSERT_GE(index, 0) << box << " " << data.toStdString();
+        combo->setCurrentIndex(index);
+    };
+    choose("StockChoice", QStringLiteral("letter-10"));
+    choose("DesignChoice", QStringLiteral("modern"));
+    choose("FormatChoice", QStringLiteral("png"));
+    Find<QComboBox>("ResolutionChoice")->setCurrentIndex(0);  // 96 dpi
+    m_window->findChild<QAction*>(QStringLiteral("CropMarksAction"))->setChecked(true);
+    m_window->findChild<QAction*>(QStringLiteral("FrontQrAction"))->setChecked(true);
+    EXPECT_EQ(Store().Read(QString::fromLatin1(app::kCardDesignKey), QString()), QStringLiteral("modern"));
+    EXPECT_TRUE(Store().ReadBool(QString::fromLatin1(app::kCropMarksKey), false));
+
+    const auto convert = [&](const QString& folder) {
+        Find<QLineEdit>("Text1")->setText(folder);
+        QSignalSpy finished(m_window.get(), &app::MainWindow::BatchFinished);
+        QTest::mouseClick(Find<QPushButton>("PushButton1"), Qt::LeftButton);
+        return WaitFor([&] { return finished.count() > 0; });
+    };
+    ASSERT_TRUE(convert(Folder(QStringLiteral("png"))));
+    const QImage converted(Path(QStringLiteral("png/John Smith.png")));
+    ASSERT_EQ(converted.size(), QSize(816, 1056));  // US Letter at 96 dpi
+
+    // The preview shows that page.
+    m_window->ShowEntryPreview(card);
+    auto* preview = m_window->findChild<app::EntryPreviewWindow*>();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->Sheet().convertToFormat(QImage::Format_RGB32), converted.convertToFormat(QImage::Format_RGB32));
+    preview->close();
+
+    // Print makes the PDF that convert makes.
+    choose("FormatChoice", QStringLiteral("pdf"));
+    ASSERT_TRUE(convert(Folder(QStringLiteral("pdf"))));
+    m_chooser.pdfPath = Path(QStringLiteral("printed.pdf"));
+    m_window->PrintContacts();
+    const QImage fromPdf = Rasterise(Path(QStringLiteral("pdf/John Smith.pdf")), 100, Path(QStringLiteral("a")));
+    if (fromPdf.isNull())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const QImage fromPrint = Rasterise(m_chooser.pdfPath, 100, Path(QStringLiteral("b")));
+    ASSERT_FALSE(fromPrint.isNull());
+    EXPECT_EQ(fromPrint, fromPdf);
+}

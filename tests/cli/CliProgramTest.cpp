@@ -241,3 +241,59 @@ TEST_F(CliProgramTest, ClosedStandardInputIsSaid)
     EXPECT_EQ(process.readAllStandardError(), QByteArray("quorlin-cli: standard input could not be read: it is closed\n"));
     EXPECT_EQ(FilesIn(out), QStringList());
 }
+
+// The print calibration set in the desktop program (its settings) moves
+// quorlin-cli's pages too; --offset and --scale override it for one run.
+TEST_F(CliProgramTest, PagesFollowTheStoredCalibrationUnlessTheCommandLineGivesOne)
+{
+    const QString config = Folder(QStringLiteral("config"));
+    Write(QStringLiteral("config/Brantmoor/Quorlin.conf"), "[Quorlin]\nPrintOffsetX=3\nPrintOffsetY=2\nPrintScale=100\n");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString card = Write(QStringLiteral("a.vcf"), Card("Ann"));
+    constexpr int kDpi = 254;  // 10 pixels a millimetre
+    // The first card's cut line is at 0.75 in (19.05 mm) from the left and
+    // 0.5 in (12.7 mm) from the top of a letter-10 page.
+    const struct {
+        const char* what;
+        QStringList extra;
+        double left;
+        double top;
+    } cases[] = {
+        {"stored calibration", {}, 19.05 + 3, 12.7 + 2},
+        {"offset given", {QStringLiteral("--offset=-1,0.5")}, 19.05 - 1, 12.7 + 0.5},
+        {"scale given", {QStringLiteral("--offset=0,0"), QStringLiteral("--scale=50%")}, 19.05 / 2, 12.7 / 2},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = Folder(QStringLiteral("out%1").arg(++run));
+        const ProgramRun result = RunCli(QStringList{QStringLiteral("convert"), QStringLiteral("-o"), out,
+                                                     QStringLiteral("--stock=letter-10"), QStringLiteral("--outline"),
+                                                     QStringLiteral("--format=png"), QStringLiteral("--dpi=254"), card}
+                                             + c.extra,
+                                         environment);
+        ASSERT_EQ(result.status, 0) << result.err.toStdString();
+        const QImage page(out + QStringLiteral("/a.png"));
+        ASSERT_FALSE(page.isNull());
+        // The cut line is dashed: the first ink in a band of 2 mm of rows
+        // (or columns) finds it wherever its dashes fall.
+        const auto firstInk = [&](bool across, int at) {
+            const int length = across ? page.width() : page.height();
+            for (int i = 0; i < length; ++i) {
+                for (int band = at; band < at + 20; ++band) {
+                    if (qGray(across ? page.pixel(i, band) : page.pixel(band, i)) < 200)
+                        return i;
+                }
+            }
+            return -1;
+        };
+        const double px = kDpi / 25.4;
+        EXPECT_NEAR(firstInk(true, int((c.top + 10) * px)), c.left * px, 3);
+        EXPECT_NEAR(firstInk(false, int((c.left + 30) * px)), c.top * px, 3);
+    }
+    const ProgramRun refused = RunCli({QStringLiteral("convert"), QStringLiteral("--offset=3"), card}, environment);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.err.contains("--offset needs X,Y")) << refused.err.toStdString();
+}

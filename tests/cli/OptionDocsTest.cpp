@@ -67,6 +67,26 @@ TEST(OptionDocs, ManualPageAndCompletionsNameEveryOptionOfTheHelp)
     }
 }
 
+// The built-in designs --design list names are offered by both completions
+// and named in the manual pages.
+TEST(OptionDocs, CompletionsAndManualNameEveryBuiltInDesign)
+{
+    QStringList designs;
+    for (const QString& line : HelpOf({QStringLiteral("convert"), QStringLiteral("--design"), QStringLiteral("list")})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.endsWith(QLatin1String("built in")) || line.endsWith(QLatin1String("built in (default)")))
+            designs.append(line.section(QLatin1Char(' '), 0, 0));
+    }
+    ASSERT_TRUE(designs.contains(QStringLiteral("classic")));
+    ASSERT_TRUE(designs.contains(QStringLiteral("modern")));
+    for (const char* document : {"cli/quorlin-cli.1", "cli/completion/quorlin-cli.bash", "cli/completion/_quorlin-cli",
+                                 "core/design/quorlin-design.5", "app/quorlin.1"}) {
+        const QString text = SourceText(document);
+        for (const QString& design : designs)
+            EXPECT_TRUE(text.contains(design, Qt::CaseInsensitive)) << document << " does not name the design " << design.toStdString();
+    }
+}
+
 TEST(OptionDocs, CompletionScriptsAreValidShell)
 {
     QProcess bash;

@@ -1,0 +1,638 @@
+#include "page/DesignRenderer.h"
+
+#include "card/CardFonts.h"
+#include "card/PdfText.h"
+#include "page/QrCode.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPen>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace page {
+
+using design::Align;
+using design::CardDesign;
+using design::Element;
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+constexpr double kPointsPerInch = 72.0;
+
+// How the design's own boxes land on the card: for a design that scales,
+// one factor and an offset; for one that reflows, the boxes are laid out
+// on the card itself (factor 1).
+struct Fitting {
+    double factor = 1;
+    QPointF offset;
+};
+
+Fitting FittingOf(const CardDesign& design, QSizeF cardMm)
+{
+    Fitting fitting;
+    if (design.adapt == design::Adapt::Reflow)
+        return fitting;
+    const QSizeF own = design.SizeMm();
+    // A design with a cut rectangle is fitted to the card by it; any other
+    // by its whole size.
+    QRectF fitted(QPointF(0, 0), own);
+    for (const Element& e : design.elements) {
+        const design::Rect* rect = e.As<design::Rect>();
+        if (rect && rect->cut) {
+            fitted = design::ElementRectMm(design, e, own);
+            break;
+        }
+    }
+    if (fitted.isEmpty() || cardMm.isEmpty())
+        return fitting;
+    fitting.factor = std::min(cardMm.width() / fitted.width(), cardMm.height() / fitted.height());
+    fitting.offset = QPointF(cardMm.width() / 2, cardMm.height() / 2) - fitted.center() * fitting.factor;
+    return fitting;
+}
+
+QRectF BaseRect(const CardDesign& design, const Element& element, QSizeF cardMm, const Fitting& fitting)
+{
+    if (design.adapt == design::Adapt::Reflow)
+        return design::ElementRectMm(design, element, cardMm);
+    const QRectF own = design::ElementRectMm(design, element, design.SizeMm());
+    return QRectF(own.topLeft() * fitting.factor + fitting.offset, own.size() * fitting.factor);
+}
+
+Qt::PenStyle PenStyleOf(design::LineStyle style)
+{
+    switch (style) {
+    case design::LineStyle::Dotted: return Qt::DotLine;
+    case design::LineStyle::Dashed: return Qt::DashLine;
+    case design::LineStyle::Solid: break;
+    }
+    return Qt::SolidLine;
+}
+
+// A pen `points` wide at `pxPerMm` (0: one device pixel).
+QPen PenOf(QRgb colour, double points, design::LineStyle style, double pxPerMm)
+{
+    QPen pen{QColor::fromRgba(colour)};
+    pen.setWidthF(points > 0 ? points / kPointsPerInch * kMmPerInch * pxPerMm : 1.0);
+    pen.setStyle(PenStyleOf(style));
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+// The words of a line with the spaces that end them, for wrapping.
+QStringList Words(const QString& text)
+{
+    QStringList words;
+    QString word;
+    for (QChar c : text) {
+        word.append(c);
+        if (c == QLatin1Char(' ')) {
+            words.append(word);
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        words.append(word);
+    return words;
+}
+
+// `text` cut at a grapheme boundary to the longest start that fits `width`.
+QString CutToWidth(const QString& text, const QFontMetricsF& metrics, double width)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype best = 0;
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
+        if (metrics.horizontalAdvance(text.left(at)) > width)
+            break;
+        best = at;
+    }
+    return text.left(best).trimmed();
+}
+
+// Greedy wrapping of `paragraph` into lines no wider than `width`; a word
+// wider than the width stands on a line of its own.
+QStringList Wrap(const QString& paragraph, const QFontMetricsF& metrics, double width)
+{
+    QStringList lines;
+    QString line;
+    for (const QString& word : Words(paragraph)) {
+        const QString tried = line + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(tried.trimmed()) > width) {
+            lines.append(line.trimmed());
+            line = word;
+        } else {
+            line = tried;
+        }
+    }
+    if (!line.trimmed().isEmpty() || lines.isEmpty())
+        lines.append(line.trimmed());
+    return lines;
+}
+
+}  // namespace
+
+QString FieldText(const card::SheetContent& content, const QString& field)
+{
+    static const QHash<QString, QString card::SheetContent::*> kMembers{
+        {QStringLiteral("name"), &card::SheetContent::name},
+        {QStringLiteral("organisation"), &card::SheetContent::organisation},
+        {QStringLiteral("address1"), &card::SheetContent::address1},
+        {QStringLiteral("address2"), &card::SheetContent::address2},
+        {QStringLiteral("address3"), &card::SheetContent::address3},
+        {QStringLiteral("address4"), &card::SheetContent::address4},
+        {QStringLiteral("address5"), &card::SheetContent::address5},
+        {QStringLiteral("email"), &card::SheetContent::email},
+        {QStringLiteral("phone"), &card::SheetContent::phone},
+        {QStringLiteral("web"), &card::SheetContent::web},
+    };
+    const auto member = kMembers.constFind(field);
+    const QString value = member != kMembers.cend() ? content.*(*member) : content.fields.value(field);
+    // The name line of a contact without a name holds a lone space.
+    return value.trimmed().isEmpty() ? QString() : value;
+}
+
+QStringList DesignCheck::Warnings() const
+{
+    QStringList warnings;
+    for (const DesignTextCheck& t : texts) {
+        if (t.clipped)
+            warnings.append(QStringLiteral("%1 \"%2\" was cut to fit the card.").arg(t.element, t.text));
+    }
+    return warnings;
+}
+
+// One element as laid out on one card.
+struct Placed {
+    const Element* element = nullptr;
+    QRectF rect;      // millimetres on the card
+    QString value;    // a text's value, label included, or empty
+    QString label;    // the label part of `value`
+    bool shown = true;
+};
+
+class DesignRenderer::Impl {
+public:
+    explicit Impl(const CardDesign& design) : m_design(design) {}
+
+    // The elements of the design laid out for `content` on `cardMm`.
+    std::vector<Placed> Layout(const card::SheetContent& content, QSizeF cardMm, const DesignPaint& how,
+                               Fitting* fittingOut) const;
+    // The font of `text` at `pixels` device pixels.
+    QFont FontOf(const design::Text& text, int pixels) const;
+    // Lays a text out in device pixels: its lines, the size drawn.
+    DesignTextCheck FitText(const Placed& placed, QSizeF cardMm, double pxPerMm, double factor, bool mirrored,
+                            int* pixelsOut) const;
+    bool Mirrored(const card::SheetContent& content) const
+    {
+        return m_design.mirrorRtl && FieldText(content, QStringLiteral("name")).isRightToLeft();
+    }
+
+    void PaintText(QPainter& painter, const Placed& placed, QSizeF cardMm, double pxPerMm, double factor,
+                   bool mirrored) const;
+    void PaintImage(QPainter& painter, const Placed& placed, const card::SheetContent& content, double pxPerMm,
+                    const DesignPaint& how);
+    void PaintQr(QPainter& painter, const Placed& placed, const card::SheetContent& content, double pxPerMm);
+
+    const CardDesign& m_design;
+    // The last picture scaled: its source, box and the result.
+    qint64 m_pictureKey = 0;
+    QSize m_pictureSize;
+    design::ImageFit m_pictureFit = design::ImageFit::Contain;
+    QImage m_picture;
+    // The last QR code encoded.
+    QByteArray m_qrData;
+    std::optional<QrSymbol> m_qr;
+};
+
+std::vector<Placed> DesignRenderer::Impl::Layout(const card::SheetContent& content, QSizeF cardMm,
+                                                 const DesignPaint& how, Fitting* fittingOut) const
+{
+    const Fitting fitting = FittingOf(m_design, cardMm);
+    if (fittingOut)
+        *fittingOut = fitting;
+    const bool mirrored = Mirrored(content);
+    std::vector<Placed> placed;
+    placed.reserve(static_cast<size_t>(m_design.elements.size()));
+    QHash<QString, size_t> byId;
+    for (const Element& e : m_design.elements) {
+        Placed p;
+        p.element = &e;
+        p.rect = BaseRect(m_design, e, cardMm, fitting);
+        if (mirrored)
+            p.rect.moveLeft(cardMm.width() - p.rect.right());
+        if ((e.show == design::Show::Blank && !content.blank) || (e.show == design::Show::Contact && content.blank))
+            p.shown = false;
+        if (const design::Text* text = e.As<design::Text>()) {
+            QString value;
+            if (!text->field.isEmpty())
+                value = content.blank ? text->sample : FieldText(content, text->field);
+            else
+                value = text->text;
+            if (!value.isEmpty() && !text->label.isEmpty() && !text->field.isEmpty()) {
+                p.label = text->label;
+                value = text->label + value;
+            }
+            p.value = value;
+            if (value.isEmpty())
+                p.shown = false;
+        } else if (const design::Image* image = e.As<design::Image>()) {
+            if (content.blank || image->field != QLatin1String("photo") || content.photo.isNull())
+                p.shown = false;
+        } else if (const design::Qr* qr = e.As<design::Qr>()) {
+            if (content.blank || content.code.isEmpty() || (qr->optional && !how.frontQr))
+                p.shown = false;
+        }
+        if (!e.id.isEmpty())
+            byId.insert(e.id, placed.size());
+        placed.push_back(p);
+    }
+    // Empty texts close their gaps, in file order: what they name moves up
+    // by the distance from the empty text's top to the highest of them.
+    for (const Placed& p : placed) {
+        const design::Text* text = p.element->As<design::Text>();
+        if (p.shown || !text || text->closeGap.isEmpty())
+            continue;
+        double highest = std::numeric_limits<double>::max();
+        for (const QString& id : text->closeGap) {
+            if (const auto at = byId.constFind(id); at != byId.cend())
+                highest = std::min(highest, placed[*at].rect.top());
+        }
+        if (highest == std::numeric_limits<double>::max())
+            continue;
+        const double distance = highest - p.rect.top();
+        if (distance <= 0)
+            continue;
+        for (const QString& id : text->closeGap) {
+            if (const auto at = byId.constFind(id); at != byId.cend())
+                placed[*at].rect.translate(0, -distance);
+        }
+    }
+    return placed;
+}
+
+QFont DesignRenderer::Impl::FontOf(const design::Text& text, int pixels) const
+{
+    QFont font;
+    QStringList families;
+    for (const QString& family : text.families) {
+        if (family == QLatin1String("sans-serif"))
+            font.setStyleHint(QFont::SansSerif);
+        else if (family == QLatin1String("serif"))
+            font.setStyleHint(QFont::Serif);
+        else if (family == QLatin1String("monospace"))
+            font.setStyleHint(QFont::Monospace);
+        else
+            families.append(family);
+    }
+    families.append(card::ScriptFallbackFamilies());
+    font.setFamilies(families);
+    font.setPixelSize(std::max(1, pixels));
+    font.setBold(text.bold);
+    font.setItalic(text.italic);
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    return font;
+}
+
+namespace {
+
+// Left, right or centre, for a text of `direction` on a card that may be
+// mirrored.
+Qt::Alignment HorizontalOf(Align align, bool rightToLeft, bool mirrored)
+{
+    switch (align) {
+    case Align::Centre: return Qt::AlignHCenter;
+    case Align::Left: return mirrored ? Qt::AlignRight : Qt::AlignLeft;
+    case Align::Right: return mirrored ? Qt::AlignLeft : Qt::AlignRight;
+    // On a mirrored card every line starts at the right, as the card reads;
+    // elsewhere a line starts where its own text does.
+    case Align::Start: return rightToLeft || mirrored ? Qt::AlignRight : Qt::AlignLeft;
+    case Align::End: return rightToLeft || mirrored ? Qt::AlignLeft : Qt::AlignRight;
+    }
+    return Qt::AlignLeft;
+}
+
+}  // namespace
+
+DesignTextCheck DesignRenderer::Impl::FitText(const Placed& placed, QSizeF cardMm, double pxPerMm, double factor,
+                                              bool mirrored, int* pixelsOut) const
+{
+    const design::Text& text = *placed.element->As<design::Text>();
+    DesignTextCheck check;
+    check.id = placed.element->id;
+    check.element = placed.element->Describe();
+    check.text = placed.value;
+    check.designPoints = text.points;
+    const double pxPerPoint = kMmPerInch / kPointsPerInch * pxPerMm;
+    const int full = std::max(1, static_cast<int>(std::lround(text.points * factor * pxPerPoint)));
+    const int floor = std::max(1, static_cast<int>(std::ceil(full * text.fit.shrinkPercent / 100.0)));
+
+    // The room: the box, or with room="card" from the box's start edge on
+    // to the safe area's far edge.
+    const double safe = m_design.SafeAreaMm() * factor;
+    const Qt::Alignment horizontal = HorizontalOf(text.align, placed.value.isRightToLeft(), mirrored);
+    double width = placed.rect.width();
+    if (text.fit.room == design::Room::Card) {
+        width = horizontal == Qt::AlignRight ? placed.rect.right() - safe
+                                             : cardMm.width() - safe - placed.rect.left();
+        width = std::max(width, placed.rect.width());
+    }
+    const double widthPx = width * pxPerMm;
+    const QStringList paragraphs = placed.value.split(QLatin1Char('\n'));
+
+    const auto oneLine = [&](int pixels) {
+        const QFontMetricsF metrics(FontOf(text, pixels));
+        for (const QString& paragraph : paragraphs) {
+            if (metrics.horizontalAdvance(paragraph) > widthPx)
+                return false;
+        }
+        return true;
+    };
+    const auto wrapped = [&](int pixels, QStringList* lines) {
+        const QFontMetricsF metrics(FontOf(text, pixels));
+        QStringList all;
+        int extra = 0;
+        for (const QString& paragraph : paragraphs) {
+            const QStringList some = Wrap(paragraph, metrics, widthPx);
+            extra += static_cast<int>(some.size()) - 1;
+            all.append(some);
+        }
+        if (lines)
+            *lines = all;
+        if (extra > text.fit.lines - 1)
+            return false;
+        for (const QString& line : all) {
+            if (metrics.horizontalAdvance(line) > widthPx)
+                return false;
+        }
+        return true;
+    };
+
+    int pixels = full;
+    // The largest size on one line: sizes fit from some size down, so the
+    // answer is found by halving.
+    if (oneLine(full)) {
+        check.lines = paragraphs;
+    } else if (oneLine(floor)) {
+        int fits = floor, fails = full;
+        while (fails - fits > 1) {
+            const int middle = (fits + fails) / 2;
+            (oneLine(middle) ? fits : fails) = middle;
+        }
+        pixels = fits;
+        check.lines = paragraphs;
+    } else {
+        bool done = false;
+        if (text.fit.lines > 1) {
+            for (int size = full; size >= floor && !done; --size) {
+                QStringList lines;
+                if (wrapped(size, &lines)) {
+                    pixels = size;
+                    check.lines = lines;
+                    check.wrapped = true;
+                    done = true;
+                }
+            }
+        }
+        if (!done) {
+            // The smallest size: wrapped as far as allowed, then cut.
+            pixels = floor;
+            const QFontMetricsF metrics(FontOf(text, pixels));
+            QStringList lines;
+            wrapped(pixels, &lines);
+            const int allowed = text.fit.lines + static_cast<int>(paragraphs.size()) - 1;
+            if (lines.size() > allowed) {
+                // What is left over joins the last line allowed, to be cut.
+                const QStringList rest = lines.mid(allowed - 1);
+                lines = lines.mid(0, allowed - 1);
+                lines.append(rest.join(QLatin1Char(' ')));
+            }
+            for (QString& line : lines) {
+                if (metrics.horizontalAdvance(line) > widthPx)
+                    line = CutToWidth(line, metrics, widthPx);
+            }
+            check.wrapped = lines.size() > paragraphs.size();
+            check.lines = lines;
+            check.clipped = true;
+        }
+    }
+    check.points = pixels / pxPerPoint / factor;
+    check.shrunk = pixels < full;
+    if (pixelsOut)
+        *pixelsOut = pixels;
+    return check;
+}
+
+void DesignRenderer::Impl::PaintText(QPainter& painter, const Placed& placed, QSizeF cardMm, double pxPerMm,
+                                     double factor, bool mirrored) const
+{
+    const design::Text& text = *placed.element->As<design::Text>();
+    int pixels = 0;
+    const DesignTextCheck check = FitText(placed, cardMm, pxPerMm, factor, mirrored, &pixels);
+    const QFont font = FontOf(text, pixels);
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    const QRectF box(placed.rect.topLeft() * pxPerMm, placed.rect.size() * pxPerMm);
+    // The first line sits in the middle of the box's height; the others
+    // follow at the font's line spacing.
+    const double firstBaseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
+    const bool rightToLeft = placed.value.isRightToLeft();
+    const Qt::Alignment horizontal = HorizontalOf(text.align, rightToLeft, mirrored);
+    const QColor colour = QColor::fromRgba(text.colour);
+    const QColor labelColour = QColor::fromRgba(text.labelColour.value_or(text.colour));
+    for (qsizetype i = 0; i < check.lines.size(); ++i) {
+        const QString& line = check.lines[i];
+        const double width = metrics.horizontalAdvance(line);
+        double x = box.left();
+        if (horizontal == Qt::AlignRight)
+            x = box.right() - width;
+        else if (horizontal == Qt::AlignHCenter)
+            x = box.left() + (box.width() - width) / 2;
+        const int baseline = static_cast<int>(std::lround(firstBaseline + i * metrics.lineSpacing()));
+        // A label in a colour of its own starts the first line.
+        if (i == 0 && !placed.label.isEmpty() && labelColour != colour && line.startsWith(placed.label)) {
+            const QString rest = line.mid(placed.label.size());
+            const double labelWidth = metrics.horizontalAdvance(placed.label);
+            const double restWidth = metrics.horizontalAdvance(rest);
+            double labelX = x;
+            double restX = x + labelWidth;
+            if (rightToLeft) {
+                restX = x;
+                labelX = x + restWidth;
+            }
+            painter.setPen(labelColour);
+            card::DrawTextLine(painter, QPoint(static_cast<int>(std::lround(labelX)), baseline), placed.label);
+            painter.setPen(colour);
+            card::DrawTextLine(painter, QPoint(static_cast<int>(std::lround(restX)), baseline), rest);
+            continue;
+        }
+        painter.setPen(colour);
+        card::DrawTextLine(painter, QPoint(static_cast<int>(std::lround(x)), baseline), line);
+    }
+}
+
+void DesignRenderer::Impl::PaintImage(QPainter& painter, const Placed& placed, const card::SheetContent& content,
+                                      double pxPerMm, const DesignPaint& how)
+{
+    const design::Image& image = *placed.element->As<design::Image>();
+    const QImage& source = content.photo;
+    const QRectF box(placed.rect.topLeft() * pxPerMm, placed.rect.size() * pxPerMm);
+    if (box.isEmpty() || source.isNull())
+        return;
+    // The picture is prepared once at the resolution it is printed at, at
+    // most pictureDpi, so that a PDF holds no more pixels than print shows.
+    const double pictureScale = std::min(1.0, how.pictureDpi / kMmPerInch / pxPerMm);
+    const QSizeF boxPixels = box.size() * pictureScale;
+    QSizeF drawn = QSizeF(source.size()).scaled(boxPixels, image.fit == design::ImageFit::Cover
+                                                               ? Qt::KeepAspectRatioByExpanding
+                                                               : Qt::KeepAspectRatio);
+    const QSize target(std::max(1, static_cast<int>(std::lround(drawn.width()))),
+                       std::max(1, static_cast<int>(std::lround(drawn.height()))));
+    if (m_picture.isNull() || m_pictureKey != source.cacheKey() || m_pictureSize != target
+        || m_pictureFit != image.fit) {
+        m_picture = source.size() == target ? source
+                                            : source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_pictureKey = source.cacheKey();
+        m_pictureSize = target;
+        m_pictureFit = image.fit;
+    }
+    const QSizeF drawnBox = QSizeF(target) / pictureScale;
+    const QRectF where(box.center() - QPointF(drawnBox.width() / 2, drawnBox.height() / 2), drawnBox);
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    painter.drawImage(where, m_picture);
+    painter.restore();
+}
+
+void DesignRenderer::Impl::PaintQr(QPainter& painter, const Placed& placed, const card::SheetContent& content,
+                                   double pxPerMm)
+{
+    const design::Qr& qr = *placed.element->As<design::Qr>();
+    if (content.code != m_qrData || (!m_qr && m_qrData.isEmpty())) {
+        m_qrData = content.code;
+        m_qr = EncodeQr(content.code);
+    }
+    if (!m_qr)
+        return;
+    const QRectF box(placed.rect.topLeft() * pxPerMm, placed.rect.size() * pxPerMm);
+    const QRectF square = QrSquare(box, m_qr->size);
+    const double quiet = square.width() / m_qr->size * kQrQuietModules;
+    painter.fillRect(square.adjusted(-quiet, -quiet, quiet, quiet), QColor::fromRgba(qr.background));
+    page::PaintQr(painter, *m_qr, square, QColor::fromRgba(qr.colour));
+}
+
+DesignRenderer::DesignRenderer(std::shared_ptr<const CardDesign> design)
+    : m_design(std::move(design)), m_impl(std::make_unique<Impl>(*m_design))
+{
+    card::EnsureCardFonts();
+}
+
+DesignRenderer::~DesignRenderer() = default;
+
+void DesignRenderer::Paint(QPainter& painter, const QRectF& cardMm, const card::SheetContent& content,
+                           const DesignPaint& how)
+{
+    const QRectF device = painter.worldTransform().mapRect(cardMm);
+    if (cardMm.isEmpty() || device.isEmpty())
+        return;
+    const double pxPerMm = device.width() / cardMm.width();
+    Fitting fitting;
+    const std::vector<Placed> placed = m_impl->Layout(content, cardMm.size(), how, &fitting);
+    const bool mirrored = m_impl->Mirrored(content);
+
+    painter.save();
+    painter.setWorldTransform(QTransform::fromTranslate(device.left(), device.top()));
+    painter.setClipRect(QRectF(QPointF(0, 0), device.size()), Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const Placed& p : placed) {
+        if (!p.shown)
+            continue;
+        const QRectF box(p.rect.topLeft() * pxPerMm, p.rect.size() * pxPerMm);
+        const Element& e = *p.element;
+        if (e.As<design::Text>()) {
+            m_impl->PaintText(painter, p, cardMm.size(), pxPerMm, fitting.factor, mirrored);
+        } else if (e.As<design::Image>()) {
+            m_impl->PaintImage(painter, p, content, pxPerMm, how);
+        } else if (e.As<design::Qr>()) {
+            m_impl->PaintQr(painter, p, content, pxPerMm);
+        } else if (const design::Rect* rect = e.As<design::Rect>()) {
+            if (rect->fill)
+                painter.fillRect(box, QColor::fromRgba(*rect->fill));
+            if (rect->border && (!rect->cut || how.outline)) {
+                const QPen pen = PenOf(*rect->border, rect->borderWidth, rect->borderStyle, pxPerMm);
+                const double inset = pen.widthF() / 2;
+                painter.setPen(pen);
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(box.adjusted(inset, inset, -inset, -inset));
+            }
+        } else if (const design::Line* line = e.As<design::Line>()) {
+            painter.setPen(PenOf(line->colour, line->thickness, line->style, pxPerMm));
+            if (box.width() >= box.height())
+                painter.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
+            else
+                painter.drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom()));
+        } else if (const design::Gradient* gradient = e.As<design::Gradient>()) {
+            const double radians = gradient->angle * M_PI / 180.0;
+            const QPointF direction(std::cos(radians), -std::sin(radians));
+            const double reach = (std::abs(box.width() * direction.x()) + std::abs(box.height() * direction.y())) / 2;
+            QLinearGradient fill(box.center() - direction * reach, box.center() + direction * reach);
+            fill.setColorAt(0, QColor::fromRgba(mirrored ? gradient->to : gradient->from));
+            fill.setColorAt(1, QColor::fromRgba(mirrored ? gradient->from : gradient->to));
+            painter.fillRect(box, fill);
+        }
+    }
+    painter.restore();
+}
+
+DesignCheck DesignRenderer::Check(const card::SheetContent& content, QSizeF cardMm, int dpi)
+{
+    DesignCheck check;
+    Fitting fitting;
+    const std::vector<Placed> placed = m_impl->Layout(content, cardMm, DesignPaint{}, &fitting);
+    const bool mirrored = m_impl->Mirrored(content);
+    const double pxPerMm = dpi / kMmPerInch;
+    for (const Placed& p : placed) {
+        if (p.shown && p.element->As<design::Text>())
+            check.texts.append(m_impl->FitText(p, cardMm, pxPerMm, fitting.factor, mirrored, nullptr));
+    }
+    return check;
+}
+
+QImage DesignRenderer::RenderCard(const card::SheetContent& content, QSizeF cardMm, int dpi, const DesignPaint& how)
+{
+    const double pxPerMm = dpi / kMmPerInch;
+    QImage image(static_cast<int>(std::lround(cardMm.width() * pxPerMm)),
+                 static_cast<int>(std::lround(cardMm.height() * pxPerMm)), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    const int dotsPerMetre = static_cast<int>(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(pxPerMm, pxPerMm);
+    Paint(painter, QRectF(QPointF(0, 0), cardMm), content, how);
+    return image;
+}
+
+std::optional<QRectF> DesignRenderer::ElementRect(const Element& element, const card::SheetContent& content,
+                                                  QSizeF cardMm) const
+{
+    DesignPaint how;
+    how.frontQr = true;
+    for (const Placed& p : m_impl->Layout(content, cardMm, how, nullptr)) {
+        if (p.element == &element)
+            return p.shown ? std::optional<QRectF>(p.rect) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace page

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "card/SheetContent.h"
+#include "design/CardDesign.h"
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QPainter;
+
+namespace page {
+
+struct QrSymbol;
+
+// What drawing made of one text element of a design on one card.
+struct DesignTextCheck {
+    QString id;             // the element's id; empty when it has none
+    QString element;        // the element for people (design::Element::Describe)
+    QString text;           // the whole value, label included
+    QStringList lines;      // the lines drawn, top to bottom (the last one cut when clipped)
+    double designPoints = 0;
+    double points = 0;      // the size drawn
+    bool shrunk = false;    // drawn smaller than designed to fit
+    bool wrapped = false;   // set on more than one line to fit
+    bool clipped = false;   // cut even at the smallest size and on every line allowed
+};
+
+struct DesignCheck {
+    QList<DesignTextCheck> texts;  // every text element that shows a value, in file order
+    // The checks of the texts that had to be cut, for people: "the name
+    // \"...\" was cut to fit".
+    QStringList Warnings() const;
+};
+
+// How a card is painted on its page.
+struct DesignPaint {
+    // Draw the border of the design's cut rectangle (the six-card sheet,
+    // or stock with outlines asked for).
+    bool outline = false;
+    // Draw QR codes marked optional (the run asks for a code on the front).
+    bool frontQr = false;
+    // The resolution pictures are prepared at when the device's is higher
+    // (PDF, printers): a photo is scaled once to its box at this resolution.
+    int pictureDpi = 300;
+};
+
+// Paints cards of a design (design/CardDesign.h) showing a contact's
+// SheetContent: every element in its box by the design's adapt rule, texts
+// by their fit rule, empty texts closing their gaps, the layout mirrored
+// for a name written right to left when the design asks for it.
+//
+// Painting works in the painter's current units, which must be millimetres
+// on the page without rotation or shear (as PageComposer sets them up);
+// texts are laid out in device pixels so that raster output is hinted as
+// any text on the screen is, and PDF output stays text.
+//
+// A renderer belongs to one thread at a time; it keeps the last photo it
+// scaled and the last QR code it encoded, so a page of one contact pays
+// for each once.
+class DesignRenderer {
+public:
+    explicit DesignRenderer(std::shared_ptr<const design::CardDesign> design);
+    ~DesignRenderer();
+    DesignRenderer(const DesignRenderer&) = delete;
+    DesignRenderer& operator=(const DesignRenderer&) = delete;
+
+    const design::CardDesign& Design() const { return *m_design; }
+    std::shared_ptr<const design::CardDesign> SharedDesign() const { return m_design; }
+
+    // Paints the card showing `content` into `cardMm` (painter units).
+    // Nothing is painted outside it; the painter's state is left as it was.
+    void Paint(QPainter& painter, const QRectF& cardMm, const card::SheetContent& content, const DesignPaint& how);
+
+    // Lays `content` out on a card of `cardMm` at `dpi` exactly as painting
+    // there does, and tells what became of each text.
+    DesignCheck Check(const card::SheetContent& content, QSizeF cardMm, int dpi);
+
+    // The card as an image of `cardMm` at `dpi`, white where the design
+    // paints nothing.
+    QImage RenderCard(const card::SheetContent& content, QSizeF cardMm, int dpi, const DesignPaint& how);
+
+    // Where `element`'s box lies on a card of `cardMm` (millimetres from
+    // its top-left corner) for `content`: the adapt rule, a mirrored layout
+    // and closed gaps applied. Nothing when the element does not show.
+    std::optional<QRectF> ElementRect(const design::Element& element, const card::SheetContent& content,
+                                      QSizeF cardMm) const;
+
+private:
+    class Impl;
+    std::shared_ptr<const design::CardDesign> m_design;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// The text `content` holds for the design field `field`; empty when none.
+QString FieldText(const card::SheetContent& content, const QString& field);
+
+}  // namespace page

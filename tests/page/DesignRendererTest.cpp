@@ -1,0 +1,319 @@
+#include "page/DesignRenderer.h"
+#include "page/PageComposer.h"
+#include "page/Stock.h"
+
+#include "design/DesignFolders.h"
+#include "design/DesignLoader.h"
+
+#include "QrDecode.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace page {
+namespace {
+
+constexpr int kDpi = 200;
+
+std::shared_ptr<const design::CardDesign> Builtin(const char* name)
+{
+    QString error;
+    const std::optional<design::CardDesign> found =
+        design::LoadDesign(design::BuiltInDesignFolder() + QLatin1Char('/') + QLatin1String(name) + ".xml", &error);
+    EXPECT_TRUE(found) << error.toStdString();
+    return found ? std::make_shared<const design::CardDesign>(*found) : nullptr;
+}
+
+std::shared_ptr<const design::CardDesign> FromXml(const QByteArray& elements, const QByteArray& attributes = {})
+{
+    const QByteArray xml = "<design version=\"1\" unit=\"mm\" width=\"85\" height=\"55\" safe-area=\"3\" " + attributes
+                           + ">" + elements + "</design>";
+    QString error;
+    const std::optional<design::CardDesign> design = design::LoadDesignFromBytes(xml, QStringLiteral("t.xml"), &error);
+    EXPECT_TRUE(design) << error.toStdString();
+    return design ? std::make_shared<const design::CardDesign>(*design) : nullptr;
+}
+
+QImage Photo()
+{
+    QImage photo(300, 400, QImage::Format_RGB32);
+    photo.fill(QColor(40, 90, 160));
+    return photo;
+}
+
+// A contact with every field a design can show, long lines included.
+card::SheetContent FullContent()
+{
+    card::SheetContent c;
+    c.name = QStringLiteral("Maximiliane Oberhauser-Lindqvist");
+    c.organisation = QStringLiteral("Nordwind Präzisionsinstrumente GmbH, Forschung und Entwicklung");
+    c.address1 = QStringLiteral("Hafenstraße 123, Gebäude C, 4. Obergeschoss");
+    c.address2 = QStringLiteral("20457 Hamburg");
+    c.address3 = QStringLiteral("Deutschland");
+    c.phone = QStringLiteral("+49 40 1234 5678");
+    c.email = QStringLiteral("maximiliane.oberhauser-lindqvist@nordwind-instrumente.example");
+    c.web = QStringLiteral("https://www.nordwind-instrumente.example/team/oberhauser");
+    for (const char* field : {"title", "role", "nickname", "note", "name.given", "name.family", "organisation.name",
+                              "organisation.units", "address.street", "address.locality", "address.postcode",
+                              "address.country", "phone.work", "phone.home", "phone.mobile", "email.1", "email.2"})
+        c.fields.insert(QString::fromLatin1(field), QStringLiteral("Leiterin Forschung und Entwicklung Optik"));
+    c.photo = Photo();
+    c.photoVisible = true;
+    c.logoPlaceholderVisible = false;
+    c.logoFrameVisible = false;
+    c.code = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Maximiliane Oberhauser-Lindqvist\r\nEND:VCARD\r\n";
+    return c;
+}
+
+bool IsWhite(QRgb pixel)
+{
+    return qRed(pixel) > 250 && qGreen(pixel) > 250 && qBlue(pixel) > 250;
+}
+
+// Every built-in design, on the card sizes people print on, keeps every
+// mark inside its safe area, however long the contact's lines: boxes by the
+// layout, and the pixels drawn.
+TEST(DesignRenderer, BuiltInDesignsKeepEveryMarkInsideTheSafeArea)
+{
+    const QSizeF cards[] = {{88.9, 50.8}, {85, 54}, {85, 55}, {90, 50}, {90, 55}};
+    for (const design::FoundDesign& found : design::FindDesigns().designs) {
+        if (found.origin != design::DesignOrigin::BuiltIn)
+            continue;
+        const auto design = Builtin(found.name.toLatin1().constData());
+        ASSERT_TRUE(design);
+        DesignRenderer renderer(design);
+        const double safe = design->SafeAreaMm();
+        // The classic card has no safe area of its own: on stock its marks
+        // are kept inside the cut by its own renderer.
+        if (safe <= 0)
+            continue;
+        for (const QSizeF& card : cards) {
+            SCOPED_TRACE(QStringLiteral("%1 on %2 x %3 mm").arg(found.name).arg(card.width()).arg(card.height()).toStdString());
+            card::SheetContent content = FullContent();
+            for (const design::Element& e : design->elements) {
+                const design::Rect* rect = e.As<design::Rect>();
+                if (rect && rect->cut)
+                    continue;
+                const std::optional<QRectF> box = renderer.ElementRect(e, content, card);
+                if (!box)
+                    continue;
+                EXPECT_GE(box->left(), safe - 1e-6) << e.Describe().toStdString();
+                EXPECT_GE(box->top(), safe - 1e-6) << e.Describe().toStdString();
+                EXPECT_LE(box->right(), card.width() - safe + 1e-6) << e.Describe().toStdString();
+                EXPECT_LE(box->bottom(), card.height() - safe + 1e-6) << e.Describe().toStdString();
+            }
+            DesignPaint how;
+            how.frontQr = true;
+            const QImage image = renderer.RenderCard(content, card, kDpi, how);
+            // A ring just inside the card's edge, a little narrower than the
+            // safe area (antialiased edges may spill part of a pixel).
+            const int ring = static_cast<int>(std::floor((safe - 0.3) * kDpi / 25.4));
+            int marked = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const bool inRing = x < ring || y < ring || x >= image.width() - ring || y >= image.height() - ring;
+                    if (inRing && !IsWhite(image.pixel(x, y)))
+                        ++marked;
+                }
+            }
+            EXPECT_EQ(marked, 0);
+        }
+    }
+}
+
+// A design drawn for 85 x 55 mm reflows onto a card of other proportions:
+// the photo keeps its size and its distance from the right edge, the texts
+// their start; nothing is stretched or letterboxed.
+TEST(DesignRenderer, ReflowingDesignFollowsTheCardsEdges)
+{
+    const auto modern = Builtin("modern");
+    ASSERT_TRUE(modern);
+    DesignRenderer renderer(modern);
+    const card::SheetContent content = FullContent();
+    const design::Element* photo = modern->Find(QStringLiteral("photo"));
+    const design::Element* name = modern->Find(QStringLiteral("name"));
+    ASSERT_TRUE(photo && name);
+    const QRectF onA4 = *renderer.ElementRect(*photo, content, {85, 54});
+    const QRectF onLetter = *renderer.ElementRect(*photo, content, {88.9, 50.8});
+    EXPECT_DOUBLE_EQ(onA4.width(), onLetter.width());
+    EXPECT_NEAR(85 - onA4.right(), 88.9 - onLetter.right(), 1e-9);
+    EXPECT_DOUBLE_EQ(renderer.ElementRect(*name, content, {85, 54})->left(),
+                     renderer.ElementRect(*name, content, {88.9, 50.8})->left());
+}
+
+// An empty line leaves no gap: what its close-gap names moves up, and an
+// empty one of those closes its own gap in turn.
+TEST(DesignRenderer, EmptyLinesCloseTheirGaps)
+{
+    const auto modern = Builtin("modern");
+    ASSERT_TRUE(modern);
+    DesignRenderer renderer(modern);
+    const QSizeF card(85, 55);
+    const auto top = [&](const card::SheetContent& c, const char* id) {
+        const std::optional<QRectF> r = renderer.ElementRect(*modern->Find(QString::fromLatin1(id)), c, card);
+        return r ? r->top() : -1.0;
+    };
+    const card::SheetContent full = FullContent();
+    card::SheetContent noTitle = full;
+    noTitle.fields.remove(QStringLiteral("title"));
+    EXPECT_EQ(top(noTitle, "title"), -1.0);  // not shown
+    EXPECT_DOUBLE_EQ(top(noTitle, "organisation"), top(full, "title"));
+    EXPECT_DOUBLE_EQ(top(noTitle, "email"), top(full, "email"));  // not named: stays
+
+    card::SheetContent noPhones = full;
+    noPhones.fields.remove(QStringLiteral("phone.work"));
+    noPhones.fields.remove(QStringLiteral("phone.mobile"));
+    EXPECT_DOUBLE_EQ(top(noPhones, "email"), top(full, "phone.work"));
+    EXPECT_DOUBLE_EQ(top(noPhones, "address2") - top(noPhones, "address1"),
+                     top(full, "address2") - top(full, "address1"));
+}
+
+// The fit rule: full size when it fits; shrunk down to its floor; then
+// wrapped onto the lines allowed; then cut, and the check says so.
+TEST(DesignRenderer, TextsFollowTheirFitRule)
+{
+    const auto design = FromXml(
+        "<text id=\"one\" field=\"name\" left=\"5\" top=\"5\" width=\"30\" height=\"5\" font=\"sans-serif\" size=\"10\" "
+        "shrink=\"70%\"/>"
+        "<text id=\"two\" field=\"title\" left=\"5\" top=\"15\" width=\"30\" height=\"5\" font=\"sans-serif\" "
+        "size=\"10\" shrink=\"90%\" lines=\"2\"/>");
+    ASSERT_TRUE(design);
+    DesignRenderer renderer(design);
+    const struct {
+        const char* what;
+        const char* name;
+        const char* title;
+        bool shrunk, wrapped, clipped;
+        int titleLines;
+    } cases[] = {
+        {"short lines fit as designed", "Ann Lee", "CEO", false, false, false, 1},
+        {"a longer name shrinks", "Annabelle Leeward", "CEO", true, false, false, 1},
+        {"a long title wraps", "Ann Lee", "Head of Global Operations", false, true, false, 2},
+        {"text beyond every rule is cut",
+         "Annabelle Maximiliane Leeward-Smith-Oberhauser of Westminster", "CEO", true, false, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        card::SheetContent content;
+        content.name = QString::fromUtf8(c.name);
+        content.fields.insert(QStringLiteral("title"), QString::fromUtf8(c.title));
+        const DesignCheck check = renderer.Check(content, {85, 55}, 300);
+        ASSERT_EQ(check.texts.size(), 2);
+        const DesignTextCheck& name = check.texts[0];
+        const DesignTextCheck& title = check.texts[1];
+        EXPECT_EQ(name.shrunk, c.shrunk);
+        EXPECT_EQ(name.clipped, c.clipped);
+        EXPECT_GE(name.points, 10 * 0.7 - 0.05);
+        EXPECT_EQ(title.wrapped, c.wrapped);
+        EXPECT_EQ(title.lines.size(), c.titleLines);
+        if (!c.clipped)
+            EXPECT_EQ(name.lines.join(QLatin1Char(' ')), content.name);
+        EXPECT_EQ(check.Warnings().size(), c.clipped ? 1 : 0);
+        if (c.clipped)
+            EXPECT_TRUE(check.Warnings().first().contains(QStringLiteral("(line 1)")));
+    }
+}
+
+// A name written right to left mirrors a design that asks for it: the photo
+// moves to the left edge and the lines start at the right.
+TEST(DesignRenderer, RightToLeftNamesMirrorTheLayout)
+{
+    const auto modern = Builtin("modern");
+    ASSERT_TRUE(modern);
+    DesignRenderer renderer(modern);
+    const QSizeF card(85, 55);
+    card::SheetContent latin = FullContent();
+    latin.name = QStringLiteral("Dana Cohen");
+    card::SheetContent hebrew = latin;
+    hebrew.name = QStringLiteral("דנה כהן");
+    const design::Element& photo = *modern->Find(QStringLiteral("photo"));
+    const QRectF latinPhoto = *renderer.ElementRect(photo, latin, card);
+    const QRectF hebrewPhoto = *renderer.ElementRect(photo, hebrew, card);
+    EXPECT_NEAR(hebrewPhoto.left(), card.width() - latinPhoto.right(), 1e-9);
+
+    // The e-mail line (Latin) ends at the right edge of its mirrored box.
+    card::SheetContent onlyEmail;
+    onlyEmail.name = hebrew.name;
+    onlyEmail.email = QStringLiteral("dana@example.org");
+    const QImage image = renderer.RenderCard(onlyEmail, card, kDpi, DesignPaint{});
+    const QRectF emailBox = *renderer.ElementRect(*modern->Find(QStringLiteral("email")), onlyEmail, card);
+    int rightmost = -1;
+    int leftmost = image.width();
+    const double px = kDpi / 25.4;
+    for (int y = int(emailBox.top() * px); y < int(emailBox.bottom() * px); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!IsWhite(image.pixel(x, y))) {
+                rightmost = std::max(rightmost, x);
+                leftmost = std::min(leftmost, x);
+            }
+        }
+    }
+    EXPECT_NEAR(rightmost, emailBox.right() * px, 3 * px);
+    EXPECT_GT(leftmost, emailBox.left() * px + 5 * px);
+}
+
+// The optional QR code on the front shows only when the run asks for it,
+// and reads back as the contact's vCard.
+TEST(DesignRenderer, OptionalFrontQrCodeShowsWhenAskedAndReads)
+{
+    const auto modern = Builtin("modern");
+    ASSERT_TRUE(modern);
+    DesignRenderer renderer(modern);
+    const card::SheetContent content = FullContent();
+    DesignPaint how;
+    EXPECT_TRUE(DecodeQrCodes(renderer.RenderCard(content, {85, 55}, 300, how)).isEmpty());
+    how.frontQr = true;
+    EXPECT_EQ(DecodeQrCodes(renderer.RenderCard(content, {85, 55}, 300, how)), QList<QByteArray>{content.code});
+}
+
+// The blank card shows the design's sample texts and placeholders; a
+// contact's card never shows them.
+TEST(DesignRenderer, BlankCardShowsSamplesAndContactsNever)
+{
+    const auto design = FromXml(
+        "<text id=\"name\" field=\"name\" sample=\"Your Name\" left=\"5\" top=\"5\" width=\"40\" height=\"5\" "
+        "font=\"sans-serif\" size=\"10\"/>"
+        "<text id=\"logo\" text=\"Logo\" show=\"blank\" left=\"5\" top=\"15\" width=\"40\" height=\"5\" "
+        "font=\"sans-serif\" size=\"10\"/>");
+    ASSERT_TRUE(design);
+    DesignRenderer renderer(design);
+    const DesignCheck blank = renderer.Check(card::SheetContent::Design(), {85, 55}, 300);
+    ASSERT_EQ(blank.texts.size(), 2);
+    EXPECT_EQ(blank.texts[0].lines, QStringList{QStringLiteral("Your Name")});
+    card::SheetContent contact;
+    contact.name = QStringLiteral("Ann Lee");
+    const DesignCheck card = renderer.Check(contact, {85, 55}, 300);
+    ASSERT_EQ(card.texts.size(), 1);
+    EXPECT_EQ(card.texts[0].lines, QStringList{QStringLiteral("Ann Lee")});
+}
+
+// A page composed with a design puts each card in its stock position, and
+// the preview's page (RenderPage) is the same as a page painted by hand.
+TEST(DesignRenderer, ComposerPaintsTheDesignInEveryCardPosition)
+{
+    PageStyle style;
+    style.design = Builtin("modern");
+    const Stock& stock = *FindStock(QStringLiteral("letter-10"));
+    PageComposer composer(stock, style);
+    const card::SheetContent content = FullContent();
+    std::vector<const card::SheetContent*> cards(stock.CardCount(), nullptr);
+    cards[3] = &content;
+    const QImage page = composer.RenderPage(cards, 100);
+    const double px = 100 / 25.4;
+    for (int i = 0; i < stock.CardCount(); ++i) {
+        const QRectF r = stock.CardRect(i);
+        const QImage cell = page.copy(QRectF(r.topLeft() * px, r.size() * px).toRect());
+        bool marked = false;
+        for (int y = 0; y < cell.height() && !marked; ++y) {
+            for (int x = 0; x < cell.width() && !marked; ++x)
+                marked = !IsWhite(cell.pixel(x, y));
+        }
+        EXPECT_EQ(marked, i == 3) << i;
+    }
+}
+
+}  // namespace
+}  // namespace page
