@@ -41,8 +41,9 @@ QString Seconds(int ms)
 // The XML of a PROPFIND asking for `properties` (each "D:name" or "C:name").
 QByteArray PropfindBody(std::initializer_list<const char*> properties)
 {
-    QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                      "<D:propfind xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:carddav\"><D:prop>";
+    QByteArray body =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<D:propfind xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:carddav\"><D:prop>";
     for (const char* property : properties)
         body += QByteArray("<") + property + "/>";
     body += "</D:prop></D:propfind>\n";
@@ -135,8 +136,9 @@ public:
             return std::nullopt;
         QFile file(m_access.caFile);
         if (!file.open(QIODevice::ReadOnly))
-            return MakeError(report::kFileNotFound, QStringLiteral("Cannot read the CA file %1: %2.")
-                                                        .arg(m_access.caFile, file.errorString()));
+            return MakeError(
+                report::kFileNotFound,
+                QStringLiteral("Cannot read the CA file %1: %2.").arg(m_access.caFile, file.errorString()));
         const QByteArray bytes = file.readAll();
         QList<QSslCertificate> certificates = QSslCertificate::fromData(bytes, QSsl::Pem);
         if (certificates.isEmpty())
@@ -252,7 +254,7 @@ std::optional<report::Error> Session::Request(const QByteArray& verb, QUrl& url,
             // with the scheme.
             const bool upgrade = url.scheme() == QLatin1String("http") && target.scheme() == QLatin1String("https");
             const bool sameServer = target.host().compare(url.host(), Qt::CaseInsensitive) == 0
-                && (upgrade || DefaultedPort(target) == DefaultedPort(url));
+                                    && (upgrade || DefaultedPort(target) == DefaultedPort(url));
             const bool encrypted = target.scheme() == url.scheme() || upgrade;
             if (!target.isValid() || reply->rawHeader("Location").trimmed().isEmpty())
                 return MakeError(kNetworkError, QStringLiteral("%1 answered %2 %3 with a redirect to nowhere.")
@@ -263,14 +265,14 @@ std::optional<report::Error> Session::Request(const QByteArray& verb, QUrl& url,
                                                 "followed (give the address book's own URL).")
                                      .arg(ShownUrl(url), ShownUrl(target)));
             if (redirects >= kMaxRedirects)
-                return MakeError(kNetworkError, QStringLiteral("%1 redirects more than %2 times (at %3): not followed.")
-                                                    .arg(ShownUrl(m_server), QString::number(kMaxRedirects),
-                                                         ShownUrl(target)));
+                return MakeError(kNetworkError,
+                                 QStringLiteral("%1 redirects more than %2 times (at %3): not followed.")
+                                     .arg(ShownUrl(m_server), QString::number(kMaxRedirects), ShownUrl(target)));
             url = target;
             continue;
         }
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError
-            || reply->error() == QNetworkReply::TimeoutError;
+        const bool timedOut =
+            reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError;
         if (status == 207 && reply->error() == QNetworkReply::NoError && parser.Finish())
             return std::nullopt;
         if (handlerError)
@@ -281,8 +283,8 @@ std::optional<report::Error> Session::Request(const QByteArray& verb, QUrl& url,
     }
 }
 
-std::optional<report::Error> Session::Failure(const QByteArray& verb, const QUrl& url, QNetworkReply& reply,
-                                              int status, const QByteArray& errorBody, const QStringList& sslErrors,
+std::optional<report::Error> Session::Failure(const QByteArray& verb, const QUrl& url, QNetworkReply& reply, int status,
+                                              const QByteArray& errorBody, const QStringList& sslErrors,
                                               const MultistatusParser& parser, bool timedOut)
 {
     const QString server = ShownUrl(m_server);
@@ -298,22 +300,22 @@ std::optional<report::Error> Session::Failure(const QByteArray& verb, const QUrl
                                        .arg(server, request, parser.ErrorString()));
         }
         if (timedOut)
-            return MakeError(kNetworkError,
-                             QStringLiteral("%1 stopped sending its reply to %2: nothing arrived for %3 s "
-                                            "(after %4 cards).")
-                                 .arg(server, request, Seconds(m_access.timeoutMs),
-                                      QString::number(parser.Responses())));
-        return MakeError(kNetworkError, QStringLiteral("The connection to %1 broke off in the middle of its reply to "
-                                                       "%2 (after %3 responses): %4.")
-                                            .arg(server, request, QString::number(parser.Responses()),
-                                                 reply.errorString()));
+            return MakeError(
+                kNetworkError,
+                QStringLiteral("%1 stopped sending its reply to %2: nothing arrived for %3 s "
+                               "(after %4 cards).")
+                    .arg(server, request, Seconds(m_access.timeoutMs), QString::number(parser.Responses())));
+        return MakeError(kNetworkError,
+                         QStringLiteral("The connection to %1 broke off in the middle of its reply to "
+                                        "%2 (after %3 responses): %4.")
+                             .arg(server, request, QString::number(parser.Responses()), reply.errorString()));
     }
     if (status == 401) {
         if (m_authorization.isEmpty())
-            return MakeError(kRefused,
-                             QStringLiteral("%1 asks for a user name and password (HTTP 401), and %2.")
-                                 .arg(server, m_user.isEmpty()
-                                                  ? QStringLiteral("none was given (give the user in the URL, as "
+            return MakeError(
+                kRefused,
+                QStringLiteral("%1 asks for a user name and password (HTTP 401), and %2.")
+                    .arg(server, m_user.isEmpty() ? QStringLiteral("none was given (give the user in the URL, as "
                                                                    "https://USER@host/..., and a password)")
                                                   : QStringLiteral("no password was given for %1").arg(m_user)));
         return MakeError(kRefused, QStringLiteral("%1 refused the user name '%2' or its password (HTTP 401): wrong "
@@ -331,10 +333,11 @@ std::optional<report::Error> Session::Failure(const QByteArray& verb, const QUrl
                              QStringLiteral("%1 has nothing at %2 (%3): check the address book's URL.")
                                  .arg(server, url.path(), said));
         if (status == 403)
-            return MakeError(kRefused, QStringLiteral("%1 does not let %2 read %3 (%4).")
-                                           .arg(server, m_user.isEmpty() ? QStringLiteral("anyone without a user")
-                                                                         : u'\'' + m_user + u'\'',
-                                                url.path(), said));
+            return MakeError(
+                kRefused,
+                QStringLiteral("%1 does not let %2 read %3 (%4).")
+                    .arg(server, m_user.isEmpty() ? QStringLiteral("anyone without a user") : u'\'' + m_user + u'\'',
+                         url.path(), said));
         if (status >= 200 && status < 300)
             return MakeError(kNotAnAddressBook,
                              QStringLiteral("%1 answered %2 with %3, not a multistatus: is it a CardDAV server?")
@@ -344,26 +347,26 @@ std::optional<report::Error> Session::Failure(const QByteArray& verb, const QUrl
     const QString host = url.host();
     switch (reply.error()) {
     case QNetworkReply::HostNotFoundError:
-        return MakeError(kNetworkError, QStringLiteral("Cannot find the server %1 of %2: its name is not known.")
-                                            .arg(host, server));
+        return MakeError(kNetworkError,
+                         QStringLiteral("Cannot find the server %1 of %2: its name is not known.").arg(host, server));
     case QNetworkReply::ConnectionRefusedError:
         return MakeError(kNetworkError, QStringLiteral("%1 refuses connections on port %2: is the server running?")
                                             .arg(host, QString::number(url.port(url.scheme() == u"https" ? 443 : 80))));
     case QNetworkReply::SslHandshakeFailedError:
-        return MakeError(kNetworkError,
-                         QStringLiteral("The TLS certificate of %1 is not trusted%2: if this server is yours, give "
-                                        "the certificate of the authority that signed it as a CA file (--ca-file).")
-                             .arg(host, sslErrors.isEmpty() ? QString()
-                                                             : QStringLiteral(" (%1)").arg(sslErrors.join(u"; "))));
+        return MakeError(
+            kNetworkError,
+            QStringLiteral("The TLS certificate of %1 is not trusted%2: if this server is yours, give "
+                           "the certificate of the authority that signed it as a CA file (--ca-file).")
+                .arg(host, sslErrors.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(sslErrors.join(u"; "))));
     case QNetworkReply::RemoteHostClosedError:
         return MakeError(kNetworkError,
                          QStringLiteral("%1 closed the connection without answering %2.").arg(server, request));
-    default:
-        break;
+    default: break;
     }
     if (timedOut)
-        return MakeError(kNetworkError,
-                         QStringLiteral("%1 did not answer %2 within %3 s.").arg(server, request, Seconds(m_access.timeoutMs)));
+        return MakeError(
+            kNetworkError,
+            QStringLiteral("%1 did not answer %2 within %3 s.").arg(server, request, Seconds(m_access.timeoutMs)));
     return MakeError(kNetworkError, QStringLiteral("Cannot reach %1: %2.").arg(server, reply.errorString()));
 }
 
@@ -381,10 +384,10 @@ std::optional<report::Error> FindAddressBooks(Session& session, QUrl url, std::v
         }
         return true;
     };
-    if (auto error = session.Request("PROPFIND", url, 0,
-                                     PropfindBody({"D:resourcetype", "D:displayname", "D:current-user-principal",
-                                                   "C:addressbook-home-set"}),
-                                     first))
+    if (auto error = session.Request(
+            "PROPFIND", url, 0,
+            PropfindBody({"D:resourcetype", "D:displayname", "D:current-user-principal", "C:addressbook-home-set"}),
+            first))
         return error;
     if (self.isAddressBook) {
         books.push_back(url);
@@ -448,22 +451,21 @@ bool IsCardType(const DavResponse& response)
     if (response.isCollection)
         return false;
     return response.contentType.isEmpty() || response.contentType.contains(QLatin1String("vcard"), Qt::CaseInsensitive)
-        || response.href.endsWith(QLatin1String(".vcf"), Qt::CaseInsensitive);
+           || response.href.endsWith(QLatin1String(".vcf"), Qt::CaseInsensitive);
 }
 
 }  // namespace
 
-std::optional<report::Error> ReadAddressBook(const QString& entry, const Access& access,
-                                             const vcard::ContactSink& sink)
+std::optional<report::Error> ReadAddressBook(const QString& entry, const Access& access, const vcard::ContactSink& sink)
 {
     QUrl url(entry);
     const QString problem = ProblemWithUrl(url);
     if (!problem.isEmpty())
         return MakeError(report::kInvalidArgument, problem + u'.');
     const QString user = url.userName().isEmpty() ? access.user : url.userName();
-    const QString password = !url.password().isEmpty() ? url.password()
-        : access.passwords.contains(entry)             ? access.passwords.value(entry)
-                                                       : access.password;
+    const QString password = !url.password().isEmpty()          ? url.password()
+                             : access.passwords.contains(entry) ? access.passwords.value(entry)
+                                                                : access.password;
     url.setUserInfo(QString());
     QUrl server = url;
     server.setPath(QStringLiteral("/"));
@@ -533,8 +535,8 @@ std::optional<report::Error> ReadAddressBook(const QString& entry, const Access&
         if (!unreadable.isEmpty())
             return MakeError(vcard::kNoVCardFound,
                              QStringLiteral("%1 of the %2 cards of %3 could not be read: %4")
-                                 .arg(QString::number(unreadable.size()), QString::number(total),
-                                      ShownUrl(entry), unreadable.mid(0, 3).join(QStringLiteral("; "))));
+                                 .arg(QString::number(unreadable.size()), QString::number(total), ShownUrl(entry),
+                                      unreadable.mid(0, 3).join(QStringLiteral("; "))));
         return std::nullopt;
     } catch (...) {
         return MakeError(vcard::kOutOfMemory, report::DescribeCurrentException());

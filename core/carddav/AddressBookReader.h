@@ -23,16 +23,16 @@ inline constexpr int kMaxRedirects = 5;
 // only ever sent in an Authorization header, over TLS or to the loopback
 // host, and appears in no message.
 struct Access {
-    QString user;                     // when the URL names none (user@host names its own)
-    QString password;                 // for every address book without its own in `passwords`
+    QString user;                       // when the URL names none (user@host names its own)
+    QString password;                   // for every address book without its own in `passwords`
     QHash<QString, QString> passwords;  // by the entry as listed
-    QString caFile;                   // PEM or DER certificates trusted besides the system's
+    QString caFile;                     // PEM or DER certificates trusted besides the system's
     int timeoutMs = kDefaultTimeoutMs;
     int multigetBatch = kDefaultMultigetBatch;
 };
 
 // Numbers and source of the errors of ReadAddressBook.
-inline constexpr int kNotAnAddressBook = 321;   // as a file that holds no vCard
+inline constexpr int kNotAnAddressBook = 321;  // as a file that holds no vCard
 inline constexpr int kNetworkError = report::kDeviceIoError;
 inline constexpr int kRefused = report::kPermissionDenied;  // 401, 403
 inline constexpr const char* kReaderSource = "ReadAddressBook";

@@ -7,7 +7,7 @@ namespace carddav {
 bool IsAddressBookUrl(const QString& entry)
 {
     return entry.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || entry.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+           || entry.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
 QString ShownUrl(const QUrl& url)
@@ -49,8 +49,9 @@ QString ProblemWithUrl(const QUrl& url)
     if (url.host().isEmpty())
         return QStringLiteral("%1 names no server").arg(shown);
     if (scheme == QLatin1String("http") && !IsLoopbackHost(url.host()))
-        return QStringLiteral("%1 uses plain http, which would send the password and the contacts unencrypted: "
-                              "use https:// (plain http is taken only for localhost)")
+        return QStringLiteral(
+                   "%1 uses plain http, which would send the password and the contacts unencrypted: "
+                   "use https:// (plain http is taken only for localhost)")
             .arg(shown);
     return QString();
 }

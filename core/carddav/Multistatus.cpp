@@ -39,11 +39,16 @@ MultistatusParser::Element MultistatusParser::Classify(QStringView ns, QStringVi
             QStringView name;
             Element element;
         } kDavElements[] = {
-            {u"multistatus", Element::Multistatus},   {u"response", Element::Response},
-            {u"href", Element::Href},                 {u"status", Element::Status},
-            {u"propstat", Element::Propstat},         {u"prop", Element::Prop},
-            {u"resourcetype", Element::ResourceType}, {u"collection", Element::Collection},
-            {u"displayname", Element::DisplayName},   {u"getcontenttype", Element::ContentType},
+            {u"multistatus", Element::Multistatus},
+            {u"response", Element::Response},
+            {u"href", Element::Href},
+            {u"status", Element::Status},
+            {u"propstat", Element::Propstat},
+            {u"prop", Element::Prop},
+            {u"resourcetype", Element::ResourceType},
+            {u"collection", Element::Collection},
+            {u"displayname", Element::DisplayName},
+            {u"getcontenttype", Element::ContentType},
             {u"current-user-principal", Element::Principal},
         };
         for (const auto& entry : kDavElements) {
@@ -96,9 +101,7 @@ void MultistatusParser::StartElement(Element element)
         if (parent == Element::ResourceType)
             m_propstat.isAddressBook = true;
         break;
-    case Element::AddressData:
-        m_propstat.hasAddressData = true;
-        [[fallthrough]];
+    case Element::AddressData: m_propstat.hasAddressData = true; [[fallthrough]];
     case Element::Href:
     case Element::Status:
     case Element::DisplayName:
@@ -106,8 +109,7 @@ void MultistatusParser::StartElement(Element element)
         m_text.clear();
         m_keepText = true;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -130,12 +132,8 @@ bool MultistatusParser::EndElement(Element element)
         else if (parent == Element::Propstat)
             m_propstatStatus = StatusCodeOf(m_text);
         break;
-    case Element::DisplayName:
-        m_propstat.displayName = m_text.trimmed();
-        break;
-    case Element::ContentType:
-        m_propstat.contentType = m_text.trimmed();
-        break;
+    case Element::DisplayName: m_propstat.displayName = m_text.trimmed(); break;
+    case Element::ContentType: m_propstat.contentType = m_text.trimmed(); break;
     case Element::AddressData:
         m_propstat.addressData = std::move(m_text);
         m_text = QString();
@@ -173,8 +171,7 @@ bool MultistatusParser::EndElement(Element element)
         if (m_open.size() == 1)
             m_complete = true;
         break;
-    default:
-        break;
+    default: break;
     }
     m_open.pop_back();
     return true;
@@ -207,8 +204,7 @@ bool MultistatusParser::Parse()
         case QXmlStreamReader::Characters:
             if (m_keepText) {
                 if (m_text.size() + m_reader.text().size() > kMaxElementText) {
-                    Fail(QStringLiteral("an element's text is longer than %1 MB")
-                             .arg(kMaxElementText / (1024 * 1024)));
+                    Fail(QStringLiteral("an element's text is longer than %1 MB").arg(kMaxElementText / (1024 * 1024)));
                     return false;
                 }
                 m_text += m_reader.text();
@@ -219,8 +215,7 @@ bool MultistatusParser::Parse()
                 return true;  // more bytes to come
             Fail(m_reader.errorString());
             return false;
-        default:
-            break;
+        default: break;
         }
     }
     return true;

@@ -14,16 +14,16 @@ namespace carddav {
 // the properties of its propstats whose status is 2xx (the others name
 // properties the resource does not have).
 struct DavResponse {
-    QString href;            // as sent: usually an absolute path, percent-encoded
-    int status = 0;          // the response's own status (a multiget's missing card: 404); 0 when none
+    QString href;    // as sent: usually an absolute path, percent-encoded
+    int status = 0;  // the response's own status (a multiget's missing card: 404); 0 when none
     bool isCollection = false;
     bool isAddressBook = false;
     QString displayName;
     QString contentType;
-    QString principal;       // current-user-principal's href
-    QStringList homeSets;    // addressbook-home-set's hrefs
+    QString principal;     // current-user-principal's href
+    QStringList homeSets;  // addressbook-home-set's hrefs
     bool hasAddressData = false;
-    QString addressData;     // the card's vCard text (address-data)
+    QString addressData;  // the card's vCard text (address-data)
 };
 
 // Largest text the parser keeps for one element (a card's address-data):
@@ -62,8 +62,21 @@ public:
 
 private:
     enum class Element {
-        Other, Multistatus, Response, Href, Status, Propstat, Prop, ResourceType, Collection, AddressBook,
-        DisplayName, ContentType, Principal, HomeSet, AddressData
+        Other,
+        Multistatus,
+        Response,
+        Href,
+        Status,
+        Propstat,
+        Prop,
+        ResourceType,
+        Collection,
+        AddressBook,
+        DisplayName,
+        ContentType,
+        Principal,
+        HomeSet,
+        AddressData
     };
     static Element Classify(QStringView ns, QStringView name);
     bool Parse();
@@ -74,11 +87,11 @@ private:
 
     ResponseHandler m_handler;
     QXmlStreamReader m_reader;
-    std::vector<Element> m_open;   // elements open from the root down
-    DavResponse m_response;        // the response being read
-    DavResponse m_propstat;        // the properties of the propstat being read
+    std::vector<Element> m_open;  // elements open from the root down
+    DavResponse m_response;       // the response being read
+    DavResponse m_propstat;       // the properties of the propstat being read
     int m_propstatStatus = 0;
-    QString m_text;                // text of the element that keeps it
+    QString m_text;  // text of the element that keeps it
     bool m_keepText = false;
     bool m_sawRoot = false;
     bool m_complete = false;

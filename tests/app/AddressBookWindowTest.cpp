@@ -79,10 +79,11 @@ TEST_F(AddressBookWindowTest, AUrlThatIsNoAddressBookSaysWhyAndAddsNothing)
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const qsizetype boxes = m_messages.Texts().size();
-        EXPECT_FALSE(m_window->AddAddressBookEntry(QString::fromLatin1(c.url), QStringLiteral("ann"),
-                                                   QStringLiteral("pw-2")));
+        EXPECT_FALSE(
+            m_window->AddAddressBookEntry(QString::fromLatin1(c.url), QStringLiteral("ann"), QStringLiteral("pw-2")));
         ASSERT_EQ(m_messages.Texts().size(), boxes + 1);
-        EXPECT_TRUE(m_messages.Texts().last().contains(QLatin1String(c.said))) << m_messages.Texts().last().toStdString();
+        EXPECT_TRUE(m_messages.Texts().last().contains(QLatin1String(c.said)))
+            << m_messages.Texts().last().toStdString();
         EXPECT_FALSE(m_messages.Texts().last().contains(QLatin1String("pw-2")));
         EXPECT_TRUE(List().Entries().isEmpty());
     }

@@ -15,7 +15,7 @@ namespace {
 QByteArray Card(int n, const QByteArray& extra = QByteArray())
 {
     return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Person " + QByteArray::number(n) + "\r\nN:" + QByteArray::number(n)
-        + ";Person;;;\r\nORG:Acme\r\nEMAIL:p" + QByteArray::number(n) + "@example.org\r\n" + extra + "END:VCARD\r\n";
+           + ";Person;;;\r\nORG:Acme\r\nEMAIL:p" + QByteArray::number(n) + "@example.org\r\n" + extra + "END:VCARD\r\n";
 }
 
 QByteArray Href(int n)
@@ -27,8 +27,7 @@ QByteArray Href(int n)
 // answers the discovery, the listing and the multigets; `multiget` may
 // answer a REPORT itself (returning true) to break it.
 struct BookServer {
-    explicit BookServer(int count,
-                        std::function<bool(const FakeDavServer::Request&, QTcpSocket*)> multiget = {})
+    explicit BookServer(int count, std::function<bool(const FakeDavServer::Request&, QTcpSocket*)> multiget = {})
         : server([this, count, multiget](const FakeDavServer::Request& request, QTcpSocket* socket) {
               if (request.method == "PROPFIND" && request.headers.value("depth") == "0") {
                   FakeDavServer::Reply(socket, 207, Multistatus(ResourceResponse(request.path, true, true)));
@@ -61,14 +60,14 @@ Read ReadBook(const QString& url, const carddav::Access& access = {})
 {
     Read read;
     qsizetype expected = 0;
-    read.error = carddav::ReadAddressBook(url, access, [&](vcard::ContactReading&& reading, qsizetype index,
-                                                           qsizetype count) {
-        EXPECT_EQ(index, expected++);
-        read.names.append(reading.contact.FormattedName());
-        read.files.append(reading.contact.Filename());
-        read.counts.append(count);
-        return true;
-    });
+    read.error =
+        carddav::ReadAddressBook(url, access, [&](vcard::ContactReading&& reading, qsizetype index, qsizetype count) {
+            EXPECT_EQ(index, expected++);
+            read.names.append(reading.contact.FormattedName());
+            read.files.append(reading.contact.Filename());
+            read.counts.append(count);
+            return true;
+        });
     return read;
 }
 
@@ -83,9 +82,8 @@ TEST(AddressBookReader, ListsTheCardsThenFetchesThemInMultigetsOfTheBatchSize)
     carddav::Access access;
     access.multigetBatch = 2;
     access.password = QStringLiteral("secret");
-    const Read read = ReadBook(book.server.Url(QStringLiteral("/book/")).replace(QLatin1String("://"),
-                                                                                 QLatin1String("://ann@")),
-                               access);
+    const Read read = ReadBook(
+        book.server.Url(QStringLiteral("/book/")).replace(QLatin1String("://"), QLatin1String("://ann@")), access);
     ASSERT_FALSE(read.error) << Description(read.error).toStdString();
     EXPECT_EQ(read.names, (QStringList{"Person 1", "Person 2", "Person 3", "Person 4", "Person 5"}));
     EXPECT_EQ(read.counts, (QList<qsizetype>{5, 5, 5, 5, 5})) << "the count is known before the first card";
@@ -139,14 +137,12 @@ TEST(AddressBookReader, RepliesThatAreNoMultistatusAreErrorsNamingTheServer)
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        FakeDavServer server([&](const FakeDavServer::Request&, QTcpSocket* socket) {
-            FakeDavServer::Reply(socket, c.status, c.body);
-        });
+        FakeDavServer server(
+            [&](const FakeDavServer::Request&, QTcpSocket* socket) { FakeDavServer::Reply(socket, c.status, c.body); });
         carddav::Access access;
         access.password = QStringLiteral("pw");
-        const Read read = ReadBook(server.Url(QStringLiteral("/book/")).replace(QLatin1String("://"),
-                                                                                QLatin1String("://ann@")),
-                                   access);
+        const Read read = ReadBook(
+            server.Url(QStringLiteral("/book/")).replace(QLatin1String("://"), QLatin1String("://ann@")), access);
         ASSERT_TRUE(read.error);
         const QString said = read.error->Description();
         EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
@@ -160,9 +156,9 @@ TEST(AddressBookReader, FollowsRedirectsOnTheSameServerOnly)
     BookServer book(2);
     FakeDavServer front([&](const FakeDavServer::Request& request, QTcpSocket* socket) {
         // /same/ moves on this server; /away/ to the book's, another port.
-        const QString target = request.path == "/same/" ? QStringLiteral("/moved/")
-                             : request.path == "/moved/" ? QString()
-                                                         : book.server.Url(QStringLiteral("/book/"));
+        const QString target = request.path == "/same/"    ? QStringLiteral("/moved/")
+                               : request.path == "/moved/" ? QString()
+                                                           : book.server.Url(QStringLiteral("/book/"));
         if (target.isEmpty())
             FakeDavServer::Reply(socket, 207, Multistatus(ResourceResponse("/moved/", true, true)));
         else
@@ -176,7 +172,8 @@ TEST(AddressBookReader, FollowsRedirectsOnTheSameServerOnly)
 
     const Read away = ReadBook(front.Url(QStringLiteral("/away/")));
     ASSERT_TRUE(away.error);
-    EXPECT_TRUE(away.error->Description().contains(QLatin1String("another server"))) << Description(away.error).toStdString();
+    EXPECT_TRUE(away.error->Description().contains(QLatin1String("another server")))
+        << Description(away.error).toStdString();
     EXPECT_TRUE(book.server.Requests().isEmpty());
 }
 
@@ -222,10 +219,12 @@ TEST(AddressBookUrl, ShownUrlsNeverHoldThePassword)
 
 TEST(AddressBookUrl, OutputsAreNamedAfterTheLastSegmentOfThePath)
 {
-    EXPECT_EQ(carddav::AddressBookBaseName(QStringLiteral("https://h/dav/work-contacts/")), QStringLiteral("work-contacts"));
+    EXPECT_EQ(carddav::AddressBookBaseName(QStringLiteral("https://h/dav/work-contacts/")),
+              QStringLiteral("work-contacts"));
     EXPECT_EQ(carddav::AddressBookBaseName(QStringLiteral("https://h/dav/My%20Book")), QStringLiteral("My Book"));
     EXPECT_EQ(carddav::AddressBookBaseName(QStringLiteral("https://h/dav/a%2Fb/")), QStringLiteral("a_b"));
-    EXPECT_EQ(carddav::AddressBookBaseName(QStringLiteral("https://dav.example.org/")), QStringLiteral("dav.example.org"));
+    EXPECT_EQ(carddav::AddressBookBaseName(QStringLiteral("https://dav.example.org/")),
+              QStringLiteral("dav.example.org"));
     EXPECT_TRUE(carddav::IsAddressBookUrl(QStringLiteral("HTTPS://h/")));
     EXPECT_FALSE(carddav::IsAddressBookUrl(QStringLiteral("https.vcf")));
     EXPECT_TRUE(carddav::IsLoopbackHost(QStringLiteral("127.0.0.2")));
@@ -288,8 +287,9 @@ TEST(AddressBookReader, StreamsAHundredThousandContactsInFlatMemory)
                 return QByteArray();
             QByteArray piece;
             if (*next == -1)
-                piece = "<?xml version=\"1.0\"?>\n<D:multistatus xmlns:D=\"DAV:\" "
-                        "xmlns:C=\"urn:ietf:params:xml:ns:carddav\">\n";
+                piece =
+                    "<?xml version=\"1.0\"?>\n<D:multistatus xmlns:D=\"DAV:\" "
+                    "xmlns:C=\"urn:ietf:params:xml:ns:carddav\">\n";
             for (int i = 0; i < 100 && *next < total; ++i) {
                 if (*next >= 0)
                     piece += listing ? ResourceResponse(Href(*next + 1), false, false)
@@ -319,14 +319,15 @@ TEST(AddressBookReader, StreamsAHundredThousandContactsInFlatMemory)
     const qint64 before = PeakResidentBytes();
     qsizetype read = 0;
     QString last;
-    const std::optional<report::Error> error = carddav::ReadAddressBook(
-        server.Url(QStringLiteral("/book/")), access, [&](vcard::ContactReading&& reading, qsizetype index, qsizetype total) {
-            EXPECT_EQ(total, count);
-            if (index + 1 == count)
-                last = reading.contact.FormattedName();
-            ++read;
-            return true;
-        });
+    const std::optional<report::Error> error =
+        carddav::ReadAddressBook(server.Url(QStringLiteral("/book/")), access,
+                                 [&](vcard::ContactReading&& reading, qsizetype index, qsizetype total) {
+                                     EXPECT_EQ(total, count);
+                                     if (index + 1 == count)
+                                         last = reading.contact.FormattedName();
+                                     ++read;
+                                     return true;
+                                 });
     const qint64 grown = PeakResidentBytes() - before;
     ASSERT_FALSE(error) << Description(error).toStdString();
     EXPECT_EQ(read, count);

@@ -11,12 +11,12 @@ constexpr qint64 kStreamAhead = 256 * 1024;
 
 QByteArray StatusLine(int status)
 {
-    const char* reason = status == 207 ? "Multi-Status"
-        : status == 200              ? "OK"
-        : status == 401              ? "Unauthorized"
-        : status == 404              ? "Not Found"
-        : status == 301              ? "Moved Permanently"
-                                     : "Status";
+    const char* reason = status == 207   ? "Multi-Status"
+                         : status == 200 ? "OK"
+                         : status == 401 ? "Unauthorized"
+                         : status == 404 ? "Not Found"
+                         : status == 301 ? "Moved Permanently"
+                                         : "Status";
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
 }
 
@@ -42,7 +42,8 @@ FakeDavServer::FakeDavServer(Handler handler) : m_handler(std::move(handler))
                 for (qsizetype i = 1; i < lines.size(); ++i) {
                     const qsizetype colon = lines[i].indexOf(':');
                     if (colon > 0)
-                        request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                        request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                               lines[i].mid(colon + 1).trimmed());
                 }
                 const qsizetype length = request.headers.value("content-length", "0").toLongLong();
                 if (buffer->size() < end + 4 + length)
@@ -124,14 +125,14 @@ QByteArray ResourceResponse(const QByteArray& href, bool collection, bool addres
         type += "<D:collection/>";
     if (addressBook)
         type += "<C:addressbook/>";
-    return "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop><D:resourcetype>" + type
-        + "</D:resourcetype>" + (collection ? QByteArray() : QByteArray("<D:getcontenttype>text/vcard</D:getcontenttype>"))
-        + "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>\n";
+    return "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop><D:resourcetype>" + type + "</D:resourcetype>"
+           + (collection ? QByteArray() : QByteArray("<D:getcontenttype>text/vcard</D:getcontenttype>"))
+           + "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>\n";
 }
 
 QByteArray Multistatus(const QByteArray& responses)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<D:multistatus xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:carddav\">\n"
-        + responses + "</D:multistatus>\n";
+           + responses + "</D:multistatus>\n";
 }

@@ -51,7 +51,8 @@ const QByteArray kCards =
     "<d:response><d:href>/book/gone.vcf</d:href><d:status>HTTP/1.1 404 Not Found</d:status></d:response>"
     // CDATA around a character reference.
     "<d:response><d:href>/book/c.vcf</d:href><d:propstat><d:prop><card:address-data><![CDATA[BEGIN:VCARD\n"
-    "FN:]]>Zo&#235;<![CDATA[\nEND:VCARD]]></card:address-data></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>"
+    "FN:]]>Zo&#235;<![CDATA[\nEND:VCARD]]></card:address-data></d:prop><d:status>HTTP/1.1 200 "
+    "OK</d:status></d:propstat>"
     "</d:response></d:multistatus>";
 
 TEST(MultistatusParser, ReadsTheSameResponsesWhateverPiecesTheBytesArriveIn)
@@ -92,8 +93,8 @@ TEST(MultistatusParser, SaysWhatIsWrongWithADocumentThatIsNoCompleteMultistatus)
          "ends before", 1},
         {"An HTML page", "<html><body>Welcome</body></html>", "not a DAV: multistatus", 0},
         {"A multistatus of another namespace", "<multistatus><response/></multistatus>", "not a DAV: multistatus", 0},
-        {"Tags that do not nest", "<multistatus xmlns=\"DAV:\"><response><href>/a</response></multistatus>",
-         "line 1", 0},
+        {"Tags that do not nest", "<multistatus xmlns=\"DAV:\"><response><href>/a</response></multistatus>", "line 1",
+         0},
         {"No bytes at all", "", "empty", 0},
         {"Text that is no XML", "Internal error\n", "line", 0},
     };

@@ -100,13 +100,14 @@ protected:
         // Every setting in a file of the test's own, so that no system
         // configuration counts.
         QFile config(s_dir->filePath(QStringLiteral("config-%1").arg(port)));
-        const QString settings = QStringLiteral(
-            "[server]\nhosts = 127.0.0.1:%1\n%4"
-            "[auth]\ntype = htpasswd\nhtpasswd_filename = %2\nhtpasswd_encryption = plain\ndelay = 0\n"
-            "[storage]\nfilesystem_folder = %3\n"
-            "[logging]\nlevel = warning\n")
-            .arg(QString::number(port), s_dir->filePath(QStringLiteral("users")),
-                 s_dir->filePath(QStringLiteral("storage")), server);
+        const QString settings =
+            QStringLiteral(
+                "[server]\nhosts = 127.0.0.1:%1\n%4"
+                "[auth]\ntype = htpasswd\nhtpasswd_filename = %2\nhtpasswd_encryption = plain\ndelay = 0\n"
+                "[storage]\nfilesystem_folder = %3\n"
+                "[logging]\nlevel = warning\n")
+                .arg(QString::number(port), s_dir->filePath(QStringLiteral("users")),
+                     s_dir->filePath(QStringLiteral("storage")), server);
         if (!config.open(QIODevice::WriteOnly) || config.write(settings.toUtf8()) <= 0) {
             error = "cannot write Radicale's configuration";
             return nullptr;
@@ -185,8 +186,8 @@ protected:
                 const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                 if (status != 201) {
                     result = status;
-                    std::cerr << "[          ] " << verb.constData() << ' ' << reply->url().path().toStdString()
-                              << ": " << reply->errorString().toStdString() << "\n";
+                    std::cerr << "[          ] " << verb.constData() << ' ' << reply->url().path().toStdString() << ": "
+                              << reply->errorString().toStdString() << "\n";
                 }
                 reply->deleteLater();
                 if (--pending == 0)
@@ -301,17 +302,17 @@ TEST_F(RadicaleTest, OverTlsTheCertificateIsVerifiedAndACaFileTrustsIt)
     const QString cert = s_dir->filePath(QStringLiteral("cert.pem"));
     const QString key = s_dir->filePath(QStringLiteral("key.pem"));
     QProcess make;
-    make.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                         QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
-                         QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("2"),
-                         QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                         QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    make.start(openssl,
+               {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+                QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
     ASSERT_TRUE(make.waitForFinished(30000));
     ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
     const quint16 port = FreePort();
     std::string error;
-    std::unique_ptr<QProcess> tls = StartRadicale(
-        port, QStringLiteral("ssl = True\ncertificate = %1\nkey = %2\n").arg(cert, key), error);
+    std::unique_ptr<QProcess> tls =
+        StartRadicale(port, QStringLiteral("ssl = True\ncertificate = %1\nkey = %2\n").arg(cert, key), error);
     ASSERT_TRUE(tls) << error;
     const QString url = QStringLiteral("https://alice@127.0.0.1:%1/alice/book/").arg(port);
 
@@ -370,9 +371,9 @@ TEST_F(RadicaleTest, ConvertsTheAddressBookIntoOnePdfNamedAfterIt)
 {
     QTemporaryDir output;
     qputenv(cli::kPasswordVariable, kPassword);
-    const CliRun run = RunCli({QStringLiteral("convert"), Url(QStringLiteral("/alice/book/")), QStringLiteral("--format"),
-                               QStringLiteral("pdf"), QStringLiteral("--fill"), QStringLiteral("mixed"),
-                               QStringLiteral("-o"), output.path()});
+    const CliRun run = RunCli({QStringLiteral("convert"), Url(QStringLiteral("/alice/book/")),
+                               QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--fill"),
+                               QStringLiteral("mixed"), QStringLiteral("-o"), output.path()});
     qunsetenv(cli::kPasswordVariable);
     EXPECT_EQ(run.status, cli::kExitOk) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(QLatin1String(kPassword)));
@@ -391,8 +392,8 @@ TEST_F(RadicaleTest, AWrongPasswordFailsTheRunAndWritesNothing)
 {
     QTemporaryDir output;
     qputenv(cli::kPasswordVariable, "not-it");
-    const CliRun run = RunCli({QStringLiteral("convert"), Url(QStringLiteral("/alice/book/")), QStringLiteral("--format"),
-                               QStringLiteral("pdf"), QStringLiteral("-o"), output.path()});
+    const CliRun run = RunCli({QStringLiteral("convert"), Url(QStringLiteral("/alice/book/")),
+                               QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("-o"), output.path()});
     qunsetenv(cli::kPasswordVariable);
     EXPECT_EQ(run.status, cli::kExitFailure);
     EXPECT_TRUE(run.err.contains(QLatin1String("wrong user name or password"))) << run.err.toStdString();
@@ -403,7 +404,8 @@ TEST_F(RadicaleTest, AWrongPasswordFailsTheRunAndWritesNothing)
 TEST_F(RadicaleTest, WithoutAPasswordOrATerminalTheCliSaysHowToGiveIt)
 {
     qunsetenv(cli::kPasswordVariable);
-    const CliRun run = RunCli({QStringLiteral("inspect"), QStringLiteral("--list"), Url(QStringLiteral("/alice/book/"))});
+    const CliRun run =
+        RunCli({QStringLiteral("inspect"), QStringLiteral("--list"), Url(QStringLiteral("/alice/book/"))});
     EXPECT_EQ(run.status, cli::kExitUsage);
     EXPECT_TRUE(run.err.contains(QLatin1String("QUORLIN_PASSWORD"))) << run.err.toStdString();
 }
