@@ -261,8 +261,8 @@ constexpr bool kSanitized = false;
 TEST(AddressBookReader, StreamsAHundredThousandContactsInFlatMemory)
 {
     // The sanitizers' bookkeeping holds freed memory for a while and runs
-    // ten times slower: there the count is checked on fewer cards.
-    const int count = kSanitized ? 10000 : 100000;
+    // twenty times slower (10,000 cards took 38 s): there the count is checked on fewer cards.
+    const int count = kSanitized ? 5000 : 100000;
     // Each card about a kilobyte, as a real one with an address and a note.
     const QByteArray note = "NOTE:" + QByteArray(900, 'n') + "\r\n";
     qint64 sent = 0;
