@@ -32,6 +32,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace batch {
 namespace {
 
@@ -184,6 +188,24 @@ private:
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };
+
+// Qt's PDF engine compresses each page through buffers of 10 MB, taken and
+// given back page after page. glibc would map them afresh from the kernel
+// each time (or trim the heap below them), so every page paid for the
+// kernel's clearing of new memory: about a fifth of the thread that paints
+// a PDF. Such blocks are kept in the heap instead; only the parts written
+// are ever resident. For the whole process, once.
+void KeepLargeBlocksInTheHeap()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        constexpr int kLargestMapped = 32 * 1024 * 1024;
+        mallopt(M_MMAP_THRESHOLD, kLargestMapped);
+        mallopt(M_TRIM_THRESHOLD, 2 * kLargestMapped);
+    });
+#endif
+}
 
 // Encodes a page picture in a raster format.
 void EncodePage(const QImage& image, card::SheetFormat format, QByteArray& out)
@@ -340,11 +362,18 @@ public:
                                                           : m_options.destination.folder;
         m_position = std::clamp(m_options.startPosition, 1, m_stock.CardCount()) - 1;
         m_planPosition = m_position;
+        if (m_pdf)
+            KeepLargeBlocksInTheHeap();
         const int jobs = std::clamp(m_options.jobs, 1, kMaxJobs);
         m_pagesAhead = kPagesAheadPerJob * jobs;
-        if (jobs > 1)
+        if (jobs > 1) {
+            // PDF pages are painted on this thread; the workers lay the
+            // cards' lines out for them (for a printer, at its resolution).
+            if (m_pdf)
+                m_shapeDpi = m_printer ? m_printer->logicalDpiY() : card::kPdfResolution;
             m_pool.emplace(jobs, m_stock, m_options.pageStyle, m_renderDpi,
                            [this](PageJob& page, page::PageComposer& composer) { PreparePage(page, composer); });
+        }
         m_writeLine = m_options.destination.IsBesideSource() ? kWriteBesideSourceLine : kWriteToFolderLine;
     }
 
@@ -620,7 +649,7 @@ private:
                     card.backCode.clear();
                 }
             }
-            card.layout = composer.LayOutCard(*content);
+            card.layout = composer.LayOutCard(*content, m_shapeDpi);
             card.content = std::move(content);
         } catch (...) {
             card.failure = std::current_exception();
@@ -982,6 +1011,7 @@ private:
     std::shared_ptr<PageJob> m_page;     // the page of the card placed last
     int m_pagesInFlight = 0;             // planned, not yet written
     int m_pagesAhead = 1;
+    int m_shapeDpi = 0;  // the workers lay lines out for PDF pages of this resolution; 0: not
     // Last: its workers are joined before anything they use goes.
     std::optional<PagePool> m_pool;
 };

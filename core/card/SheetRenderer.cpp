@@ -153,11 +153,13 @@ public:
         // a line ends at rtlRight (or starts at the label's left when longer).
         quint64 rtlLines = 0;
         int rtlRight = 0;
+        // Labels: each line laid out ahead for a PDF page, or none.
+        std::vector<std::shared_ptr<const ShapedAhead>> ahead;
     };
 
     // The layout made by the last Layout, its fonts given by size; and
     // such a layout taken over, as if Layout(content) had made it.
-    void ExportLayout(CardLayout& layout) const;
+    void ExportLayout(CardLayout& layout, int pdfDpi) const;
     void ImportLayout(const SheetContent& content, const CardLayout& layout);
 
 private:
@@ -607,6 +609,7 @@ void SheetRenderer::Impl::Layout(const SheetContent& content)
         Placed& placed = m_placed[static_cast<int>(e.id)];
         placed.visible = VisibleIn(e, content);
         placed.rect = m_designRects[static_cast<int>(e.id)];
+        placed.ahead.clear();
         if (e.kind == ElementKind::Label) {
             LayoutLabel(e, e.text ? content.*e.text : QString::fromUtf8(e.caption), placed);
         }
@@ -622,11 +625,19 @@ public:
     std::array<std::array<int, 2>, kElementCount> lineFontPixels{};
 };
 
-void SheetRenderer::Impl::ExportLayout(CardLayout& layout) const
+void SheetRenderer::Impl::ExportLayout(CardLayout& layout, int pdfDpi) const
 {
     for (int i = 0; i < kElementCount; ++i) {
         Placed& placed = layout.placed[i];
         placed = m_placed[i];
+        if (pdfDpi > 0 && placed.visible && placed.font && !placed.text.isEmpty()) {
+            // As PaintLabel draws them.
+            for (qsizetype n = 0; n < placed.lines.size(); ++n) {
+                const QFont& font = placed.wrapped ? placed.lineFonts[n]->font : placed.font->font;
+                placed.ahead.push_back(placed.lines[n].isEmpty() ? nullptr
+                                                                 : ShapeLineAhead(font, placed.lines[n], pdfDpi));
+            }
+        }
         layout.fontPixels[i] = placed.font ? placed.font->font.pixelSize() : 0;
         for (int n = 0; n < 2; ++n)
             layout.lineFontPixels[i][n] = placed.lineFonts[n] ? placed.lineFonts[n]->font.pixelSize() : 0;
@@ -807,7 +818,8 @@ void SheetRenderer::Impl::PaintLabel(QPainter& p, const Element& e, const Placed
         } else {
             baseline = r.top() + static_cast<int>(n) * m_lineHeight[i] + m_designAscent[i];
         }
-        DrawTextLine(p, QPoint(LineX(e, placed, n), baseline), placed.lines[n]);
+        DrawTextLine(p, QPoint(LineX(e, placed, n), baseline), placed.lines[n],
+                     n < static_cast<qsizetype>(placed.ahead.size()) ? placed.ahead[n].get() : nullptr);
     }
     if (clip)
         p.restore();
@@ -1012,11 +1024,11 @@ void SheetRenderer::RenderCard(QPainter& painter, const SheetContent& content, c
     RenderCard(painter, content, how, nullptr);
 }
 
-std::shared_ptr<const CardLayout> SheetRenderer::LayOut(const SheetContent& content)
+std::shared_ptr<const CardLayout> SheetRenderer::LayOut(const SheetContent& content, int pdfDpi)
 {
     m_impl->Layout(content);
     auto layout = std::make_shared<CardLayout>();
-    m_impl->ExportLayout(*layout);
+    m_impl->ExportLayout(*layout, pdfDpi);
     return layout;
 }
 

@@ -115,8 +115,11 @@ public:
     void RenderCard(QPainter& painter, const SheetContent& content, const CardPaint& how, const CardLayout* layout);
 
     // Lays `content` out as painting does, for painting later with
-    // RenderCard, by this renderer or another (see CardLayout).
-    std::shared_ptr<const CardLayout> LayOut(const SheetContent& content);
+    // RenderCard, by this renderer or another (see CardLayout). With
+    // `pdfDpi`, the lines are also laid out for a PDF page of that
+    // resolution (ShapeLineAhead, PdfText.h), which a worker thread does
+    // for the thread that paints the page.
+    std::shared_ptr<const CardLayout> LayOut(const SheetContent& content, int pdfDpi = 0);
 
     // The card container and its face in pixels at this renderer's dpi.
     QSize CardSize() const;

@@ -203,11 +203,11 @@ QRectF PageComposer::DesignCardRect(int index) const
     return m_stock.screenSheet ? OutlineRect(index) : m_stock.CardRect(index);
 }
 
-std::shared_ptr<const card::CardLayout> PageComposer::LayOutCard(const card::SheetContent& content)
+std::shared_ptr<const card::CardLayout> PageComposer::LayOutCard(const card::SheetContent& content, int pdfDpi)
 {
     if (m_designRenderer)
         return nullptr;
-    return m_renderer.LayOut(content);
+    return m_renderer.LayOut(content, pdfDpi);
 }
 
 void PageComposer::PaintCard(QPainter& painter, int index, const card::SheetContent& content,

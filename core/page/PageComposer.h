@@ -119,7 +119,9 @@ public:
     // ahead: its layout (card::CardLayout), which any composer of the same
     // stock and style paints, on any thread. nullptr for a design's card,
     // which is laid out as it is painted.
-    std::shared_ptr<const card::CardLayout> LayOutCard(const card::SheetContent& content);
+    // With `pdfDpi`, its lines are laid out for PDF pages of that
+    // resolution too (card::SheetRenderer::LayOut).
+    std::shared_ptr<const card::CardLayout> LayOutCard(const card::SheetContent& content, int pdfDpi = 0);
 
     // Paints one front page. `cards[i]` is what card position i shows;
     // nullptr, or a position past the span's end, stays empty. Positions
