@@ -446,6 +446,7 @@ struct ShapedAhead {
     QString text;
     QString fontKey;  // the painter's font, as resolved for its device
     int dpi = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
     qreal ascent = 0;
     struct Run {
         QString font;  // FontId
@@ -501,6 +502,7 @@ std::shared_ptr<const ShapedAhead> ShapeLineAhead(const QFont& font, const QStri
     ahead->text = text;
     ahead->fontKey = painter.font().key();
     ahead->dpi = painter.device()->logicalDpiY();
+    ahead->direction = painter.layoutDirection();
     ahead->ascent = line->ascent;
     for (const ShapedRun& run : line->runs) {
         ahead->runs.push_back({FontId(run.glyphs.rawFont()), run.glyphs.glyphIndexes(), run.glyphs.positions(),
@@ -527,7 +529,7 @@ public:
             if (m_lines.size() >= kLinesKept)
                 m_lines.clear();
             std::optional<ShapedLine> line;
-            if (ahead && ahead->text == text && ahead->dpi == key.dpi && painter.layoutDirection() == Qt::LeftToRight
+            if (ahead && ahead->text == text && ahead->dpi == key.dpi && ahead->direction == key.direction
                 && ahead->fontKey == key.font.key())
                 line = FromAhead(*ahead);
             if (!line) {
