@@ -189,18 +189,20 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// Qt's PDF engine compresses each page through buffers of 10 MB, taken and
-// given back page after page. glibc would map them afresh from the kernel
-// each time (or trim the heap below them), so every page paid for the
-// kernel's clearing of new memory: about a fifth of the thread that paints
-// a PDF. Such blocks are kept in the heap instead; only the parts written
-// are ever resident. For the whole process, once.
+// Pages take large blocks of memory and give them back page after page:
+// Qt's PDF engine compresses each page through buffers of 10 MB, and a
+// letter page at 300 dpi is a picture of 34 MB. glibc would map them afresh
+// from the kernel each time (or trim the heap below them), so every page
+// paid for the kernel's clearing of new memory: about a fifth of the thread
+// that paints a PDF, and more system time than rendering for pictures.
+// Such blocks are kept in the heap instead; only the parts written are ever
+// resident. For the whole process, once.
 void KeepLargeBlocksInTheHeap()
 {
 #ifdef __GLIBC__
     static std::once_flag once;
     std::call_once(once, [] {
-        constexpr int kLargestMapped = 32 * 1024 * 1024;
+        constexpr int kLargestMapped = 64 * 1024 * 1024;
         mallopt(M_MMAP_THRESHOLD, kLargestMapped);
         mallopt(M_TRIM_THRESHOLD, 2 * kLargestMapped);
     });
@@ -362,8 +364,7 @@ public:
                                                           : m_options.destination.folder;
         m_position = std::clamp(m_options.startPosition, 1, m_stock.CardCount()) - 1;
         m_planPosition = m_position;
-        if (m_pdf)
-            KeepLargeBlocksInTheHeap();
+        KeepLargeBlocksInTheHeap();
         const int jobs = std::clamp(m_options.jobs, 1, kMaxJobs);
         m_pagesAhead = kPagesAheadPerJob * jobs;
         if (jobs > 1) {
