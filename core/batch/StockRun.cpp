@@ -189,20 +189,19 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// Pages take large blocks of memory and give them back page after page:
-// Qt's PDF engine compresses each page through buffers of 10 MB, and a
-// letter page at 300 dpi is a picture of 34 MB. glibc would map them afresh
-// from the kernel each time (or trim the heap below them), so every page
-// paid for the kernel's clearing of new memory: about a fifth of the thread
-// that paints a PDF, and more system time than rendering for pictures.
-// Such blocks are kept in the heap instead; only the parts written are ever
-// resident. For the whole process, once.
+// Qt's PDF engine compresses each page through buffers of 10 MB, taken and
+// given back page after page. glibc would map them afresh from the kernel
+// each time (or trim the heap below them), so every page paid for the
+// kernel's clearing of new memory: about a fifth of the thread that paints
+// a PDF. Such blocks are kept in the heap instead; only the parts written
+// are ever resident. For the whole process, once. (Pictures of pages reuse
+// one canvas per thread instead: see RenderPicture.)
 void KeepLargeBlocksInTheHeap()
 {
 #ifdef __GLIBC__
     static std::once_flag once;
     std::call_once(once, [] {
-        constexpr int kLargestMapped = 64 * 1024 * 1024;
+        constexpr int kLargestMapped = 32 * 1024 * 1024;
         mallopt(M_MMAP_THRESHOLD, kLargestMapped);
         mallopt(M_TRIM_THRESHOLD, 2 * kLargestMapped);
     });
@@ -364,7 +363,8 @@ public:
                                                           : m_options.destination.folder;
         m_position = std::clamp(m_options.startPosition, 1, m_stock.CardCount()) - 1;
         m_planPosition = m_position;
-        KeepLargeBlocksInTheHeap();
+        if (m_pdf)
+            KeepLargeBlocksInTheHeap();
         const int jobs = std::clamp(m_options.jobs, 1, kMaxJobs);
         m_pagesAhead = kPagesAheadPerJob * jobs;
         if (jobs > 1) {
@@ -589,26 +589,53 @@ private:
             if (m_backs)
                 codes[i] = &card->backCode;
         }
+        // One picture per thread, painted page after page: a page of 34 MB
+        // (letter at 300 dpi) taken afresh each time cost more in the
+        // kernel's clearing of new memory than its painting.
+        thread_local QImage canvas;
         try {
-            const QImage image = composer.RenderPage(cards, m_dpi, layouts);
-            page.frontNull = image.isNull();
-            if (!page.frontNull)
-                EncodePage(image, m_options.format, page.front);
+            page.frontNull = !ClearPage(canvas, composer);
+            if (!page.frontNull) {
+                QPainter painter(&canvas);
+                composer.PaintPage(painter, cards, layouts);
+                painter.end();
+                EncodePage(canvas, m_options.format, page.front);
+            }
         } catch (...) {
             page.frontError = report::DescribeCurrentException();
         }
         if (!m_backs || !page.frontError.isEmpty() || page.frontNull)
             return;
         try {
-            int failed = 0;
-            const QImage image = composer.RenderBackPage(codes, m_dpi, &failed);
-            page.codesFailed = failed;
-            page.backNull = image.isNull();
-            if (!page.backNull)
-                EncodePage(image, m_options.format, page.back);
+            page.backNull = !ClearPage(canvas, composer);
+            if (!page.backNull) {
+                QPainter painter(&canvas);
+                page.codesFailed = composer.PaintBackPage(painter, codes);
+                painter.end();
+                EncodePage(canvas, m_options.format, page.back);
+            }
         } catch (...) {
             page.backError = report::DescribeCurrentException();
         }
+    }
+
+    // Makes `canvas` a blank page as PageComposer::RenderPage starts one,
+    // reusing its pixels when it already has the page's size. False when
+    // the picture cannot be made (too large).
+    bool ClearPage(QImage& canvas, const page::PageComposer& composer) const
+    {
+        const QSize size = composer.PagePixels(m_dpi);
+        if (canvas.size() != size || canvas.format() != QImage::Format_RGB32) {
+            canvas = QImage();  // the old one goes first
+            canvas = QImage(size, QImage::Format_RGB32);
+            if (canvas.isNull())
+                return false;
+        }
+        const int dotsPerMeter = display::DotsPerMetre(m_dpi);
+        canvas.setDotsPerMeterX(dotsPerMeter);
+        canvas.setDotsPerMeterY(dotsPerMeter);
+        canvas.fill(Qt::white);
+        return true;
     }
 
     // The expensive part of placing a contact, made from the contact alone.

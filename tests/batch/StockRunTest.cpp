@@ -689,7 +689,8 @@ TEST_F(StockRunTest, SeveralJobsMakeWhatOneJobMakes)
     const Case cases[] = {
         {"BMP, mixed, backs, from position 3", SheetFormat::Bmp, Fill::Mixed, Document::Contact, BackSide::QrCode, 3,
          "letter-10"},
-        {"PNG, same, backs", SheetFormat::Png, Fill::Same, Document::Contact, BackSide::QrCode, 1, "a4-10"},
+        {"PNG, same, backs, from position 2", SheetFormat::Png, Fill::Same, Document::Contact, BackSide::QrCode, 2,
+         "a4-10"},
         {"PDF, mixed, from position 2", SheetFormat::Pdf, Fill::Mixed, Document::Contact, BackSide::None, 2,
          "letter-10"},
         {"PDF, same, one document per file, backs", SheetFormat::Pdf, Fill::Same, Document::File, BackSide::QrCode, 1,
