@@ -459,18 +459,23 @@ void FileListView::contextMenuEvent(QContextMenuEvent* event)
 {
     // A mouse's menu comes through the viewport, in its coordinates; the
     // keyboard's (the Menu key) is about the current entry.
+    // Away from the entries the menu offers only what adds one.
     QTreeWidgetItem* item = event->reason() == QContextMenuEvent::Keyboard ? currentItem() : itemAt(event->pos());
-    if (!item)
-        return;
-    // A contact's menu previews its entry at that contact.
-    const QString path = item->parent() ? item->parent()->text(0) : item->text(0);
-    const int contact = item->parent() ? item->data(0, kContactRole).toInt() : -1;
     // Shown without a nested event loop, so nothing waits on the menu.
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("EntryMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* preview = menu->addAction(tr("&Preview"));
-    connect(preview, &QAction::triggered, this, [this, path, contact] { emit PreviewRequested(path, contact); });
+    if (item) {
+        // A contact's menu previews its entry at that contact.
+        const QString path = item->parent() ? item->parent()->text(0) : item->text(0);
+        const int contact = item->parent() ? item->data(0, kContactRole).toInt() : -1;
+        QAction* preview = menu->addAction(tr("&Preview"));
+        connect(preview, &QAction::triggered, this, [this, path, contact] { emit PreviewRequested(path, contact); });
+        menu->addSeparator();
+    }
+    QAction* addressBook = menu->addAction(tr("Add &Address Book..."));
+    addressBook->setObjectName(QStringLiteral("AddAddressBookAction"));
+    connect(addressBook, &QAction::triggered, this, &FileListView::AddressBookRequested);
     menu->popup(event->globalPos());
 }
 

@@ -101,6 +101,8 @@ signals:
     // The user asked to preview the entry holding `path`; `contact` is the
     // 0-based contact chosen in it, -1 for the entry as a whole.
     void PreviewRequested(const QString& path, int contact = -1);
+    // "Add Address Book..." was chosen from the list's menu.
+    void AddressBookRequested();
 
 protected:
     void updateGeometries() override;

@@ -13,6 +13,7 @@
 
 #include "card/CardFonts.h"
 #include "card/SheetRenderer.h"
+#include "carddav/AddressBookUrl.h"
 #include "contacts/ContactSource.h"
 #include "paths/PathHelpers.h"
 #include "report/ErrorReport.h"
@@ -31,6 +32,7 @@
 #include <QGuiApplication>
 #include <QGroupBox>
 #include <QIcon>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,7 +159,7 @@ constexpr QColor kButtonFace{240, 240, 240};
 }  // namespace
 
 MainWindow::MainWindow(MainWindowEnvironment environment, QWidget* parent)
-    : QMainWindow(parent), m_env(std::move(environment))
+    : QMainWindow(parent), m_env(std::move(environment)), m_addressBookPasswords(m_env.useKeyring)
 {
     Q_ASSERT(m_env.store && m_env.choosers);
     if (!m_env.openUrl)
@@ -253,6 +255,7 @@ void MainWindow::BuildWindow()
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &FileListView::PathsDropped, this, &MainWindow::AddDroppedPaths);
     connect(m_list, &FileListView::PreviewRequested, this, &MainWindow::ShowEntryPreview);
+    connect(m_list, &FileListView::AddressBookRequested, this, &MainWindow::AddAddressBook);
 
     m_addFilesButton = makeButton(form, "PushButton4", tr("&Add VCF File(s)"));
     m_addAllButton = makeButton(form, "PushButton7", tr("Add All VCF File(s) &In Folder"));
@@ -602,6 +605,30 @@ void MainWindow::AddArgumentPaths(const QStringList& given)
         m_scanner->Enqueue(absolute, FolderScanner::Kind::GivenPaths);
 }
 
+void MainWindow::AddAddressBook()
+{
+    auto* dialog = new AddressBookDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        AddAddressBookEntry(dialog->Url(), dialog->User(), dialog->Password());
+    });
+    dialog->open();
+}
+
+bool MainWindow::AddAddressBookEntry(const QString& url, const QString& user, const QString& password)
+{
+    QString error;
+    const QString entry = AddressBookDialog::EntryFor(url, user, &error);
+    if (entry.isEmpty()) {
+        report::ShowPlainMessage(error);
+        return false;
+    }
+    if (!password.isEmpty())
+        m_addressBookPasswords.Remember(entry, password);
+    m_list->AddEntries({entry});
+    return true;
+}
+
 void MainWindow::ShowEntryPreview(const QString& path, int contact)
 {
     // The entry of that path: the current one, else the first.
@@ -695,6 +722,25 @@ void MainWindow::StartConverting()
     if (nothingChosen) {
         report::ShowPlainMessage(tr(kNoContactCheckedText));
         return;
+    }
+    // The address books' passwords: this session's or the keyring's, else
+    // asked for (a password box) when the entry names a user.
+    for (const QString& entry : std::as_const(options.files)) {
+        if (!carddav::IsAddressBookUrl(entry))
+            continue;
+        std::optional<QString> password = m_addressBookPasswords.Find(entry);
+        if (!password && !QUrl(entry).userName().isEmpty()) {
+            bool ok = false;
+            const QString typed = QInputDialog::getText(this, tr("Address Book Password"),
+                                                        tr("Password for %1:").arg(carddav::ShownUrl(entry)),
+                                                        QLineEdit::Password, QString(), &ok);
+            if (!ok)
+                return;
+            m_addressBookPasswords.Remember(entry, typed);
+            password = typed;
+        }
+        if (password)
+            options.addressBooks.passwords.insert(entry, *password);
     }
     // The batch itself refuses an empty list and a missing folder; a folder
     // that is there but takes no files is refused here, before anything runs.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AddressBookDialog.h"
 #include "batch/BatchConverter.h"
 
 #include <QCoreApplication>
@@ -81,6 +82,9 @@ struct MainWindowEnvironment {
     int jobs = 0;
     // The print and print calibration dialogs; Qt's own when null.
     PrintChooser* printChooser = nullptr;
+    // Whether address book passwords go into the system keyring (tests
+    // keep them in memory).
+    bool useKeyring = true;
 };
 
 // The program's main window ("Form1"): the file list, the buttons that fill
@@ -124,6 +128,14 @@ public:
     // ".vcf"/".vcard" nor holds a vCard is left out, and one box names
     // every path left out and why.
     void AddArgumentPaths(const QStringList& paths);
+    // "Add Address Book..." (the file list's menu): asks for the URL, the
+    // user and the password, without waiting for the answer.
+    void AddAddressBook();
+    // Lists the CardDAV address book at `url` for `user` (its entry is the
+    // URL with the user, AddressBookDialog::EntryFor) and keeps `password`
+    // for it (AddressBookPasswords). A URL that cannot be read says why in
+    // a box and adds nothing; returns whether it was added.
+    bool AddAddressBookEntry(const QString& url, const QString& user, const QString& password);
     // Opens "Preview" for a list entry's file, offering its checked
     // contacts, at its `contact`th (0-based) when given.
     void ShowEntryPreview(const QString& path, int contact = -1);
@@ -220,6 +232,7 @@ private:
     PlainTextProgressBar* m_progressBar = nullptr;  // ProgressBar1
     OutputChoices* m_outputChoices = nullptr;       // format, resolution, stock, "Print..."
     std::unique_ptr<PrintChooser> m_ownPrintChooser;
+    AddressBookPasswords m_addressBookPasswords;
 
     SheetPreviewWindow* m_preview = nullptr;
     BatchRunner* m_runner = nullptr;

@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
+#include <optional>
+
 namespace cli {
 
 // Where a command writes. `errIsTerminal` turns on the live progress line.
@@ -23,6 +26,10 @@ struct CliStreams {
     // batch::AvailableMemoryBytes).
     int cores = 0;
     qint64 availableMemory = -1;
+    // Asks for an address book's password with `prompt`, not echoing what
+    // is typed; none (or an unset function) when there is no terminal to
+    // ask on.
+    std::function<std::optional<QString>(const QString& prompt)> askPassword = {};
 };
 
 // Reads standard input for a "-" PATH: at most one byte more than a vCard

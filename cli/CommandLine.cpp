@@ -1,6 +1,12 @@
 #include "CommandLine.h"
 
+#include "CliRunner.h"
+#include "carddav/AddressBookUrl.h"
+#include "report/VisibleText.h"
+
 #include <QCommandLineOption>
+#include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -234,6 +240,73 @@ QStringList FilterProblems(const batch::ContactFilter& filter, qsizetype read, q
                             .arg(asked.join(QStringLiteral(" and ")), contacts));
     }
     return problems;
+}
+
+void DeclareAddressBookOptions(CommandLine& line)
+{
+    line.AddValue({QStringLiteral("user")}, QStringLiteral("USER"),
+                  QStringLiteral("user name for address book URLs that name none (https://USER@host/...)"));
+    line.AddValue({QStringLiteral("ca-file")}, QStringLiteral("FILE"),
+                  QStringLiteral("trust the certificate authorities in FILE (PEM) for address book servers"));
+}
+
+std::optional<carddav::Access> ReadAddressBookAccess(const CommandLine& line, QStringList& paths, CliStreams& io,
+                                                     QString& error)
+{
+    carddav::Access access;
+    access.user = line.Value(QStringLiteral("user"));
+    if (line.IsSet(QStringLiteral("user")) && access.user.trimmed().isEmpty()) {
+        error = QStringLiteral("--user needs a user name");
+        return std::nullopt;
+    }
+    if (line.IsSet(QStringLiteral("ca-file"))) {
+        access.caFile = line.Value(QStringLiteral("ca-file"));
+        const QFileInfo info(access.caFile);
+        if (!info.isFile() || !info.isReadable()) {
+            error = QStringLiteral("--ca-file %1: %2").arg(access.caFile,
+                                                          info.exists() ? QStringLiteral("not a readable file")
+                                                                        : QStringLiteral("no such file"));
+            return std::nullopt;
+        }
+    }
+    const QString variable = qEnvironmentVariable(kPasswordVariable);
+    QHash<QString, QString> asked;  // by "user@host:port"
+    for (QString& path : paths) {
+        if (!carddav::IsAddressBookUrl(path))
+            continue;
+        QUrl url(path);
+        if (!url.password().isEmpty()) {
+            const QString password = url.password();
+            url.setPassword(QString());
+            path = url.toString();
+            access.passwords.insert(path, password);
+            io.err << "quorlin-cli: warning: the password in " << report::EscapeControls(carddav::ShownUrl(url))
+                   << " can be seen by other users of this machine; give it in " << kPasswordVariable
+                   << " or when asked instead\n";
+            io.err.flush();
+            continue;
+        }
+        const QString user = url.userName().isEmpty() ? access.user : url.userName();
+        if (user.isEmpty() || !carddav::ProblemWithUrl(url).isEmpty())
+            continue;  // no password to send, or an entry the reader refuses, saying why
+        if (!variable.isEmpty()) {
+            access.passwords.insert(path, variable);
+            continue;
+        }
+        const QString key = QStringLiteral("%1@%2:%3").arg(user, url.host().toLower(), QString::number(url.port()));
+        if (!asked.contains(key)) {
+            const QString prompt = QStringLiteral("Password for %1 at %2: ").arg(user, url.host());
+            const std::optional<QString> password = io.askPassword ? io.askPassword(prompt) : std::nullopt;
+            if (!password) {
+                error = QStringLiteral("%1 needs the password of %2: set %3, or run on a terminal to be asked for it")
+                            .arg(carddav::ShownUrl(url), user, QLatin1String(kPasswordVariable));
+                return std::nullopt;
+            }
+            asked.insert(key, *password);
+        }
+        access.passwords.insert(path, asked.value(key));
+    }
+    return access;
 }
 
 }  // namespace cli

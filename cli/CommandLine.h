@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/ContactFilter.h"
+#include "carddav/AddressBookReader.h"
 #include "contacts/ContactSource.h"
 
 #include <QCommandLineParser>
@@ -94,5 +95,24 @@ std::optional<batch::ContactFilter> ReadContactFilter(const CommandLine& line, Q
 // What is said when a run read `read` contacts and `filter` chose none of
 // them or named positions past them; empty when there is nothing to say.
 QStringList FilterProblems(const batch::ContactFilter& filter, qsizetype read, qsizetype selected);
+
+// The environment variable a script gives an address book's password in.
+inline constexpr const char* kPasswordVariable = "QUORLIN_PASSWORD";
+
+// Declares --user USER and --ca-file FILE, shared by convert and inspect.
+void DeclareAddressBookOptions(CommandLine& line);
+
+struct CliStreams;
+
+// How the address books among `paths` (http(s) URLs) are reached: --user,
+// --ca-file and the passwords. A password written in a URL is taken out of
+// its entry (which `paths` then holds without it, so that no message shows
+// it) and used for that entry, with a warning that others can see it. Every
+// other address book with a user (its URL's, or --user) takes the password
+// from QUORLIN_PASSWORD, else asks for it once per user and server through
+// `io.askPassword`. Nothing, with `error` set, for a --ca-file that is no
+// readable file or a password that cannot be had (no variable, no terminal).
+std::optional<carddav::Access> ReadAddressBookAccess(const CommandLine& line, QStringList& paths, CliStreams& io,
+                                                     QString& error);
 
 }  // namespace cli

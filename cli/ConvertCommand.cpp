@@ -115,6 +115,7 @@ void DeclareOptions(CommandLine& line)
                                  "{page}"));
     DeclareFilterOptions(line);
     DeclareInputOption(line);
+    DeclareAddressBookOptions(line);
     line.AddValue({QStringLiteral("back")}, QStringLiteral("qr"),
                   QStringLiteral("a back page after each page: a QR code of each card's contact"));
     line.AddValue({QStringLiteral("print")}, QStringLiteral("PRINTER"),
@@ -369,7 +370,8 @@ QString ConvertHelp(const CommandLine& line)
                "                          [--fill same|mixed] [--document contact|file|run]\n"
                "                          [--start N] [--name BASE]\n"
                "                          [--outline] [--crop-marks] [--back qr] [--select LIST]\n"
-               "                          [--match TEXT]... [--input vcard|csv] [--quiet] PATH...\n"
+               "                          [--match TEXT]... [--input vcard|csv] [--user USER]\n"
+               "                          [--ca-file FILE] [--quiet] PATH...\n"
                "       quorlin-cli convert --print PRINTER [--stock NAME] [other options] PATH...\n"
                "\n"
                "Turns every contact of the vCard and CSV files into a sheet of six business\n"
@@ -381,6 +383,12 @@ QString ConvertHelp(const CommandLine& line)
                "\".csv\" files, leaving out names that start with \"~\" and hidden files. A\n"
                "PATH of \"-\" reads one vCard file (or with --input csv one CSV file) from\n"
                "standard input; its sheets are named stdin.bmp (or after --name).\n"
+               "A PATH that is an https:// URL reads a CardDAV address book (or every address\n"
+               "book of the account it names); its sheets are named after the address book\n"
+               "(https://host/dav/work/ gives work-1.bmp, ...) in the output folder. The user\n"
+               "name comes from the URL (https://USER@host/...) or --user, the password from\n"
+               "QUORLIN_PASSWORD or, on a terminal, a prompt. Certificates are verified\n"
+               "(--ca-file adds an authority); plain http:// is taken only for localhost.\n"
                "\n"
                "For printing, --format png writes 24-bit PNG sheets with their resolution\n"
                "recorded (use --dpi 300), and --format pdf one PDF page per contact, true to\n"
@@ -439,8 +447,9 @@ QString ConvertHelp(const CommandLine& line)
                "format or stock, --dpi out of range, --start beyond the page, --fill\n"
                "mixed or --document run with --beside, --document without PDF, a --name that is blank, hidden or holds control characters,\n"
                "a malformed --select list, an empty --match, an unknown --name field,\n"
-               "--print with an unknown printer or with -o, --beside, --format or --name,\n"
-               "missing output folder or one that takes no files).\n"
+               "missing output folder or one that takes no files, an address book whose\n"
+               "password cannot be had, a --ca-file that cannot be read, --print with an\n"
+               "unknown printer or with -o, --beside, --format or --name).\n"
                "\n"
                "Example:\n"
                "  quorlin-cli convert -o ~/cards --jobs 2 contacts/ extra/john.vcf\n"
@@ -693,6 +702,15 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
             io.err.flush();
             return kExitUsage;
         }
+    }
+    {
+        const std::optional<carddav::Access> access = ReadAddressBookAccess(line, parsed->paths, io, error);
+        if (!access) {
+            io.err << "quorlin-cli convert: " << report::EscapeControls(error) << "\n";
+            io.err.flush();
+            return kExitUsage;
+        }
+        options.addressBooks = *access;
     }
     options.jobs = ChooseJobs(options, parsed->jobs, parsed->quiet, io);
 

@@ -11,6 +11,7 @@
 #include "display/Units.h"
 #include "page/PageComposer.h"
 #include "page/Stock.h"
+#include "carddav/AddressBookUrl.h"
 #include "paths/FolderScan.h"
 #include "paths/PathHelpers.h"
 #include "report/VisibleText.h"
@@ -42,6 +43,7 @@ void DeclareOptions(CommandLine& line)
                       .arg(page::StockNames().join(QStringLiteral(", ")), page::DefaultStock().name));
     line.AddValue({QStringLiteral("design")}, QStringLiteral("NAME|FILE"),
                   QStringLiteral("with --card: the card design the cards are drawn with (default classic)"));
+    DeclareAddressBookOptions(line);
     line.AddFlag({QStringLiteral("list")},
                  QStringLiteral("one line per contact instead of JSON: position, file, number, name, organisation, "
                                 "e-mail"));
@@ -55,7 +57,7 @@ QString InspectHelpText(const CommandLine& line)
     return QStringLiteral(
                "Usage: quorlin-cli inspect [--card [--stock NAME] [--dpi N] | --list]\n"
                "                          [--select LIST] [--match TEXT]... [--input vcard|csv]\n"
-               "                          [--] FILE...\n"
+               "                          [--user USER] [--ca-file FILE] [--] FILE...\n"
                "\n"
                "Reads each vCard or CSV file and prints one JSON array to standard output:\n"
                "for each file in argument order, one object per contact in file order (a\n"
@@ -63,7 +65,9 @@ QString InspectHelpText(const CommandLine& line)
                "input (its \"Filename\" is \"-\"), as a vCard or with --input csv as CSV. A\n"
                "FILE that is a folder is scanned as convert scans it: its \".vcf\", \".vcard\"\n"
                "and \".csv\" files and those of its sub-folders, in name order, leaving out\n"
-               "names that start with \"~\" and hidden files.\n"
+               "names that start with \"~\" and hidden files. A FILE that is an http(s) URL\n"
+               "reads a CardDAV address book, as convert reads it; each contact's\n"
+               "\"Filename\" is its card's URL.\n"
                "\n"
                "Each object holds every member of the contact record under its member\n"
                "name, in record order (text members as strings, Emails, Urls,\n"
@@ -417,9 +421,13 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
     const contacts::Reader* input = ReadInputOption(line, inputError);
     if (!input)
         return usageError(inputError);
-    const QStringList files = line.Paths();
+    QStringList files = line.Paths();
     if (files.isEmpty())
         return usageError(QStringLiteral("no file given"));
+    QString accessError;
+    const std::optional<carddav::Access> access = ReadAddressBookAccess(line, files, io, accessError);
+    if (!access)
+        return usageError(accessError);
     // The card is laid out by the renderer the output paints with: sheets
     // are laid out at 96 dpi and scaled for other resolutions; cards on
     // stock at the picture's resolution, with the stock's mark area.
@@ -516,6 +524,8 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
             } else {
                 error = contacts::ReadContactBytes(bytes, *input, path, sink);
             }
+        } else if (carddav::IsAddressBookUrl(path)) {
+            error = carddav::ReadAddressBook(path, *access, sink);
         } else {
             error = contacts::ReadContacts(path, sink);
         }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -110,6 +112,51 @@ ClosedStreams OccupyClosedStreams()
     return closed;
 }
 
+// Asks for a password on the terminal that standard input is, without
+// echoing what is typed: the prompt goes to standard error, the echo is
+// turned off for the one line read, then back on. None when standard input
+// is no terminal (a script, a pipe): a password never comes from a pipe
+// meant for vCards.
+std::optional<QString> AskPasswordOnTerminal(const QString& prompt)
+{
+    if (!isatty(STDIN_FILENO))
+        return std::nullopt;
+    const QByteArray shown = prompt.toLocal8Bit();
+    std::fwrite(shown.constData(), 1, static_cast<size_t>(shown.size()), stderr);
+    std::fflush(stderr);
+    termios saved{};
+    const bool quiet = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (quiet) {
+        termios silent = saved;
+        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        silent.c_lflag |= ECHONL;
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    }
+    std::string line;
+    bool ended = false;
+    for (char c = 0;;) {
+        const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        if (c == '\n') {
+            ended = true;
+            break;
+        }
+        line.push_back(c);
+    }
+    if (quiet)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (!ended && line.empty())
+        return std::nullopt;  // end of input: nothing was typed
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    const QString password = QString::fromLocal8Bit(line.data(), static_cast<qsizetype>(line.size()));
+    std::fill(line.begin(), line.end(), '\0');
+    return password;
+}
+
 int Run(int argc, char** argv)
 {
     const ClosedStreams closed = OccupyClosedStreams();
@@ -144,6 +191,7 @@ int Run(int argc, char** argv)
         && inFile.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
     cli::CliStreams io{out, err, isatty(STDERR_FILENO) == 1};
     io.in = inOpen ? &inFile : nullptr;
+    io.askPassword = AskPasswordOnTerminal;
     for (int i = 1; i < argc; ++i) {
         const QByteArray raw(argv[i]);
         const QString text = QFile::decodeName(raw);

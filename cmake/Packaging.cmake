@@ -11,6 +11,9 @@ set(QUORLIN_FONT_PACKAGES fonts-liberation2 fonts-wine fonts-dejavu-core fonts-d
 # Photos in WebP, TIFF and other formats: Qt's image format plugins, loaded
 # at run time.
 set(QUORLIN_PLUGIN_PACKAGES qt6-image-formats-plugins)
+# The system keyring, where the desktop program keeps address book
+# passwords (dpkg-shlibdeps finds it too; named for the record).
+set(QUORLIN_KEYRING_PACKAGES libqt6keychain1)
 # Other scripts, Qt's own translations of its dialogs' buttons, and the
 # label designer's template database, read at run time for the stocks beyond
 # the three built in (without it, --stock knows only those three).
@@ -40,5 +43,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 list(JOIN QUORLIN_FONT_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 list(JOIN QUORLIN_PLUGIN_PACKAGES ", " quorlin_plugin_depends)
 string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${quorlin_plugin_depends}")
+list(JOIN QUORLIN_KEYRING_PACKAGES ", " quorlin_keyring_depends)
+string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${quorlin_keyring_depends}")
 list(JOIN QUORLIN_RECOMMENDED_PACKAGES ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 include(CPack)

@@ -62,13 +62,16 @@ _quorlin_cli()
                 --input)
                     COMPREPLY=($(compgen -W 'vcard csv' -- "$cur"))
                     return ;;
-                --dpi|-j|--jobs|--start|--name|--select|--match|--offset|--scale)
+                --ca-file)
+                    _filedir
+                    return ;;
+                --dpi|-j|--jobs|--start|--name|--select|--match|--offset|--scale|--user)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
                     --stock --category --design --front-qr --outline --crop-marks --offset --scale --fill --start --name --back
-                    --document --select --match --input --print -q --quiet -h --help' -- "$cur"))
+                    --document --select --match --input --user --ca-file --print -q --quiet -h --help' -- "$cur"))
                 return
             fi
             _filedir '@(vcf|vcard|csv)'
@@ -85,11 +88,15 @@ _quorlin_cli()
                     COMPREPLY=($(compgen -W 'address-label classic modern' -- "$cur"))
                     _filedir xml
                     return ;;
-                --dpi|--select|--match)
+                --ca-file)
+                    _filedir
+                    return ;;
+                --dpi|--select|--match|--user)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--card --stock --design --dpi --list --select --match --input -h --help --' -- "$cur"))
+                COMPREPLY=($(compgen -W '--card --stock --design --dpi --list --select --match --input --user --ca-file
+                    -h --help --' -- "$cur"))
                 return
             fi
             _filedir '@(vcf|vcard|csv)'

@@ -8,6 +8,7 @@
 #include "card/SheetPage.h"
 #include "card/SheetRenderer.h"
 #include "card/SheetWriter.h"
+#include "carddav/AddressBookUrl.h"
 #include "contacts/ContactSource.h"
 #include "paths/PathHelpers.h"
 #include "report/ErrorReport.h"
@@ -81,6 +82,8 @@ std::optional<report::Error> ReadEntry(const BatchOptions& options, const QStrin
         return contacts::ReadContactBytes(*options.standardInput, reader ? *reader : contacts::Readers().first(),
                                           path, sink);
     }
+    if (carddav::IsAddressBookUrl(path))
+        return carddav::ReadAddressBook(path, options.addressBooks, sink);
     return contacts::ReadContacts(path, sink);
 }
 
@@ -88,6 +91,10 @@ QString NamingPath(const BatchOptions& options, const QString& path)
 {
     if (options.standardInput && path == QLatin1String(kStandardInputEntry))
         return options.standardInputName;
+    // ".vcf" is the extension OutputBaseName takes off: a name with dots
+    // of its own ("dav.example.org") stays whole.
+    if (carddav::IsAddressBookUrl(path))
+        return carddav::AddressBookBaseName(path) + QStringLiteral(".vcf");
     return path;
 }
 

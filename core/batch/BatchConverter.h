@@ -6,6 +6,7 @@
 #include "card/SheetContent.h"
 #include "display/Units.h"
 #include "card/SheetFormat.h"
+#include "carddav/AddressBookReader.h"
 #include "page/PageComposer.h"
 #include "page/Stock.h"
 #include "vcard/VCardReader.h"
@@ -97,6 +98,9 @@ struct BatchOptions {
     // The contacts made into cards (ContactFilter); the others are read,
     // counted for the positions, and left out without a word.
     ContactFilter filter;
+    // How the entries that are address book URLs (carddav::IsAddressBookUrl)
+    // are reached: user, password, CA file, timeout.
+    carddav::Access addressBooks;
 };
 
 // The list entry that stands for standard input.
@@ -104,7 +108,8 @@ inline constexpr const char* kStandardInputEntry = "-";
 
 // Reads the entry `path` of a batch with `options` into `sink`: standard
 // input's bytes for "-" when the options hold them (in the format
-// `standardInputFormat` names), else the source (contacts::ReadContacts).
+// `standardInputFormat` names), the address book for an http(s) URL
+// (carddav::ReadAddressBook), else the source (contacts::ReadContacts).
 std::optional<report::Error> ReadEntry(const BatchOptions& options, const QString& path,
                                        const vcard::ContactSink& sink);
 
@@ -116,8 +121,10 @@ NameFields NameFieldsOf(const vcard::Contact& contact, const QString& namingPath
 // its own the folder as given (nothing for an empty folder box).
 QString NoFolderMessage(const QString& folder);
 
-// The path an entry's outputs are named after: `path` itself, or
-// `standardInputName` for standard input's entry.
+// The path an entry's outputs are named after: `path` itself,
+// `standardInputName` for standard input's entry, or for an address book
+// its carddav::AddressBookBaseName (in the current folder, as standard
+// input's, when the outputs go beside their sources).
 QString NamingPath(const BatchOptions& options, const QString& path);
 
 // What became of one entry: the sheets written (in contact order) and how

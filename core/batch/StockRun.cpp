@@ -5,8 +5,10 @@
 #include "batch/OutputNames.h"
 #include "batch/Placement.h"
 #include "batch/Preflight.h"
+#include "card/BmpWriter.h"
 #include "card/OutputPath.h"
 #include "card/PdfText.h"
+#include "card/PngEncoder.h"
 #include "card/SheetWriter.h"
 #include "contacts/ContactSource.h"
 #include "page/PageComposer.h"
@@ -21,10 +23,19 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace batch {
 namespace {
@@ -45,9 +56,167 @@ struct PendingEntry {
 // One card position of the page being filled.
 struct Slot {
     std::shared_ptr<const card::SheetContent> content;
+    std::shared_ptr<const card::CardLayout> layout;  // made ahead, see CardJob
     QByteArray backCode;  // the QR code's text on the card's back
     PendingEntry* owner = nullptr;
 };
+
+// Pages handed to the workers ahead of the one the run's thread writes next,
+// per worker thread: enough to keep every worker busy while that thread
+// reads, places and paints, few enough that memory does not grow with the
+// run (each page in flight holds its cards' photos and, for pictures, its
+// encoded files).
+constexpr int kPagesAheadPerJob = 2;
+
+struct PageJob;
+
+// One contact chosen for a card, from its reading to its place on a page.
+// The fields from `content` on are made by PreparePage on a worker; the
+// rest belongs to the run's thread.
+struct CardJob {
+    std::shared_ptr<PendingEntry> entry;
+    int contact = 0;       // 1-based position in its file
+    qsizetype index = 0;   // 0-based position in its file,
+    qsizetype count = 0;   //   of this many contacts
+    int selected = 0;      // contacts chosen in the run so far, this one included
+    QString sheetPath;     // the entry's own output path
+    vcard::ContactReading reading;
+
+    std::shared_ptr<card::SheetContent> content;  // photo decoded
+    QString photoError;    // reported under PhotoLine
+    QStringList warnings;  // things to check on the card (WarningAt)
+    QByteArray backCode;   // empty when too long for a QR code, or no backs
+    bool codeTooLong = false;
+    std::shared_ptr<const card::CardLayout> layout;  // classic cards: painted from it
+    std::exception_ptr failure;  // what stopped the preparation (exhaustion)
+};
+
+// One page as its cards are read: which card each position shows, and once
+// a worker is through with it, its cards prepared and, for a picture
+// format, its files encoded.
+struct PageJob {
+    std::vector<std::unique_ptr<CardJob>> cards;  // in reading order
+    std::vector<CardJob*> positions;                // the card at each position, or nullptr
+    bool submitted = false;                       // handed to the workers (the run's thread only)
+    bool done = false;                            // guarded by the pool's mutex
+    // Picture formats: each side encoded, or why not.
+    QByteArray front;
+    QByteArray back;
+    bool frontNull = false;  // no picture could be made (too large)
+    bool backNull = false;
+    QString frontError;  // an exception while making it
+    QString backError;
+    int codesFailed = 0;  // back cards left without their QR code
+};
+
+// Worker threads that prepare submitted pages in submission order, each
+// with its own composer (and so its own renderer and buffers).
+class PagePool {
+public:
+    using Work = std::function<void(PageJob&, page::PageComposer&)>;
+
+    PagePool(int threads, const page::Stock& stock, const page::PageStyle& style, int renderDpi, Work work)
+        : m_work(std::move(work))
+    {
+        m_threads.reserve(threads);
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this, &stock, &style, renderDpi] { Run(stock, style, renderDpi); });
+    }
+
+    ~PagePool()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_workAvailable.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    PagePool(const PagePool&) = delete;
+    PagePool& operator=(const PagePool&) = delete;
+
+    void Submit(std::shared_ptr<PageJob> page)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_tasks.push_back(std::move(page));
+        }
+        m_workAvailable.notify_one();
+    }
+
+    bool IsDone(const PageJob& page)
+    {
+        std::lock_guard lock(m_mutex);
+        return page.done;
+    }
+
+    void WaitFor(const PageJob& page)
+    {
+        std::unique_lock lock(m_mutex);
+        m_pageDone.wait(lock, [&] { return page.done; });
+    }
+
+private:
+    void Run(const page::Stock& stock, const page::PageStyle& style, int renderDpi)
+    {
+        page::PageComposer composer(stock, style, renderDpi);
+        for (;;) {
+            std::shared_ptr<PageJob> page;
+            {
+                std::unique_lock lock(m_mutex);
+                m_workAvailable.wait(lock, [&] { return m_stopping || !m_tasks.empty(); });
+                if (m_stopping)
+                    return;
+                page = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
+            m_work(*page, composer);
+            {
+                std::lock_guard lock(m_mutex);
+                page->done = true;
+            }
+            m_pageDone.notify_all();
+        }
+    }
+
+    Work m_work;
+    std::mutex m_mutex;
+    std::condition_variable m_workAvailable;
+    std::condition_variable m_pageDone;
+    std::deque<std::shared_ptr<PageJob>> m_tasks;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
+// Qt's PDF engine compresses each page through buffers of 10 MB, taken and
+// given back page after page. glibc would map them afresh from the kernel
+// each time (or trim the heap below them), so every page paid for the
+// kernel's clearing of new memory: about a fifth of the thread that paints
+// a PDF. Such blocks are kept in the heap instead; only the parts written
+// are ever resident. For the whole process, once. (Pictures of pages reuse
+// one canvas per thread instead: see RenderPicture.)
+void KeepLargeBlocksInTheHeap()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        constexpr int kLargestMapped = 32 * 1024 * 1024;
+        mallopt(M_MMAP_THRESHOLD, kLargestMapped);
+        mallopt(M_TRIM_THRESHOLD, 2 * kLargestMapped);
+    });
+#endif
+}
+
+// Encodes a page picture in a raster format.
+void EncodePage(const QImage& image, card::SheetFormat format, QByteArray& out)
+{
+    if (format == card::SheetFormat::Bmp)
+        card::EncodeBmp(image, out);
+    else
+        card::EncodePng(image, out);
+}
 
 // A PDF document written page by page into a file that replaces its target
 // only when complete.
@@ -194,6 +363,19 @@ public:
         m_folder = m_options.destination.IsBesideSource() ? paths::GetParentFolder(firstSource)
                                                           : m_options.destination.folder;
         m_position = std::clamp(m_options.startPosition, 1, m_stock.CardCount()) - 1;
+        m_planPosition = m_position;
+        if (m_pdf)
+            KeepLargeBlocksInTheHeap();
+        const int jobs = std::clamp(m_options.jobs, 1, kMaxJobs);
+        m_pagesAhead = kPagesAheadPerJob * jobs;
+        if (jobs > 1) {
+            // PDF pages are painted on this thread; the workers lay the
+            // cards' lines out for them (for a printer, at its resolution).
+            if (m_pdf)
+                m_shapeDpi = m_printer ? m_printer->logicalDpiY() : card::kPdfResolution;
+            m_pool.emplace(jobs, m_stock, m_options.pageStyle, m_renderDpi,
+                           [this](PageJob& page, page::PageComposer& composer) { PreparePage(page, composer); });
+        }
         m_writeLine = m_options.destination.IsBesideSource() ? kWriteBesideSourceLine : kWriteToFolderLine;
     }
 
@@ -206,7 +388,11 @@ public:
                 m_summary.cancelled = true;
                 break;
             }
-            PlaceFile(files[i], i, count);
+            ReadFile(files[i], i, count);
+        }
+        if (m_planned)
+            Submit(std::move(m_planned));
+        while (Advance(true)) {
         }
         if (m_gathered)
             FinishDocument();
@@ -233,19 +419,39 @@ private:
         m_run.observer.ErrorReportAt(entry.result.source, contact, QString::fromLatin1(prefix), description, line);
     }
 
-    void PlaceFile(const QString& path, int index, int count)
+    // How the run goes with several jobs: this thread reads the contacts and
+    // plans their pages (which card goes where is known as soon as a card is
+    // read); each page, once planned, goes to a worker, which prepares its
+    // cards (fields, photo, warnings, QR code, layout) and, for a picture
+    // format, renders and encodes the page. Everything the observer hears and
+    // every name claimed comes from this thread's steps, taken in reading
+    // order once the page they wait for is prepared, exactly as with one job
+    // (which prepares each page on this thread as it is planned).
+
+    // One thing to do on this thread, in reading order: the start of an
+    // entry, a card, the end of an entry.
+    struct Step {
+        std::shared_ptr<PageJob> page;  // prepared before the step is taken; none: at once
+        std::function<void()> run;
+    };
+
+    void ReadFile(const QString& path, int index, int count)
     {
-        m_entries.push_back(std::make_unique<PendingEntry>());
-        PendingEntry& entry = *m_entries.back();
-        entry.result.source = path;
-        m_run.enterFile(path);
-        m_run.observer.Progress(double(index + 1) / count * 100.0,
-                                QString::fromLatin1(kProcessingText) + paths::GetFileName(path));
+        auto entry = std::make_shared<PendingEntry>();
+        entry->result.source = path;
         const QString sheetPath = card::OutputPathFor(NamingPath(m_options, path), m_options.destination, m_options.format);
-        m_fileDocument = sheetPath;
-        m_fileTitle = card::OutputBaseName(NamingPath(m_options, path));
-        // Contacts are placed as they are read: a file of many contacts never
-        // sits in memory whole.
+        m_steps.push_back({nullptr, [this, entry, path, index, count, sheetPath] {
+                               m_entries.push_back(entry);
+                               m_run.enterFile(path);
+                               m_run.observer.Progress(double(index + 1) / count * 100.0,
+                                                       QString::fromLatin1(kProcessingText) + paths::GetFileName(path));
+                               m_fileDocument = sheetPath;
+                               m_fileTitle = card::OutputBaseName(NamingPath(m_options, path));
+                           }});
+        while (Advance(false)) {
+        }
+        // Contacts are planned as they are read: a file of many contacts
+        // never sits in memory whole.
         int placed = 0;
         const std::optional<report::Error> fileError = ReadEntry(
             m_options, path, [&](vcard::ContactReading&& reading, qsizetype contactIndex, qsizetype contactCount) {
@@ -253,33 +459,240 @@ private:
                     m_summary.cancelled = true;
                     return false;
                 }
-                ++entry.read;
+                ++entry->read;
                 if (!m_options.filter.Accepts(++m_summary.contactsRead, reading.contact))
                     return true;
                 if (LacksRequiredField(reading.contact)) {
-                    m_run.observer.WarningAt(path, static_cast<int>(contactIndex + 1), RequiredFieldNote());
+                    // Said in its turn, after the cards read before it.
+                    const int number = static_cast<int>(contactIndex + 1);
+                    m_steps.push_back({nullptr, [this, path, number, note = RequiredFieldNote()] {
+                                           m_run.observer.WarningAt(path, number, note);
+                                       }});
+                    while (Advance(false)) {
+                    }
                     return true;
                 }
                 ++m_summary.contactsSelected;
                 ++placed;
-                // None for a page of a document of several.
-                const QString output = m_mixed || m_gathered
-                    ? QString()
-                    : ContactOutput(sheetPath, path, reading.contact, contactIndex, contactCount);
-                PlaceContact(entry, static_cast<int>(contactIndex + 1), reading, output);
+                auto card = std::make_unique<CardJob>();
+                card->entry = entry;
+                card->contact = static_cast<int>(contactIndex + 1);
+                card->index = contactIndex;
+                card->count = contactCount;
+                card->selected = static_cast<int>(m_summary.contactsSelected);
+                card->sheetPath = sheetPath;
+                card->reading = std::move(reading);
+                Plan(std::move(card));
                 return true;
             });
+        std::optional<QString> error;
         if (fileError)
-            Raise(entry, 0, kBatchPrefix, fileError->Description(), kReadLine);
-        else if (entry.read == 0 && !m_summary.cancelled)
-            Raise(entry, 0, kBatchPrefix, contacts::NoContactsText(path), kReadLine);
-        if (m_perFile) {
-            // The file's document is complete with its last contact.
-            FinishDocument();
-            m_documentFailed = false;
+            error = fileError->Description();
+        else if (entry->read == 0 && !m_summary.cancelled)
+            error = contacts::NoContactsText(path);
+        m_steps.push_back({nullptr, [this, entry, error] {
+                               if (error)
+                                   Raise(*entry, 0, kBatchPrefix, *error, kReadLine);
+                               if (m_perFile) {
+                                   // The file's document is complete with its last contact.
+                                   FinishDocument();
+                                   m_documentFailed = false;
+                               }
+                               entry->placed = true;
+                               FinishEntries(false);
+                           }});
+        while (Advance(false)) {
         }
-        entry.placed = true;
-        FinishEntries(false);
+    }
+
+    // Puts a card read on the page being planned (mixed), or on a page of
+    // its own (same), as PlaceCard will place it; a page complete goes to
+    // the workers.
+    void Plan(std::unique_ptr<CardJob> card)
+    {
+        if (!m_planned) {
+            m_planned = std::make_shared<PageJob>();
+            m_planned->positions.assign(m_slots.size(), nullptr);
+        }
+        CardJob* job = card.get();
+        m_planned->cards.push_back(std::move(card));
+        // With one job the card is prepared at once and placed at once, as
+        // it is read; a picture is rendered when its page is written.
+        if (!m_pool)
+            PrepareCard(*job, m_composer);
+        m_steps.push_back({m_pool ? m_planned : nullptr, [this, job, page = m_planned] { PlaceCard(*job, page); }});
+        const int cards = m_stock.CardCount();
+        bool complete = true;
+        if (m_mixed) {
+            m_planned->positions[m_planPosition] = job;
+            complete = ++m_planPosition == cards;
+        } else {
+            for (int i = m_planPosition; i < cards; ++i)
+                m_planned->positions[i] = job;
+        }
+        if (complete) {
+            m_planPosition = 0;
+            Submit(std::move(m_planned));
+        }
+        while (Advance(false)) {
+        }
+    }
+
+    // Hands `page` to the workers, if any; then takes the steps that are
+    // ready, waiting while the workers hold as many pages as they may.
+    void Submit(std::shared_ptr<PageJob> page)
+    {
+        page->submitted = true;
+        ++m_pagesInFlight;
+        if (m_pool)
+            m_pool->Submit(std::move(page));
+        while (m_pagesInFlight >= m_pagesAhead && Advance(true)) {
+        }
+        while (Advance(false)) {
+        }
+    }
+
+    // Takes the next step when its page is prepared (waiting for it with
+    // `wait`). False when there is none to take yet.
+    bool Advance(bool wait)
+    {
+        if (m_steps.empty())
+            return false;
+        Step& next = m_steps.front();
+        if (next.page) {
+            if (!next.page->submitted)
+                return false;
+            if (m_pool) {
+                if (!wait && !m_pool->IsDone(*next.page))
+                    return false;
+                m_pool->WaitFor(*next.page);
+            }
+        }
+        const Step step = std::move(next);
+        m_steps.pop_front();
+        step.run();
+        return true;
+    }
+
+    // Prepares a page's cards and, for a picture format, renders and encodes
+    // it. Runs on a worker (or with one job on the run's thread) with that
+    // thread's composer; touches nothing but `page` and its cards.
+    void PreparePage(PageJob& page, page::PageComposer& composer) const
+    {
+        for (const std::unique_ptr<CardJob>& card : page.cards)
+            PrepareCard(*card, composer);
+        if (!m_pdf)
+            RenderPicture(page, composer);
+    }
+
+    // Renders and encodes the picture of a page whose cards are prepared.
+    void RenderPicture(PageJob& page, page::PageComposer& composer) const
+    {
+        std::vector<const card::SheetContent*> cards(page.positions.size(), nullptr);
+        std::vector<const card::CardLayout*> layouts(page.positions.size(), nullptr);
+        std::vector<const QByteArray*> codes(page.positions.size(), nullptr);
+        for (size_t i = 0; i < page.positions.size(); ++i) {
+            const CardJob* card = page.positions[i];
+            if (!card || !card->content)
+                continue;
+            cards[i] = card->content.get();
+            layouts[i] = card->layout.get();
+            if (m_backs)
+                codes[i] = &card->backCode;
+        }
+        // One picture per thread, painted page after page: a page of 34 MB
+        // (letter at 300 dpi) taken afresh each time cost more in the
+        // kernel's clearing of new memory than its painting.
+        thread_local QImage canvas;
+        try {
+            page.frontNull = !ClearPage(canvas, composer);
+            if (!page.frontNull) {
+                QPainter painter(&canvas);
+                composer.PaintPage(painter, cards, layouts);
+                painter.end();
+                EncodePage(canvas, m_options.format, page.front);
+            }
+        } catch (...) {
+            page.frontError = report::DescribeCurrentException();
+        }
+        if (!m_backs || !page.frontError.isEmpty() || page.frontNull)
+            return;
+        try {
+            page.backNull = !ClearPage(canvas, composer);
+            if (!page.backNull) {
+                QPainter painter(&canvas);
+                page.codesFailed = composer.PaintBackPage(painter, codes);
+                painter.end();
+                EncodePage(canvas, m_options.format, page.back);
+            }
+        } catch (...) {
+            page.backError = report::DescribeCurrentException();
+        }
+    }
+
+    // Makes `canvas` a blank page as PageComposer::RenderPage starts one,
+    // reusing its pixels when it already has the page's size. False when
+    // the picture cannot be made (too large).
+    bool ClearPage(QImage& canvas, const page::PageComposer& composer) const
+    {
+        const QSize size = composer.PagePixels(m_dpi);
+        if (canvas.size() != size || canvas.format() != QImage::Format_RGB32) {
+            canvas = QImage();  // the old one goes first
+            canvas = QImage(size, QImage::Format_RGB32);
+            if (canvas.isNull())
+                return false;
+        }
+        const int dotsPerMeter = display::DotsPerMetre(m_dpi);
+        canvas.setDotsPerMeterX(dotsPerMeter);
+        canvas.setDotsPerMeterY(dotsPerMeter);
+        canvas.fill(Qt::white);
+        return true;
+    }
+
+    // The expensive part of placing a contact, made from the contact alone.
+    void PrepareCard(CardJob& card, page::PageComposer& composer) const
+    {
+        try {
+            const vcard::Contact& contact = card.reading.contact;
+            // The front and the QR code on the back are made from one choice
+            // of the card's fields.
+            const CardFields fields = CardFieldsOf(contact);
+            auto content = std::make_shared<card::SheetContent>(PlaceFields(fields));
+            const bool designed = composer.CardDesignRenderer() != nullptr;
+            if (designed) {
+                content->fields = DesignFieldsOf(contact, fields);
+                if (m_options.pageStyle.frontQr)
+                    content->code = CardVCard(fields);
+            }
+            try {
+                QString error;
+                content->photo = DecodePhoto(contact.Photo(), contact.PhotoExtension(), m_logoBox, &error,
+                                             content->name);
+                card.photoError = error;
+            } catch (...) {
+                card.photoError = report::DescribeCurrentException();
+            }
+            QStringList placementWarnings = PlacementWarnings(fields, !contact.Photo().isEmpty());
+            if (designed)
+                placementWarnings += composer.CardDesignRenderer()
+                                         ->Check(*content, composer.DesignCardRect(0).size(), m_renderDpi)
+                                         .Warnings();
+            card.warnings = NamedMissingCharacterWarnings(*content, placementWarnings);
+            if (m_backs) {
+                card.backCode = CardVCard(fields);
+                // Checked here, where the contact is known: the page is
+                // painted once another contact, perhaps of another file,
+                // completes it.
+                if (!card.backCode.isEmpty() && !page::EncodeQr(card.backCode)) {
+                    card.codeTooLong = true;
+                    card.backCode.clear();
+                }
+            }
+            card.layout = composer.LayOutCard(*content, m_shapeDpi);
+            card.content = std::move(content);
+        } catch (...) {
+            card.failure = std::current_exception();
+        }
     }
 
     // True when the design needs a field (CardDesign::requiredField) that
@@ -305,90 +718,73 @@ private:
     }
 
     // The file of the page of its own of contact `index` (0-based) of the
-    // `count` in the entry `path`, whose own output path is `sheetPath`.
+    // `count` in the entry `path`, whose own output path is `sheetPath`,
+    // the `selected`th contact chosen in the run.
     QString ContactOutput(const QString& sheetPath, const QString& path, const vcard::Contact& contact,
-                          qsizetype index, qsizetype count)
+                          qsizetype index, qsizetype count, int selected)
     {
         if (!m_options.namePattern.isEmpty())
             return m_names.ClaimPattern(sheetPath, m_options.namePattern,
-                                        NameFieldsOf(contact, NamingPath(m_options, path), index,
-                                                     static_cast<int>(m_summary.contactsSelected)));
+                                        NameFieldsOf(contact, NamingPath(m_options, path), index, selected));
         return m_names.Claim(sheetPath, static_cast<int>(index), static_cast<int>(count));
     }
 
-    // Puts one contact on the page being filled (mixed), or on a page of its
-    // own written to `output` (same).
-    void PlaceContact(PendingEntry& entry, int contact, const vcard::ContactReading& read, const QString& output)
+    // Puts one prepared card on the page being filled (mixed), or on a page
+    // of its own (same), written to its own output.
+    void PlaceCard(CardJob& card, const std::shared_ptr<PageJob>& page)
     {
+        PendingEntry& entry = *card.entry;
+        const vcard::ContactReading& read = card.reading;
+        const int contact = card.contact;
+        // None for a page of a document of several.
+        const QString output = m_mixed || m_gathered
+            ? QString()
+            : ContactOutput(card.sheetPath, entry.result.source, read.contact, card.index, card.count, card.selected);
         for (const report::Error& error : read.errors)
             Raise(entry, contact, kBatchPrefix, error.Description(), kReadLine);
-        // The front and the QR code on the back are made from one choice of
-        // the card's fields.
-        const CardFields fields = CardFieldsOf(read.contact);
-        auto content = std::make_shared<card::SheetContent>(PlaceFields(fields));
-        const bool designed = m_composer.CardDesignRenderer() != nullptr;
-        if (designed) {
-            content->fields = DesignFieldsOf(read.contact, fields);
-            if (m_options.pageStyle.frontQr)
-                content->code = CardVCard(fields);
-        }
-        const QString extension = read.contact.PhotoExtension();
-        try {
-            QString error;
-            content->photo = DecodePhoto(read.contact.Photo(), extension, m_logoBox, &error, content->name);
-            if (!error.isEmpty())
-                Raise(entry, contact, kBatchPrefix, error, PhotoLine(extension));
-        } catch (...) {
-            Raise(entry, contact, kBatchPrefix, report::DescribeCurrentException(), PhotoLine(extension));
-        }
-        m_run.observer.SheetStarted(entry.result.source, *content);
-        QStringList placementWarnings = PlacementWarnings(fields, !read.contact.Photo().isEmpty());
-        if (designed)
-            placementWarnings += m_composer.CardDesignRenderer()
-                                     ->Check(*content, m_composer.DesignCardRect(0).size(), m_renderDpi)
-                                     .Warnings();
-        for (const QString& warning : NamedMissingCharacterWarnings(*content, placementWarnings))
+        if (card.failure)
+            std::rethrow_exception(card.failure);
+        if (!card.photoError.isEmpty())
+            Raise(entry, contact, kBatchPrefix, card.photoError, PhotoLine(read.contact.PhotoExtension()));
+        m_run.observer.SheetStarted(entry.result.source, *card.content);
+        for (const QString& warning : card.warnings)
             m_run.observer.WarningAt(entry.result.source, contact, warning);
-        QByteArray code = m_backs ? CardVCard(fields) : QByteArray();
-        // Checked here, where the contact is known: the page is painted
-        // once another contact, perhaps of another file, completes it.
-        if (!code.isEmpty() && !page::EncodeQr(code)) {
+        if (card.codeTooLong)
             Raise(entry, contact, kWritePrefix,
                   QStringLiteral("The back of this contact's cards is left without a QR code: the contact is too "
                                  "long for one."),
                   m_writeLine);
-            code.clear();
-        }
+        m_page = page;
         m_lastEntry = &entry;
         m_lastContact = contact;
         ++entry.cards;
-        if (m_mixed) {
-            Slot& slot = m_slots[m_position];
-            slot.content = std::move(content);
-            slot.backCode = code;
+        const auto fill = [&](Slot& slot) {
+            slot.content = card.content;
+            slot.layout = card.layout;
+            slot.backCode = card.backCode;
             slot.owner = &entry;
             ++entry.cardsUnwritten;
+        };
+        if (m_mixed) {
+            fill(m_slots[m_position]);
             if (++m_position == m_stock.CardCount())
                 EmitPage(&entry, contact, QString());
             return;
         }
-        for (int i = m_position; i < m_stock.CardCount(); ++i) {
-            m_slots[i].content = content;
-            m_slots[i].backCode = code;
-            m_slots[i].owner = &entry;
-            ++entry.cardsUnwritten;
-        }
+        for (int i = m_position; i < m_stock.CardCount(); ++i)
+            fill(m_slots[i]);
         EmitPage(&entry, contact, output);
     }
-
     // Writes the page being filled and empties it. `output` is the file of
     // a page of its own (fill same); empty for the next page of a mixed run.
     void EmitPage(PendingEntry* reportTo, int contact, const QString& output)
     {
         std::vector<const card::SheetContent*> cards(m_slots.size(), nullptr);
+        std::vector<const card::CardLayout*> layouts(m_slots.size(), nullptr);
         std::vector<const QByteArray*> codes(m_slots.size(), nullptr);
         for (size_t i = 0; i < m_slots.size(); ++i) {
             cards[i] = m_slots[i].content.get();
+            layouts[i] = m_slots[i].layout.get();
             if (m_backs && m_slots[i].owner)
                 codes[i] = &m_slots[i].backCode;
         }
@@ -416,7 +812,7 @@ private:
                         const QPointF origin = PrintedPageOrigin(*painter);
                         painter->save();
                         painter->translate(origin);
-                        m_composer.PaintPage(*painter, cards);
+                        m_composer.PaintPage(*painter, cards, layouts);
                         painter->restore();
                         if (m_backs) {
                             QPainter& back =
@@ -444,7 +840,7 @@ private:
                         error = QStringLiteral("Cannot write \"%1\": the PDF could not be started.").arg(output);
                 }
                 if (painter) {
-                    m_composer.PaintPage(*painter, cards);
+                    m_composer.PaintPage(*painter, cards, layouts);
                     if (m_backs)
                         codesFailed = m_composer.PaintBackPage(*document.NextPage(), codes);
                     if (document.Commit(&error)) {
@@ -453,8 +849,13 @@ private:
                     }
                 }
             } else {
+                // Rendered and encoded by PreparePage; written here, where
+                // the names are claimed in order.
+                PageJob& page = *m_page;
+                if (!m_pool)
+                    RenderPicture(page, m_composer);
                 const QString path = m_mixed ? RasterPath(++m_pageNumber) : output;
-                if (card::WriteImage(m_composer.RenderPage(cards, m_dpi), path, m_options.format, &error)) {
+                if (WriteEncoded(path, page.front, page.frontNull, page.frontError, &error)) {
                     written = path;
                     ++m_summary.sheets;
                 }
@@ -463,8 +864,9 @@ private:
                     // be the sheet of a source named a-back.vcf.
                     const QString backPath =
                         m_mixed ? RasterPath(++m_pageNumber) : m_names.Claim(BackPath(output), 0, 1);
-                    if (card::WriteImage(m_composer.RenderBackPage(codes, m_dpi, &codesFailed), backPath,
-                                         m_options.format, &error))
+                    if (page.backError.isEmpty())
+                        codesFailed = page.codesFailed;
+                    if (WriteEncoded(backPath, page.back, page.backNull, page.backError, &error))
                         ++m_summary.sheets;
                 }
             }
@@ -491,11 +893,27 @@ private:
         }
         // Only the first page starts part-way.
         m_position = 0;
+        m_page.reset();
+        --m_pagesInFlight;
         // A document that can no longer be written is stopped at once, not
         // painted to its end.
         if (m_document.WriteFailed())
             FinishDocument();
         FinishEntries(false);
+    }
+
+    // Writes a page side that PreparePage encoded into `bytes` (`null`: no
+    // picture could be made; `failure`: what stopped it) to `path`.
+    bool WriteEncoded(const QString& path, const QByteArray& bytes, bool null, const QString& failure,
+                      QString* error) const
+    {
+        if (!failure.isEmpty()) {
+            *error = failure;
+            return false;
+        }
+        if (null)
+            return card::WriteImage(QImage(), path, m_options.format, error);
+        return paths::WriteFileReplacing(path, bytes, error);
     }
 
     // Where a page's top-left corner goes on the printer's paper, in device
@@ -635,7 +1053,7 @@ private:
 
     std::vector<Slot> m_slots;
     int m_position = 0;
-    std::deque<std::unique_ptr<PendingEntry>> m_entries;
+    std::deque<std::shared_ptr<PendingEntry>> m_entries;
     PendingEntry* m_lastEntry = nullptr;  // owner of the card placed last
     int m_lastContact = 0;
 
@@ -646,6 +1064,17 @@ private:
     bool m_documentFailed = false;
     int m_convertedIntoDocument = 0;  // entries counted converted on the open document
     int m_pageNumber = 0;
+
+    // Planning (as contacts are read) and the steps not yet taken.
+    std::shared_ptr<PageJob> m_planned;  // the page being planned
+    int m_planPosition = 0;              // its next card position
+    std::deque<Step> m_steps;
+    std::shared_ptr<PageJob> m_page;     // the page of the card placed last
+    int m_pagesInFlight = 0;             // planned, not yet written
+    int m_pagesAhead = 1;
+    int m_shapeDpi = 0;  // the workers lay lines out for PDF pages of this resolution; 0: not
+    // Last: its workers are joined before anything they use goes.
+    std::optional<PagePool> m_pool;
 };
 
 }  // namespace

@@ -61,6 +61,14 @@ bool UsesStockRun(const BatchOptions& options);
 // reached a file counts as failed, error or not (so does every entry of a
 // mixed PDF that could not be completed, finished before or not).
 // BatchSummary::sheets counts the pages written.
+//
+// With BatchOptions::jobs > 1, worker threads prepare the pages ahead of the
+// one written next (a few per job): each card's fields, photo, warnings, QR
+// code and layout, and a picture format's rendering and encoding. The
+// calling thread reads, places, paints PDF pages and writes, in reading
+// order, so the observer hears the same, in the same order, and the same
+// names and pages are written as with one job. A stop asked for while the
+// workers are ahead still places the contacts already read.
 void RunStockPages(const StockRun& run, BatchSummary& summary);
 
 // The output base name of a mixed run: `name` when given, else

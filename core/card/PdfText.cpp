@@ -2,6 +2,7 @@
 
 #include "card/PdfUpdate.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QGlyphRun>
 #include <QHash>
@@ -423,22 +424,122 @@ ColourGlyph DrawColourGlyph(const QRawFont& font, quint32 glyph, qreal scale)
     return drawn;
 }
 
+}  // namespace
+
+namespace {
+
+// What tells one font (a face at a size) from others in any thread: each
+// thread has fonts of its own for the same face.
+QString FontId(const QRawFont& font)
+{
+    return font.familyName() + QLatin1Char('\n') + font.styleName() + QLatin1Char('\n')
+           + QString::number(font.weight()) + QLatin1Char('\n') + QString::number(int(font.style()))
+           + QLatin1Char('\n') + QString::number(font.pixelSize()) + QLatin1Char('\n')
+           + QString::number(int(font.hintingPreference()));
+}
+
+}  // namespace
+
+// A line laid out on another thread: what ShapedLine holds, without the
+// fonts, which belong to that thread: each run names its font by FontId.
+struct ShapedAhead {
+    QString text;
+    QString fontKey;  // the painter's font, as resolved for its device
+    int dpi = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    qreal ascent = 0;
+    struct Run {
+        QString font;  // FontId
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        QGlyphRun::GlyphRunFlags flags;
+        QRectF bounds;
+        QList<QString> texts;
+        QList<int> starts;
+        bool colour = false;
+    };
+    std::vector<Run> runs;
+};
+
+namespace {
+
+// A painter on a PDF page of one resolution that is never drawn on: it lays
+// lines out as the painter of a real page does. One per thread.
+class LayoutPainter {
+public:
+    explicit LayoutPainter(int dpi) : m_writer(&m_buffer), m_dpi(dpi)
+    {
+        m_buffer.open(QIODevice::WriteOnly);
+        m_writer.setResolution(dpi);
+        m_painter.begin(&m_writer);
+    }
+    int Dpi() const { return m_dpi; }
+    QPainter& Painter() { return m_painter; }
+
+private:
+    QBuffer m_buffer;
+    QPdfWriter m_writer;
+    int m_dpi;
+    QPainter m_painter;
+};
+
+}  // namespace
+
+std::shared_ptr<const ShapedAhead> ShapeLineAhead(const QFont& font, const QString& text, int dpi)
+{
+    thread_local std::unique_ptr<LayoutPainter> layout;
+    if (!layout || layout->Dpi() != dpi)
+        layout = std::make_unique<LayoutPainter>(dpi);
+    QPainter& painter = layout->Painter();
+    if (!painter.isActive())
+        return nullptr;
+    painter.setFont(font);
+    const std::optional<ShapedLine> line =
+        Shape(painter, text, [](const QRawFont& f) { return IsColourFont(f); });
+    if (!line)
+        return nullptr;
+    auto ahead = std::make_shared<ShapedAhead>();
+    ahead->text = text;
+    ahead->fontKey = painter.font().key();
+    ahead->dpi = painter.device()->logicalDpiY();
+    ahead->direction = painter.layoutDirection();
+    ahead->ascent = line->ascent;
+    for (const ShapedRun& run : line->runs) {
+        ahead->runs.push_back({FontId(run.glyphs.rawFont()), run.glyphs.glyphIndexes(), run.glyphs.positions(),
+                               run.glyphs.flags(), run.glyphs.boundingRect(), run.texts, run.starts, run.colour});
+    }
+    return ahead;
+}
+
+namespace {
+
 // Lines laid out for a document and the pictures of its colour glyphs, so
 // that the copies of a card lay their lines out once, and a picture is
 // drawn, and embedded, once for all the places it shows.
 class LineCache {
 public:
     // `text` laid out for `painter`; nothing when it is not one line.
-    std::optional<ShapedLine>& Line(const QPainter& painter, const QString& text)
+    // `ahead`, when it was made for this line on this painter, spares
+    // laying it out.
+    std::optional<ShapedLine>& Line(const QPainter& painter, const QString& text, const ShapedAhead* ahead = nullptr)
     {
         Key key{text, painter.font(), painter.layoutDirection(), painter.device()->logicalDpiY()};
         auto it = m_lines.find(key);
         if (it == m_lines.end()) {
             if (m_lines.size() >= kLinesKept)
                 m_lines.clear();
-            it = m_lines.emplace(std::move(key), Shape(painter, text, [this](const QRawFont& f) {
-                         return IsColour(f);
-                     })).first;
+            std::optional<ShapedLine> line;
+            if (ahead && ahead->text == text && ahead->dpi == key.dpi && ahead->direction == key.direction
+                && ahead->fontKey == key.font.key())
+                line = FromAhead(*ahead);
+            if (!line) {
+                line = Shape(painter, text, [this](const QRawFont& f) { return IsColour(f); });
+                if (line) {
+                    for (const ShapedRun& run : line->runs)
+                        m_fonts.insert(FontId(run.glyphs.rawFont()), run.glyphs.rawFont());
+                }
+            }
+            it = m_lines.emplace(std::move(key), std::move(line)).first;
         }
         return it->second;
     }
@@ -497,6 +598,31 @@ private:
         size_t operator()(const GlyphKey& k) const { return qHash(k.font, qHash(k.glyph, qHash(k.scale))); }
     };
 
+    // A line laid out on another thread, in this thread's fonts; nothing
+    // while one of them has not been met here yet (laying a line out here
+    // meets the fonts it needs).
+    std::optional<ShapedLine> FromAhead(const ShapedAhead& ahead) const
+    {
+        ShapedLine line;
+        line.ascent = ahead.ascent;
+        for (const ShapedAhead::Run& r : ahead.runs) {
+            const auto font = m_fonts.constFind(r.font);
+            if (font == m_fonts.constEnd())
+                return std::nullopt;
+            ShapedRun run;
+            run.glyphs.setRawFont(*font);
+            run.glyphs.setGlyphIndexes(r.glyphs);
+            run.glyphs.setPositions(r.positions);
+            run.glyphs.setFlags(r.flags);
+            run.glyphs.setBoundingRect(r.bounds);
+            run.texts = r.texts;
+            run.starts = r.starts;
+            run.colour = r.colour;
+            line.runs.push_back(std::move(run));
+        }
+        return line;
+    }
+
     bool IsColour(const QRawFont& font)
     {
         const auto it = m_colour.constFind(font);
@@ -510,6 +636,7 @@ private:
     std::unordered_map<Key, std::optional<ShapedLine>, KeyHash> m_lines;
     std::unordered_map<GlyphKey, ColourGlyph, GlyphKeyHash> m_glyphs;
     QHash<QRawFont, bool> m_colour;
+    QHash<QString, QRawFont> m_fonts;  // by FontId, the fonts lines laid out here were drawn in
 };
 
 }  // namespace
@@ -627,6 +754,11 @@ private:
 
 void DrawTextLine(QPainter& painter, const QPoint& origin, const QString& text)
 {
+    DrawTextLine(painter, origin, text, nullptr);
+}
+
+void DrawTextLine(QPainter& painter, const QPoint& origin, const QString& text, const ShapedAhead* ahead)
+{
     const QPaintEngine* engine = painter.paintEngine();
     if (text.isEmpty() || !engine || engine->type() != QPaintEngine::Pdf) {
         painter.drawText(origin, text);
@@ -638,7 +770,7 @@ void DrawTextLine(QPainter& painter, const QPoint& origin, const QString& text)
     auto* writer = dynamic_cast<TextPdfWriter*>(painter.device());
     std::optional<LineCache> own;
     LineCache& cache = writer ? writer->TextRecord().Lines() : own.emplace();
-    std::optional<ShapedLine>& line = cache.Line(painter, text);
+    std::optional<ShapedLine>& line = cache.Line(painter, text, ahead);
     if (!line) {
         painter.drawText(origin, text);
         return;

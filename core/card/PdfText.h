@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QFont;
 class QIODevice;
 class QPainter;
 class QPoint;
@@ -27,6 +28,23 @@ namespace card {
 //    stands for (TextPdfWriter::Finish).
 // Raster devices get QPainter::drawText itself: their pixels do not change.
 void DrawTextLine(QPainter& painter, const QPoint& origin, const QString& text);
+
+// A line laid out ahead for PDF pages (ShapeLineAhead): its glyphs as plain
+// numbers, free of the thread that made it.
+struct ShapedAhead;
+
+// Lays `text` out in `font` as DrawTextLine does on a PDF page of `dpi`,
+// on any thread, so that the page's own thread draws it without laying it
+// out again. nullptr when the line needs more than the font's own glyphs
+// (a fallback font), or is not one line: DrawTextLine then lays it out
+// itself. Meant for worker threads: each thread that calls it keeps a
+// painter of its own until the thread ends, which must be before the
+// QGuiApplication goes.
+std::shared_ptr<const ShapedAhead> ShapeLineAhead(const QFont& font, const QString& text, int dpi);
+
+// DrawTextLine with the line laid out ahead; `ahead` is used only where it
+// was made for this text, the painter's font and its device's resolution.
+void DrawTextLine(QPainter& painter, const QPoint& origin, const QString& text, const ShapedAhead* ahead);
 
 class PdfTap;
 // Holds the device a TextPdfWriter writes through; a base of it, so that the

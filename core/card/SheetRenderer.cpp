@@ -130,7 +130,6 @@ public:
     QRect DesignRect(ElementId id) const { return m_designRects[static_cast<int>(id)]; }
     QPoint CardOrigin(int copy) const { return m_cardOrigins[copy]; }
 
-private:
     // A label's font at one pixel size, with its metrics.
     struct SizedFont {
         QFont font;
@@ -154,7 +153,16 @@ private:
         // a line ends at rtlRight (or starts at the label's left when longer).
         quint64 rtlLines = 0;
         int rtlRight = 0;
+        // Labels: each line laid out ahead for a PDF page, or none.
+        std::vector<std::shared_ptr<const ShapedAhead>> ahead;
     };
+
+    // The layout made by the last Layout, its fonts given by size; and
+    // such a layout taken over, as if Layout(content) had made it.
+    void ExportLayout(CardLayout& layout, int pdfDpi) const;
+    void ImportLayout(const SheetContent& content, const CardLayout& layout);
+
+private:
 
     const SizedFont& FontAt(int element, int pixelSize);
     void LayoutLabel(const Element& e, const QString& text, Placed& out);
@@ -171,7 +179,10 @@ private:
     void PaintElement(QPainter& p, const Element& e, const Placed& placed, bool outline, bool print) const;
     void PaintLabel(QPainter& p, const Element& e, const Placed& placed) const;
     void PaintCardImage(QImage& image, int copy) const;
-    void ScalePhoto(const QImage& photo, QSize size);
+    // Scales the photo for the logo box when first painted there: PDF
+    // pages and printers draw it from DevicePhoto instead, and never need
+    // it.
+    void ScalePhoto(const QImage& photo, QSize size) const;
     // The photo for a logo box covering `device` pixels: its centred part
     // with the box's proportions, at most `device` pixels large.
     const QImage& DevicePhoto(QSize device) const;
@@ -202,10 +213,10 @@ private:
 
     std::array<Placed, kElementCount> m_placed;
     QImage m_photo;          // the content's photo (shared, not copied)
-    QImage m_scaledPhoto;    // the photo scaled to cover the logo box
-    QRect m_photoPart;       // its centred part the size of the box: what shows
-    QSize m_scaledFor;       // the box m_scaledPhoto was made for
-    qint64 m_scaledKey = 0;
+    mutable QImage m_scaledPhoto;  // the photo scaled to cover the logo box
+    mutable QRect m_photoPart;     // its centred part the size of the box: what shows
+    mutable QSize m_scaledFor;     // the box m_scaledPhoto was made for
+    mutable qint64 m_scaledKey = 0;
     mutable QImage m_devicePhoto;  // the same for a scaled painter
     mutable qint64 m_deviceKey = 0;
     mutable QSize m_deviceFor;
@@ -598,13 +609,56 @@ void SheetRenderer::Impl::Layout(const SheetContent& content)
         Placed& placed = m_placed[static_cast<int>(e.id)];
         placed.visible = VisibleIn(e, content);
         placed.rect = m_designRects[static_cast<int>(e.id)];
+        placed.ahead.clear();
         if (e.kind == ElementKind::Label) {
             LayoutLabel(e, e.text ? content.*e.text : QString::fromUtf8(e.caption), placed);
         }
     }
-    const QRect& logo = m_designRects[static_cast<int>(ElementId::LogoPhoto)];
-    if (!m_photo.isNull() && content.photoVisible)
-        ScalePhoto(m_photo, logo.size());
+}
+
+// What one renderer's layout of a card hands to another: the placed
+// elements, their fonts by pixel size (each renderer has its own fonts).
+class CardLayout {
+public:
+    std::array<SheetRenderer::Impl::Placed, kElementCount> placed;
+    std::array<int, kElementCount> fontPixels{};
+    std::array<std::array<int, 2>, kElementCount> lineFontPixels{};
+};
+
+void SheetRenderer::Impl::ExportLayout(CardLayout& layout, int pdfDpi) const
+{
+    for (int i = 0; i < kElementCount; ++i) {
+        Placed& placed = layout.placed[i];
+        placed = m_placed[i];
+        if (pdfDpi > 0 && placed.visible && placed.font && !placed.text.isEmpty()) {
+            // As PaintLabel draws them.
+            for (qsizetype n = 0; n < placed.lines.size(); ++n) {
+                const QFont& font = placed.wrapped ? placed.lineFonts[n]->font : placed.font->font;
+                placed.ahead.push_back(placed.lines[n].isEmpty() ? nullptr
+                                                                 : ShapeLineAhead(font, placed.lines[n], pdfDpi));
+            }
+        }
+        layout.fontPixels[i] = placed.font ? placed.font->font.pixelSize() : 0;
+        for (int n = 0; n < 2; ++n)
+            layout.lineFontPixels[i][n] = placed.lineFonts[n] ? placed.lineFonts[n]->font.pixelSize() : 0;
+        placed.font = nullptr;
+        placed.lineFonts = {};
+    }
+}
+
+void SheetRenderer::Impl::ImportLayout(const SheetContent& content, const CardLayout& layout)
+{
+    m_photo = content.photo;
+    for (int i = 0; i < kElementCount; ++i) {
+        Placed& placed = m_placed[i];
+        placed = layout.placed[i];
+        if (layout.fontPixels[i] > 0)
+            placed.font = &FontAt(i, layout.fontPixels[i]);
+        for (int n = 0; n < 2; ++n) {
+            if (layout.lineFontPixels[i][n] > 0)
+                placed.lineFonts[n] = &FontAt(i, layout.lineFontPixels[i][n]);
+        }
+    }
 }
 
 CardCheck SheetRenderer::Impl::Check(const SheetContent& content) const
@@ -636,7 +690,7 @@ CardCheck SheetRenderer::Impl::Check(const SheetContent& content) const
     return check;
 }
 
-void SheetRenderer::Impl::ScalePhoto(const QImage& photo, QSize size)
+void SheetRenderer::Impl::ScalePhoto(const QImage& photo, QSize size) const
 {
     if (m_scaledKey == photo.cacheKey() && m_scaledFor == size)
         return;
@@ -764,7 +818,8 @@ void SheetRenderer::Impl::PaintLabel(QPainter& p, const Element& e, const Placed
         } else {
             baseline = r.top() + static_cast<int>(n) * m_lineHeight[i] + m_designAscent[i];
         }
-        DrawTextLine(p, QPoint(LineX(e, placed, n), baseline), placed.lines[n]);
+        DrawTextLine(p, QPoint(LineX(e, placed, n), baseline), placed.lines[n],
+                     n < static_cast<qsizetype>(placed.ahead.size()) ? placed.ahead[n].get() : nullptr);
     }
     if (clip)
         p.restore();
@@ -814,6 +869,7 @@ void SheetRenderer::Impl::PaintElement(QPainter& p, const Element& e, const Plac
             p.drawImage(QRectF(r), DevicePhoto(device));
             p.restore();
         } else {
+            ScalePhoto(m_photo, m_designRects[static_cast<int>(ElementId::LogoPhoto)].size());
             p.drawImage(r, m_scaledPhoto, m_photoPart);
         }
         break;
@@ -965,7 +1021,24 @@ const QImage& SheetRenderer::RenderImage(const SheetContent& content)
 
 void SheetRenderer::RenderCard(QPainter& painter, const SheetContent& content, const CardPaint& how)
 {
+    RenderCard(painter, content, how, nullptr);
+}
+
+std::shared_ptr<const CardLayout> SheetRenderer::LayOut(const SheetContent& content, int pdfDpi)
+{
     m_impl->Layout(content);
+    auto layout = std::make_shared<CardLayout>();
+    m_impl->ExportLayout(*layout, pdfDpi);
+    return layout;
+}
+
+void SheetRenderer::RenderCard(QPainter& painter, const SheetContent& content, const CardPaint& how,
+                               const CardLayout* layout)
+{
+    if (layout)
+        m_impl->ImportLayout(content, *layout);
+    else
+        m_impl->Layout(content);
     painter.save();
     const QSize size = how.sunkenEdge ? m_impl->CardSize() : m_impl->FaceSize();
     painter.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);

@@ -54,6 +54,12 @@ struct CardCheck {
     const LabelCheck* Label(ElementId id) const&& = delete;
 };
 
+// A card laid out for one content (SheetRenderer::LayOut): where each line
+// goes, in what size, cut or set on two lines. Painting a card with its
+// layout skips measuring its text again, so the layout can be made ahead,
+// on another thread, by another renderer of the same dpi and mark area.
+class CardLayout;
+
 // Paints the sheet of six business cards (CardTemplate.h) with a contact's
 // content.
 //
@@ -104,6 +110,16 @@ public:
     // place and scale it with the painter's transform. Nothing is painted
     // outside the card; the painter's state is left as it was.
     void RenderCard(QPainter& painter, const SheetContent& content, const CardPaint& how);
+    // The same with `layout`, made by LayOut for `content` by this renderer
+    // or another of the same dpi and mark area (nullptr: laid out here).
+    void RenderCard(QPainter& painter, const SheetContent& content, const CardPaint& how, const CardLayout* layout);
+
+    // Lays `content` out as painting does, for painting later with
+    // RenderCard, by this renderer or another (see CardLayout). With
+    // `pdfDpi`, the lines are also laid out for a PDF page of that
+    // resolution (ShapeLineAhead, PdfText.h), which a worker thread does
+    // for the thread that paints the page.
+    std::shared_ptr<const CardLayout> LayOut(const SheetContent& content, int pdfDpi = 0);
 
     // The card container and its face in pixels at this renderer's dpi.
     QSize CardSize() const;
@@ -123,6 +139,7 @@ public:
     QRect MarkArea() const;
 
 private:
+    friend class CardLayout;
     class Impl;
     int m_dpi;
     std::unique_ptr<Impl> m_impl;

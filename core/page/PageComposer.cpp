@@ -248,7 +248,15 @@ QRectF PageComposer::DesignCardRect(int index) const
     return m_stock.screenSheet ? OutlineRect(index) : m_stock.CardRect(index);
 }
 
-void PageComposer::PaintCard(QPainter& painter, int index, const card::SheetContent& content)
+std::shared_ptr<const card::CardLayout> PageComposer::LayOutCard(const card::SheetContent& content, int pdfDpi)
+{
+    if (m_designRenderer)
+        return nullptr;
+    return m_renderer.LayOut(content, pdfDpi);
+}
+
+void PageComposer::PaintCard(QPainter& painter, int index, const card::SheetContent& content,
+                             const card::CardLayout* layout)
 {
     if (m_designRenderer) {
         DesignPaint how;
@@ -296,7 +304,7 @@ void PageComposer::PaintCard(QPainter& painter, int index, const card::SheetCont
         painter.scale(perPixel, perPixel);
         painter.translate(-PaintedOutlineCentre(m_renderer.CutOutline()));
     }
-    m_renderer.RenderCard(painter, content, how);
+    m_renderer.RenderCard(painter, content, how, layout);
     painter.restore();
 }
 
@@ -351,15 +359,16 @@ void PageComposer::PaintCropMarks(QPainter& painter) const
     painter.drawLines(marks.constData(), static_cast<int>(marks.size()));
 }
 
-void PageComposer::PaintPage(QPainter& painter, std::span<const card::SheetContent* const> cards)
+void PageComposer::PaintPage(QPainter& painter, std::span<const card::SheetContent* const> cards,
+                             std::span<const card::CardLayout* const> layouts)
 {
     const QPaintDevice* device = painter.device();
     PaintPageAt(painter, cards, device ? device->logicalDpiX() : display::kDefaultDpi,
-                device ? device->logicalDpiY() : display::kDefaultDpi);
+                device ? device->logicalDpiY() : display::kDefaultDpi, layouts);
 }
 
 void PageComposer::PaintPageAt(QPainter& painter, std::span<const card::SheetContent* const> cards, double dpiX,
-                               double dpiY)
+                               double dpiY, std::span<const card::CardLayout* const> layouts)
 {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -367,7 +376,7 @@ void PageComposer::PaintPageAt(QPainter& painter, std::span<const card::SheetCon
     const int count = std::min(static_cast<int>(cards.size()), m_stock.CardCount());
     for (int i = 0; i < count; ++i) {
         if (cards[i])
-            PaintCard(painter, i, *cards[i]);
+            PaintCard(painter, i, *cards[i], i < static_cast<int>(layouts.size()) ? layouts[i] : nullptr);
     }
     if (m_style.outline && !m_stock.screenSheet)
         PaintCutLines(painter, cards);
@@ -441,13 +450,14 @@ QImage PageComposer::BlankPage(int dpi) const
     return image;
 }
 
-QImage PageComposer::RenderPage(std::span<const card::SheetContent* const> cards, int dpi)
+QImage PageComposer::RenderPage(std::span<const card::SheetContent* const> cards, int dpi,
+                                std::span<const card::CardLayout* const> layouts)
 {
     QImage image = BlankPage(dpi);
     if (image.isNull())
         return image;
     QPainter painter(&image);
-    PaintPage(painter, cards);
+    PaintPage(painter, cards, layouts);
     return image;
 }
 

@@ -117,19 +117,31 @@ public:
     // its cut outline.
     QRectF DesignCardRect(int index) const;
 
+    // The expensive part of painting a classic card showing `content`, made
+    // ahead: its layout (card::CardLayout), which any composer of the same
+    // stock and style paints, on any thread. nullptr for a design's card,
+    // which is laid out as it is painted.
+    // With `pdfDpi`, its lines are laid out for PDF pages of that
+    // resolution too (card::SheetRenderer::LayOut).
+    std::shared_ptr<const card::CardLayout> LayOutCard(const card::SheetContent& content, int pdfDpi = 0);
+
     // Paints one front page. `cards[i]` is what card position i shows;
     // nullptr, or a position past the span's end, stays empty. Positions
     // past the stock's card count are ignored. Nothing is painted where no
     // card or mark is, so the page keeps its background.
-    void PaintPage(QPainter& painter, std::span<const card::SheetContent* const> cards);
+    // `layouts[i]`, when given and not nullptr, is LayOutCard of cards[i]:
+    // the card is painted from it instead of being laid out again.
+    void PaintPage(QPainter& painter, std::span<const card::SheetContent* const> cards,
+                   std::span<const card::CardLayout* const> layouts = {});
     // The same on a painter whose units are 1/`dpiX` x 1/`dpiY` inch,
     // whatever its device.
     void PaintPageAt(QPainter& painter, std::span<const card::SheetContent* const> cards, double dpiX,
-                     double dpiY);
+                     double dpiY, std::span<const card::CardLayout* const> layouts = {});
 
     // The page as an image of the page's size at `dpi`, white background,
     // its dots per metre set to `dpi`. The same as PaintPage.
-    QImage RenderPage(std::span<const card::SheetContent* const> cards, int dpi);
+    QImage RenderPage(std::span<const card::SheetContent* const> cards, int dpi,
+                      std::span<const card::CardLayout* const> layouts = {});
 
     // Where the back of card position `index` lies on the back page: the
     // card mirrored across the page's vertical centre line, as long-edge
@@ -155,7 +167,7 @@ private:
     // The face pixels that land wholly kSafeMargin or more inside a stock
     // card.
     QRect StockMarkArea() const;
-    void PaintCard(QPainter& painter, int index, const card::SheetContent& content);
+    void PaintCard(QPainter& painter, int index, const card::SheetContent& content, const card::CardLayout* layout);
     void PaintCutLines(QPainter& painter, std::span<const card::SheetContent* const> cards) const;
     void PaintCropMarks(QPainter& painter) const;
 

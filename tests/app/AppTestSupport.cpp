@@ -44,6 +44,7 @@ app::MainWindow& AppTest::OpenWindow()
     environment.sampleFolder = m_sampleFolder;
     environment.jobs = 2;
     environment.printChooser = m_printChooser;
+    environment.useKeyring = false;  // no test touches the user's keyring
     m_window = std::make_unique<app::MainWindow>(std::move(environment));
     m_window->show();
     return *m_window;

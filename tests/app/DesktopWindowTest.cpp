@@ -462,8 +462,11 @@ TEST_F(DesktopWindowTest, PreviewShowsAnEntrysSheetInAWindowThatStays)
     QCoreApplication::sendEvent(List().viewport(), &menuEvent);
     auto* menu = List().findChild<QMenu*>(QStringLiteral("EntryMenu"));
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 1);
+    // Preview, a separator, and "Add Address Book...", which the menu
+    // offers everywhere on the list.
+    ASSERT_EQ(menu->actions().size(), 3);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("&Preview"));
+    EXPECT_EQ(menu->actions()[2]->objectName(), QStringLiteral("AddAddressBookAction"));
     menu->actions()[0]->trigger();
     menu->close();
     ASSERT_EQ(PreviewWindows().size(), 2);

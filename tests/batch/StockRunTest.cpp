@@ -607,3 +607,160 @@ TEST_F(StockRunTest, TheDocumentTitleHoldsNoControlCharacters)
 }
 
 }  // namespace
+
+// Everything a run tells its observer, in the order it tells it, with file
+// names only (so that runs into different folders compare).
+class OrderedObserver : public batch::BatchObserver {
+public:
+    void Progress(double value, const QString& text) override
+    {
+        log << QStringLiteral("progress %1 %2").arg(value).arg(text);
+    }
+    void ErrorReportAt(const QString& source, int contact, const QString& prefix, const QString& description,
+                       int line) override
+    {
+        log << QStringLiteral("error %1#%2 %3 %4 %5")
+                   .arg(QFileInfo(source).fileName())
+                   .arg(contact)
+                   .arg(prefix)
+                   .arg(QString(description).replace(m_folder, QStringLiteral("OUT")))
+                   .arg(line);
+    }
+    void WarningAt(const QString& source, int contact, const QString& text) override
+    {
+        log << QStringLiteral("warning %1#%2 %3").arg(QFileInfo(source).fileName()).arg(contact).arg(text);
+    }
+    void SheetStarted(const QString& source, const card::SheetContent& content) override
+    {
+        log << QStringLiteral("sheet %1 %2 photo %3x%4")
+                   .arg(QFileInfo(source).fileName(), content.name)
+                   .arg(content.photo.width())
+                   .arg(content.photo.height());
+    }
+    void EntryFinished(const batch::EntryResult& result) override
+    {
+        QStringList names;
+        for (const QString& output : result.outputs)
+            names << QFileInfo(output).fileName();
+        log << QStringLiteral("finished %1 [%2] %3")
+                   .arg(QFileInfo(result.source).fileName(), names.join(QLatin1Char(' ')))
+                   .arg(result.errors);
+    }
+    QString m_folder;
+    QStringList log;
+};
+
+// Several jobs prepare pages on worker threads; the run tells the observer
+// the same things in the same order, claims the same names and writes the
+// same pages as with one job: pictures byte for byte, PDF documents with the
+// same pages and text.
+TEST_F(StockRunTest, SeveralJobsMakeWhatOneJobMakes)
+{
+    const auto data = [](const char* name) {
+        QFile file(QStringLiteral(QUORLIN_TEST_DATA_DIR "/") + QString::fromLatin1(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray badPhoto = data("photo-bad.vcf");
+    const QByteArray photo = data("photo-padded.vcf");
+    ASSERT_FALSE(badPhoto.isEmpty());
+    ASSERT_FALSE(photo.isEmpty());
+    const QByteArray tooLongForQr = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Long Contact\r\nURL:https://example.org/"
+                                    + QByteArray(3000, 'x') + "\r\nEND:VCARD\r\n";
+    const QStringList files = {
+        Write(QStringLiteral("in/a.vcf"), People(1, 12) + badPhoto + tooLongForQr + photo),
+        Write(QStringLiteral("in/empty.vcf"), QByteArray()),
+        Write(QStringLiteral("in/c.vcf"), photo + People(20, 7)),
+        Write(QStringLiteral("in/d.vcf"), People(40, 1)),
+    };
+
+    struct Case {
+        const char* name;
+        card::SheetFormat format;
+        batch::Fill fill;
+        batch::Document document;
+        batch::BackSide back;
+        int start;
+        const char* stock;
+    };
+    using batch::BackSide;
+    using batch::Document;
+    using batch::Fill;
+    using card::SheetFormat;
+    const Case cases[] = {
+        {"BMP, mixed, backs, from position 3", SheetFormat::Bmp, Fill::Mixed, Document::Contact, BackSide::QrCode, 3,
+         "letter-10"},
+        {"PNG, same, backs, from position 2", SheetFormat::Png, Fill::Same, Document::Contact, BackSide::QrCode, 2,
+         "a4-10"},
+        {"PDF, mixed, from position 2", SheetFormat::Pdf, Fill::Mixed, Document::Contact, BackSide::None, 2,
+         "letter-10"},
+        {"PDF, same, one document per file, backs", SheetFormat::Pdf, Fill::Same, Document::File, BackSide::QrCode, 1,
+         "letter-10"},
+        {"PDF, same, one document per contact", SheetFormat::Pdf, Fill::Same, Document::Contact, BackSide::None, 1,
+         "a4-10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Outcome {
+            QString folder;
+            QStringList log;
+            batch::BatchSummary summary;
+        };
+        const auto run = [&](int jobs) {
+            Outcome outcome;
+            outcome.folder = Folder(QStringLiteral("out-%1-%2").arg(&c - cases).arg(jobs));
+            batch::BatchOptions options;
+            options.files = files;
+            options.destination = card::Destination::IntoFolder(outcome.folder);
+            options.format = c.format;
+            options.fill = c.fill;
+            options.document = c.document;
+            options.back = c.back;
+            options.startPosition = c.start;
+            options.stock = page::FindStock(QString::fromLatin1(c.stock));
+            options.dpi = kDpi;
+            options.jobs = jobs;
+            OrderedObserver observer;
+            observer.m_folder = outcome.folder;
+            const batch::StockRun stockRun{
+                .options = options,
+                .observer = observer,
+                .stopping = [] { return false; },
+                .enterFile = [](const QString&) {},
+            };
+            batch::RunStockPages(stockRun, outcome.summary);
+            outcome.log = observer.log;
+            return outcome;
+        };
+        const Outcome one = run(1);
+        ASSERT_GT(one.summary.sheets, 1);
+        ASSERT_TRUE(one.log.join(QLatin1Char('\n')).contains(u"QR code") || c.back == BackSide::None);
+        {
+            const Outcome several = run(2);
+            EXPECT_EQ(several.log, one.log);
+            EXPECT_EQ(several.summary.entries, one.summary.entries);
+            EXPECT_EQ(several.summary.converted, one.summary.converted);
+            EXPECT_EQ(several.summary.failed, one.summary.failed);
+            EXPECT_EQ(several.summary.sheets, one.summary.sheets);
+            EXPECT_EQ(several.summary.contactsRead, one.summary.contactsRead);
+            EXPECT_EQ(several.summary.contactsSelected, one.summary.contactsSelected);
+            const QStringList names = FilesIn(one.folder);
+            ASSERT_EQ(FilesIn(several.folder), names);
+            for (const QString& name : names) {
+                SCOPED_TRACE(name.toStdString());
+                const QString first = one.folder + QLatin1Char('/') + name;
+                const QString second = several.folder + QLatin1Char('/') + name;
+                if (c.format != SheetFormat::Pdf) {
+                    QFile a(first);
+                    QFile b(second);
+                    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+                    EXPECT_TRUE(a.readAll() == b.readAll());
+                    continue;
+                }
+                EXPECT_EQ(PdfPages(second), PdfPages(first));
+                if (const std::optional<QString> text = poppler::Text(first)) {
+                    EXPECT_EQ(poppler::Text(second).value_or(QString()), *text);
+                }
+            }
+        }
+    }
+}

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace card {
 namespace {
 
@@ -251,6 +253,75 @@ TEST_F(PdfTextTest, FontsDrawnAnotherWayKeepQtsMap)
     EXPECT_TRUE(info->err.isEmpty()) << info->err.toStdString();
     EXPECT_TRUE(text->contains(QStringLiteral("office affluent"))) << text->toStdString();
     EXPECT_TRUE(text->contains(QStringLiteral("xyz"))) << text->toStdString();
+}
+
+// Lines laid out ahead on another thread (as a stock run's workers do) are
+// drawn with the same glyphs in the same places, and copy the same, as lines
+// laid out on the page's own thread: ligatures, marks, other scripts in
+// fallback fonts, right to left.
+TEST_F(PdfTextTest, LinesLaidOutOnAnotherThreadDrawAsLinesLaidOutHere)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(40);
+    const QStringList lines = {
+        QStringLiteral("office affluent"), QStringLiteral("Zoë Ångström-Nuñez"), QStringLiteral("木村 拓哉"),
+        QStringLiteral("محمد عبد الله"),   QStringLiteral("Müller 山田 שלום"),
+    };
+    // Fallback fonts are only drawn ahead once the page's thread has met
+    // them; these lines, drawn first on both pages, meet them.
+    const QStringList firstLines = {QStringLiteral("Alpha"), QStringLiteral("山本"), QStringLiteral("سلام"),
+                                    QStringLiteral("שלום")};
+    constexpr int kDpi = 300;
+
+    std::vector<std::shared_ptr<const ShapedAhead>> ahead(lines.size());
+    std::thread worker([&] {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            ahead[i] = ShapeLineAhead(font, lines[i], kDpi);
+    });
+    worker.join();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        ASSERT_TRUE(ahead[i]) << lines[i].toStdString();
+
+    const auto write = [&](const QString& name, bool useAhead) {
+        const QString path = Path(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        TextPdfWriter writer(&file);
+        writer.setResolution(kDpi);
+        QPainter painter(&writer);
+        painter.setFont(font);
+        int y = 60;
+        for (const QString& line : firstLines) {
+            DrawTextLine(painter, QPoint(20, y), line);
+            y += 60;
+        }
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            DrawTextLine(painter, QPoint(20, y), lines[i], useAhead ? ahead[i].get() : nullptr);
+            y += 60;
+        }
+        painter.end();
+        writer.Finish();
+        return path;
+    };
+    const QString here = write(QStringLiteral("here.pdf"), false);
+    const QString laidOutAhead = write(QStringLiteral("ahead.pdf"), true);
+    ASSERT_FALSE(here.isEmpty());
+    ASSERT_FALSE(laidOutAhead.isEmpty());
+
+    const std::optional<QString> text = poppler::Text(here);
+    if (!text)
+        GTEST_SKIP() << "poppler-utils are not installed";
+    EXPECT_EQ(poppler::Text(laidOutAhead).value_or(QString()), *text);
+    const auto pixels = [&](const QString& pdf) {
+        const QString prefix = pdf.chopped(4);
+        poppler::Run("pdftoppm", {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
+                                  QStringLiteral("-singlefile"), pdf, prefix});
+        return QImage(prefix + QStringLiteral(".png"));
+    };
+    const QImage expected = pixels(here);
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_TRUE(pixels(laidOutAhead) == expected);
 }
 
 TEST(PdfUpdateTest, ToUnicodeMapsReadInEveryForm)
