@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +113,25 @@ ClosedStreams OccupyClosedStreams()
     return closed;
 }
 
+// The terminal's settings while a password is asked for, and the handlers
+// the prompt stands in for.
+constexpr int kPromptSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+termios g_promptTerminal{};
+struct sigaction g_promptPrevious[3];
+
+// A signal during the prompt: the terminal gets its echo back, then the
+// signal is handled as it would have been (the temporary files removed, the
+// program ended). Only async-signal-safe calls.
+void RestoreTerminalAndRaise(int signal)
+{
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_promptTerminal);
+    for (int i = 0; i < 3; ++i) {
+        if (kPromptSignals[i] == signal)
+            ::sigaction(signal, &g_promptPrevious[i], nullptr);
+    }
+    ::raise(signal);
+}
+
 // Asks for a password on the terminal that standard input is, without
 // echoing what is typed: the prompt goes to standard error, the echo is
 // turned off for the one line read, then back on. None when standard input
@@ -121,17 +141,26 @@ std::optional<QString> AskPasswordOnTerminal(const QString& prompt)
 {
     if (!isatty(STDIN_FILENO))
         return std::nullopt;
-    const QByteArray shown = prompt.toLocal8Bit();
-    std::fwrite(shown.constData(), 1, static_cast<size_t>(shown.size()), stderr);
-    std::fflush(stderr);
     termios saved{};
     const bool quiet = ::tcgetattr(STDIN_FILENO, &saved) == 0;
     if (quiet) {
+        // Ctrl+C (or a TERM, a hang-up) while the echo is off gives the
+        // terminal its settings back before the program ends as it would.
+        g_promptTerminal = saved;
+        struct sigaction restore{};
+        restore.sa_handler = RestoreTerminalAndRaise;
+        sigemptyset(&restore.sa_mask);
+        for (int i = 0; i < 3; ++i)
+            ::sigaction(kPromptSignals[i], &restore, &g_promptPrevious[i]);
         termios silent = saved;
         silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         silent.c_lflag |= ECHONL;
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
     }
+    // Asked once the echo is off: nothing typed after the prompt shows.
+    const QByteArray shown = prompt.toLocal8Bit();
+    std::fwrite(shown.constData(), 1, static_cast<size_t>(shown.size()), stderr);
+    std::fflush(stderr);
     std::string line;
     bool ended = false;
     for (char c = 0;;) {
@@ -146,8 +175,11 @@ std::optional<QString> AskPasswordOnTerminal(const QString& prompt)
         }
         line.push_back(c);
     }
-    if (quiet)
+    if (quiet) {
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        for (int i = 0; i < 3; ++i)
+            ::sigaction(kPromptSignals[i], &g_promptPrevious[i], nullptr);
+    }
     if (!ended && line.empty())
         return std::nullopt;  // end of input: nothing was typed
     if (!line.empty() && line.back() == '\r')

@@ -4,6 +4,7 @@
 #include "TempTree.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -15,6 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <signal.h>
@@ -340,4 +346,65 @@ TEST_F(CliProgramTest, PagesFollowTheStoredCalibrationUnlessTheCommandLineGivesO
     const ProgramRun refused = RunCli({QStringLiteral("convert"), QStringLiteral("--offset=3"), card}, environment);
     EXPECT_EQ(refused.status, 2);
     EXPECT_TRUE(refused.err.contains("--offset needs X,Y")) << refused.err.toStdString();
+}
+
+// Ctrl+C at the password prompt ends the program as anywhere else, and the
+// terminal has its echo back.
+TEST_F(CliProgramTest, InterruptedPasswordPromptGivesTheTerminalItsEchoBack)
+{
+    // The test keeps the terminal's own side open, to read its settings
+    // once the program has ended.
+    int master = -1;
+    int terminal = -1;
+    ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setsid();
+        ::ioctl(terminal, TIOCSCTTY, 0);
+        for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            ::dup2(terminal, fd);
+        ::close(master);
+        ::unsetenv("QUORLIN_PASSWORD");
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::execl(QUORLIN_CLI_PATH, "quorlin-cli", "inspect", "--list", "--user", "ann", "http://127.0.0.1:9/book/",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Wait for the prompt, then type Ctrl+C.
+    QByteArray shown;
+    QElapsedTimer clock;
+    clock.start();
+    while (!shown.contains("assword") && clock.elapsed() < 20000) {
+        char buffer[256];
+        pollfd wait{master, POLLIN, 0};
+        if (::poll(&wait, 1, 200) > 0) {
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got > 0)
+                shown.append(buffer, got);
+        }
+    }
+    ASSERT_TRUE(shown.contains("assword")) << shown.toStdString();
+    termios during{};
+    ASSERT_EQ(::tcgetattr(terminal, &during), 0);
+    EXPECT_FALSE(during.c_lflag & ECHO) << "the password is not echoed";
+    const char interrupt = 3;
+    ASSERT_EQ(::write(master, &interrupt, 1), 1);
+    // Never waits for ever: a program still running after 20 s is killed.
+    int status = 0;
+    pid_t ended = 0;
+    for (clock.restart(); ended == 0 && clock.elapsed() < 20000; QTest::qWait(50))
+        ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "quorlin-cli did not end on Ctrl+C at the password prompt";
+    }
+    EXPECT_TRUE(WIFEXITED(status) || WIFSIGNALED(status));
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), 130);
+    termios after{};
+    ASSERT_EQ(::tcgetattr(terminal, &after), 0);
+    EXPECT_TRUE(after.c_lflag & ECHO) << "the echo is back";
+    ::close(master);
+    ::close(terminal);
 }
