@@ -114,7 +114,8 @@ void EntryPreviewWindow::Render(int index)
     m_problems = m_fileProblems;
     for (const report::Error& error : m_contacts[index].errors)
         m_problems.append(error.Description());
-    card::SheetContent content = batch::PlaceContact(contact);
+    card::SheetContent content = m_composer && m_composer->CardDesignRenderer() ? batch::PlaceContactForDesign(contact)
+                                                                               : batch::PlaceContact(contact);
     QString photoError;
     content.photo = batch::DecodePhoto(contact.Photo(), contact.PhotoExtension(), batch::LogoBoxPixels(kDpi),
                                        &photoError);

@@ -481,7 +481,7 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
         std::optional<page::DesignCheck> designCheck;
         if (card && designComposer) {
             designCheck = designComposer->CardDesignRenderer()->Check(
-                batch::PlaceContact(contact), designComposer->DesignCardRect(0).size(), *dpi);
+                batch::PlaceContactForDesign(contact), designComposer->DesignCardRect(0).size(), *dpi);
         }
         AppendContact(object, contact, filename, position, errors, card ? &*card : nullptr, designName,
                       designCheck ? &*designCheck : nullptr);

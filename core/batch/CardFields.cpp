@@ -126,21 +126,34 @@ void ChooseAddress(const vcard::Contact& contact, CardFields& fields)
     fields.addressLines = address::AddressLines(*chosen, kAddressLines, &fields.addressJoined);
 }
 
+// The kinds of telephone number a card tells apart. A voice number is any
+// but a fax or pager; a mobile one is marked cell; a work one is a voice
+// number marked work and not cell; the others (home and unmarked) are home.
+bool IsVoice(const vcard::ContactValue& v)
+{
+    return !(v.kinds & (vcard::kKindFax | vcard::kKindPager)) && !IsBlank(v.value);
+}
+
+bool IsMobile(const vcard::ContactValue& v)
+{
+    return IsVoice(v) && (v.kinds & vcard::kKindCell);
+}
+
+bool IsWorkVoice(const vcard::ContactValue& v)
+{
+    return IsVoice(v) && !(v.kinds & vcard::kKindCell) && (v.kinds & vcard::kKindWork);
+}
+
+bool IsHomeVoice(const vcard::ContactValue& v)
+{
+    return IsVoice(v) && !(v.kinds & (vcard::kKindCell | vcard::kKindWork));
+}
+
 void ChoosePhone(const vcard::Contact& contact, CardFields& fields)
 {
     using vcard::ContactValue;
-    const auto voice = [](const ContactValue& v) {
-        return !(v.kinds & (vcard::kKindFax | vcard::kKindPager)) && !IsBlank(v.value);
-    };
-    const auto mobile = [&](const ContactValue& v) { return voice(v) && (v.kinds & vcard::kKindCell); };
-    const auto work = [&](const ContactValue& v) {
-        return voice(v) && !(v.kinds & vcard::kKindCell) && (v.kinds & vcard::kKindWork);
-    };
-    const auto home = [&](const ContactValue& v) {
-        return voice(v) && !(v.kinds & (vcard::kKindCell | vcard::kKindWork));
-    };
-    const QList<const ContactValue*> works = Ranked(contact.PhoneNumbers(), work);
-    QList<const ContactValue*> mobiles = Ranked(contact.PhoneNumbers(), mobile);
+    const QList<const ContactValue*> works = Ranked(contact.PhoneNumbers(), IsWorkVoice);
+    QList<const ContactValue*> mobiles = Ranked(contact.PhoneNumbers(), IsMobile);
     // Among mobiles equally preferred, one of the address's kind first.
     const unsigned kind = fields.workAddress ? vcard::kKindWork : vcard::kKindHome;
     std::stable_sort(mobiles.begin(), mobiles.end(), [kind](const ContactValue* a, const ContactValue* b) {
@@ -148,7 +161,7 @@ void ChoosePhone(const vcard::Contact& contact, CardFields& fields)
         const bool bOfKind = (b->kinds & kind) != 0;
         return a->preference != b->preference ? a->preference < b->preference : aOfKind && !bOfKind;
     });
-    const QList<const ContactValue*> homes = Ranked(contact.PhoneNumbers(), home);
+    const QList<const ContactValue*> homes = Ranked(contact.PhoneNumbers(), IsHomeVoice);
     const QList<const ContactValue*>& block = fields.workAddress ? works : homes;
     const QList<const ContactValue*>* const order[] = {&block, &mobiles, &works, &homes};
     for (const QList<const ContactValue*>* kind : order) {
@@ -234,20 +247,13 @@ QHash<QString, QString> DesignFieldsOf(const vcard::Contact& contact, const Card
     put("address.country", fields.address.country);
 
     using vcard::ContactValue;
-    const auto voice = [](const ContactValue& v) {
-        return !(v.kinds & (vcard::kKindFax | vcard::kKindPager)) && !IsBlank(v.value);
-    };
     const auto first = [&](auto accept) {
         const QList<const ContactValue*> ranked = Ranked(contact.PhoneNumbers(), accept);
         return ranked.isEmpty() ? QString() : ranked.first()->value;
     };
-    put("phone.mobile", first([&](const ContactValue& v) { return voice(v) && (v.kinds & vcard::kKindCell); }));
-    put("phone.work", first([&](const ContactValue& v) {
-        return voice(v) && !(v.kinds & vcard::kKindCell) && (v.kinds & vcard::kKindWork);
-    }));
-    put("phone.home", first([&](const ContactValue& v) {
-        return voice(v) && !(v.kinds & (vcard::kKindCell | vcard::kKindWork)) && (v.kinds & vcard::kKindHome);
-    }));
+    put("phone.mobile", first(IsMobile));
+    put("phone.work", first(IsWorkVoice));
+    put("phone.home", first([](const ContactValue& v) { return IsHomeVoice(v) && (v.kinds & vcard::kKindHome); }));
     const QList<const ContactValue*> emails =
         Ranked(contact.EmailAddresses(), [](const ContactValue& v) { return !IsBlank(v.value); });
     if (!emails.isEmpty())

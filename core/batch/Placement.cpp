@@ -66,6 +66,12 @@ card::SheetContent PlaceContact(const vcard::Contact& contact, QStringList* warn
     const CardFields fields = CardFieldsOf(contact);
     if (warnings)
         *warnings = PlacementWarnings(fields, !contact.Photo().isEmpty());
+    return PlaceFields(fields);
+}
+
+card::SheetContent PlaceContactForDesign(const vcard::Contact& contact)
+{
+    const CardFields fields = CardFieldsOf(contact);
     card::SheetContent content = PlaceFields(fields);
     content.fields = DesignFieldsOf(contact, fields);
     return content;

@@ -703,7 +703,7 @@ private:
         const auto& design = m_options.pageStyle.design;
         if (!design || design->requiredField.isEmpty() || m_options.filter.HasPositions())
             return false;
-        return page::FieldText(batch::PlaceContact(contact), design->requiredField).isEmpty();
+        return page::FieldText(batch::PlaceContactForDesign(contact), design->requiredField).isEmpty();
     }
 
     QString RequiredFieldNote() const

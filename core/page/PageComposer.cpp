@@ -163,8 +163,14 @@ PageComposer::PageComposer(const Stock& stock, const PageStyle& style, int rende
     : m_stock(stock), m_style(style), m_renderDpi(renderDpi > 0 ? renderDpi : kVectorRenderDpi),
       m_renderer(m_renderDpi)
 {
-    if (m_style.design)
+    if (m_style.design) {
         m_designRenderer = std::make_unique<DesignRenderer>(m_style.design);
+        const auto& elements = m_style.design->elements;
+        m_designDrawsCutLine = std::any_of(elements.begin(), elements.end(), [](const design::Element& e) {
+            const design::Rect* rect = e.As<design::Rect>();
+            return rect && rect->cut && rect->border;
+        });
+    }
     if (!m_stock.screenSheet)
         m_renderer.SetMarkArea(StockMarkArea());
 }
@@ -267,12 +273,7 @@ void PageComposer::PaintCard(QPainter& painter, int index, const card::SheetCont
         how.pictureDpi = m_renderDpi;
         const QRectF card = DesignCardRect(index);
         m_designRenderer->Paint(painter, card, content, how);
-        const auto& elements = m_style.design->elements;
-        const bool hasCutLine = std::any_of(elements.begin(), elements.end(), [](const design::Element& e) {
-            const design::Rect* rect = e.As<design::Rect>();
-            return rect && rect->cut && rect->border;
-        });
-        if (m_stock.screenSheet && !hasCutLine) {
+        if (m_stock.screenSheet && !m_designDrawsCutLine) {
             // The six-card sheet shows where to cut whatever the design.
             painter.save();
             QPen pen(Qt::black, 0);

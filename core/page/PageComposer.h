@@ -176,6 +176,7 @@ private:
     int m_renderDpi;
     card::SheetRenderer m_renderer;
     std::unique_ptr<DesignRenderer> m_designRenderer;
+    bool m_designDrawsCutLine = false;  // the design has a cut rectangle with a border
 };
 
 }  // namespace page
