@@ -148,7 +148,7 @@ TEST_F(PrintTest, TheChoicesSitInTheSaveOptionsCaptionLineAndLeaveTheDesignedCon
 TEST_F(PrintTest, ChoicesAreKeptAndStartConvertingUsesThem)
 {
     OpenWindow();
-    EXPECT_EQ(Choices().Format(), card::SheetFormat::Bmp) << "the described output stays the default";
+    EXPECT_EQ(Choices().Format(), output::SheetFormat::Bmp) << "the described output stays the default";
     EXPECT_EQ(Choices().Dpi(), 96);
     EXPECT_EQ(Choices().Stock(), nullptr);
     Find<QComboBox>("FormatChoice")->setCurrentIndex(1);      // PNG
@@ -157,7 +157,7 @@ TEST_F(PrintTest, ChoicesAreKeptAndStartConvertingUsesThem)
     EXPECT_EQ(Store().Read(QString::fromLatin1(app::kOutputDpiKey), QString()), QStringLiteral("300"));
 
     OpenWindow();  // as at the next start
-    EXPECT_EQ(Choices().Format(), card::SheetFormat::Png);
+    EXPECT_EQ(Choices().Format(), output::SheetFormat::Png);
     EXPECT_EQ(Choices().Dpi(), 300);
     const QString out = Folder(QStringLiteral("out"));
     Find<QLineEdit>("Text1")->setText(out);
@@ -175,7 +175,7 @@ TEST_F(PrintTest, ChoicesAreKeptAndStartConvertingUsesThem)
     Store().Write(QString::fromLatin1(app::kCardStockKey), QStringLiteral("napkin"));
     Store().Write(QString::fromLatin1(app::kPrintScaleKey), QStringLiteral("5000"));
     OpenWindow();
-    EXPECT_EQ(Choices().Format(), card::SheetFormat::Bmp);
+    EXPECT_EQ(Choices().Format(), output::SheetFormat::Bmp);
     EXPECT_EQ(Choices().Dpi(), 96);
     EXPECT_EQ(Choices().Stock(), nullptr);
     EXPECT_EQ(app::ReadCalibration(Store()).scalePercent, 100);
