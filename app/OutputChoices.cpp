@@ -70,7 +70,7 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     m_format->setObjectName(QStringLiteral("FormatChoice"));
     m_format->setToolTip(tr("File format of the results"));
     m_format->setAccessibleName(tr("Format"));
-    for (const QString& name : card::FormatNames())
+    for (const QString& name : output::FormatNames())
         m_format->addItem(name.toUpper(), name);
 
     m_dpi = new QComboBox(this);
@@ -174,9 +174,9 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
         const int index = box->findData(value);
         box->setCurrentIndex(index >= 0 ? index : 0);
     };
-    const std::optional<card::SheetFormat> format =
-        card::ParseSheetFormat(store.Read(QString::fromLatin1(kOutputFormatKey), QString()));
-    select(m_format, card::FormatName(format.value_or(card::SheetFormat::Bmp)));
+    const std::optional<output::SheetFormat> format =
+        output::ParseSheetFormat(store.Read(QString::fromLatin1(kOutputFormatKey), QString()));
+    select(m_format, output::FormatName(format.value_or(output::SheetFormat::Bmp)));
     select(m_dpi, store.Read(QString::fromLatin1(kOutputDpiKey), QString()).toInt());
     const page::Stock* stock = page::FindStock(store.Read(QString::fromLatin1(kCardStockKey), QString()));
     // A stored stock the list does not offer (another category, chosen with
@@ -325,9 +325,9 @@ bool OutputChoices::FrontQr() const
     return m_frontQr->isChecked();
 }
 
-card::SheetFormat OutputChoices::Format() const
+output::SheetFormat OutputChoices::Format() const
 {
-    return card::ParseSheetFormat(m_format->currentData().toString()).value_or(card::SheetFormat::Bmp);
+    return output::ParseSheetFormat(m_format->currentData().toString()).value_or(output::SheetFormat::Bmp);
 }
 
 int OutputChoices::Dpi() const
