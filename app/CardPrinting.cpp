@@ -80,9 +80,9 @@ bool QtPrintChooser::ChoosePrinter(QWidget* owner, QPrinter& printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
-std::optional<page::Calibration> QtPrintChooser::ChooseCalibration(
-    QWidget* owner, const page::Calibration& current,
-    const std::function<void(const page::Calibration&)>& printTestPage)
+std::optional<output::Calibration> QtPrintChooser::ChooseCalibration(
+    QWidget* owner, const output::Calibration& current,
+    const std::function<void(const output::Calibration&)>& printTestPage)
 {
     QDialog dialog(owner);
     dialog.setObjectName(QStringLiteral("PrintCalibration"));
@@ -116,7 +116,7 @@ std::optional<page::Calibration> QtPrintChooser::ChooseCalibration(
     form->addRow(MainWindow::tr("&Scale the print to:"), scale);
     layout->addLayout(form);
     auto values = [&] {
-        page::Calibration c;
+        output::Calibration c;
         c.offsetX = x->value();
         c.offsetY = y->value();
         c.scalePercent = scale->value();
@@ -173,15 +173,15 @@ PrintResult PrintCards(QPrinter& printer, const QStringList& files, const page::
     return PrintCards(printer, options);
 }
 
-void PaintCalibrationPage(QPainter& painter, const page::Stock& stock, const page::Calibration& calibration)
+void PaintCalibrationPage(QPainter& painter, const page::Stock& stock, const output::Calibration& calibration)
 {
-    page::PageStyle style;
-    style.calibration = calibration;
-    const page::PageComposer composer(stock, style);
     const QPaintDevice* device = painter.device();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setTransform(composer.PageTransform(device->logicalDpiX(), device->logicalDpiY()), true);
+    // The printer's correction as every printed page gets it (the sinks'),
+    // then millimetres.
+    painter.setTransform(calibration.OnDevice(device->logicalDpiX(), device->logicalDpiY()), true);
+    painter.scale(device->logicalDpiX() / page::kMmPerInch, device->logicalDpiY() / page::kMmPerInch);
     const double width = stock.pageWidth;
     const double height = stock.pageHeight;
 
@@ -246,7 +246,7 @@ void PaintCalibrationPage(QPainter& painter, const page::Stock& stock, const pag
     painter.restore();
 }
 
-bool PrintCalibrationPage(QPrinter& printer, const page::Stock& stock, const page::Calibration& calibration)
+bool PrintCalibrationPage(QPrinter& printer, const page::Stock& stock, const output::Calibration& calibration)
 {
     printer.setFullPage(true);
     QPainter painter;
@@ -306,14 +306,14 @@ void MainWindow::EditPrintCalibration()
 {
     PrintChooser* chooser = ActivePrintChooser();
     const page::Stock& stock = m_outputChoices->ChosenStock();
-    const auto printTestPage = [&](const page::Calibration& calibration) {
+    const auto printTestPage = [&](const output::Calibration& calibration) {
         QPrinter printer(QPrinter::HighResolution);
         // Its own name, so a print to file does not take the cards' file.
         PreparePrinter(printer, stock, kCalibrationDocumentName);
         if (chooser->ChoosePrinter(this, printer) && !PrintCalibrationPage(printer, stock, calibration))
             report::ShowPlainMessage(tr("The printer could not be opened."));
     };
-    const std::optional<page::Calibration> chosen =
+    const std::optional<output::Calibration> chosen =
         chooser->ChooseCalibration(this, ReadCalibration(*m_env.store), printTestPage);
     if (chosen)
         WriteCalibration(*m_env.store, *chosen);

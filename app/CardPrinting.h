@@ -33,18 +33,18 @@ public:
     // The calibration dialog, starting at `current`. `printTestPage` prints
     // the test page with the values being edited. Returns the values to
     // keep, or nothing when cancelled.
-    virtual std::optional<page::Calibration> ChooseCalibration(
-        QWidget* owner, const page::Calibration& current,
-        const std::function<void(const page::Calibration&)>& printTestPage) = 0;
+    virtual std::optional<output::Calibration> ChooseCalibration(
+        QWidget* owner, const output::Calibration& current,
+        const std::function<void(const output::Calibration&)>& printTestPage) = 0;
 };
 
 // QPrintDialog and a small dialog of spin boxes.
 class QtPrintChooser final : public PrintChooser {
 public:
     bool ChoosePrinter(QWidget* owner, QPrinter& printer) override;
-    std::optional<page::Calibration> ChooseCalibration(
-        QWidget* owner, const page::Calibration& current,
-        const std::function<void(const page::Calibration&)>& printTestPage) override;
+    std::optional<output::Calibration> ChooseCalibration(
+        QWidget* owner, const output::Calibration& current,
+        const std::function<void(const output::Calibration&)>& printTestPage) override;
 };
 
 // Preparing a printer for a stock (PreparePrinter) and the documents' names
@@ -81,12 +81,12 @@ PrintResult PrintCards(QPrinter& printer, const QStringList& files, const page::
 // stock's card outlines, all through `calibration`, with what to measure.
 // The painter's origin is the paper's top-left corner, its units device
 // pixels.
-void PaintCalibrationPage(QPainter& painter, const page::Stock& stock, const page::Calibration& calibration);
+void PaintCalibrationPage(QPainter& painter, const page::Stock& stock, const output::Calibration& calibration);
 // Where the test page's text goes on `stock` (millimetres on the page,
 // before calibration): inside the first card that neither the rulers nor
 // the cross and its lines touch, clear of the card's outline. The text is
 // made as large as fits, up to 4 mm.
 QRectF CalibrationTextBox(const page::Stock& stock);
-bool PrintCalibrationPage(QPrinter& printer, const page::Stock& stock, const page::Calibration& calibration);
+bool PrintCalibrationPage(QPrinter& printer, const page::Stock& stock, const output::Calibration& calibration);
 
 }  // namespace app

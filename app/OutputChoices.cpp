@@ -372,7 +372,7 @@ void ApplyOutputChoices(const OutputChoices& choices, const settings::SettingsSt
     options.format = choices.Format();
     options.dpi = choices.Dpi();
     options.stock = choices.Stock();
-    options.pageStyle.calibration = ReadCalibration(store);
+    options.calibration = ReadCalibration(store);
     options.pageStyle.design = choices.Design();
     options.pageStyle.frontQr = choices.FrontQr();
     options.pageStyle.cropMarks = choices.CropMarks();

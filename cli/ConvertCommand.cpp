@@ -670,14 +670,14 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     // gives its own.
     {
         const settings::SettingsStore store;
-        options.pageStyle.calibration = batch::ReadCalibration(store);
+        options.calibration = batch::ReadCalibration(store);
     }
     if (parsed->offset) {
-        options.pageStyle.calibration.offsetX = parsed->offset->x();
-        options.pageStyle.calibration.offsetY = parsed->offset->y();
+        options.calibration.offsetX = parsed->offset->x();
+        options.calibration.offsetY = parsed->offset->y();
     }
     if (parsed->scalePercent)
-        options.pageStyle.calibration.scalePercent = *parsed->scalePercent;
+        options.calibration.scalePercent = *parsed->scalePercent;
     options.pageStyle.frontQr = parsed->frontQr;
     options.fill = parsed->fill;
     options.startPosition = parsed->start;

@@ -417,9 +417,7 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
     target.output.dpi = options.dpi > 0 ? options.dpi : display::kDefaultDpi;
     // A print calibration corrects PDF pages, which are printed; pictures
     // are left as they are.
-    target.output.offsetXMm = options.pageStyle.calibration.offsetX;
-    target.output.offsetYMm = options.pageStyle.calibration.offsetY;
-    target.output.scalePercent = options.pageStyle.calibration.scalePercent;
+    target.output.calibration = options.calibration;
     // Photos far larger than the logo box are decoded at a reduced size.
     const int photoDpi = options.format == output::SheetFormat::Pdf ? std::max(target.output.dpi, kPdfPhotoDpi)
                                                                   : target.output.dpi;

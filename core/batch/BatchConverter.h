@@ -2,6 +2,7 @@
 
 #include "batch/ContactFilter.h"
 #include "output/OutputNames.h"
+#include "output/PageSink.h"
 #include "output/OutputPath.h"
 #include "card/SheetContent.h"
 #include "display/Units.h"
@@ -65,7 +66,10 @@ struct BatchOptions {
     int jobs = 1;       // threads rendering and writing sheets (1 to kMaxJobs)
     // Card stock; nullptr is the six-card sheet.
     const page::Stock* stock = nullptr;
-    page::PageStyle pageStyle;  // outline, crop marks on stock; calibration on stock pages and every PDF
+    page::PageStyle pageStyle;  // outline, crop marks, design
+    // A printer's correction, applied to pages on stock (pictures, PDF,
+    // printer) and to every PDF and printed page.
+    output::Calibration calibration;
     Fill fill = Fill::Same;
     // Card position (1-based) the first page starts at; the positions
     // before it stay empty (a part-used sheet of stock).

@@ -16,16 +16,16 @@ double ReadNumber(const settings::SettingsStore& store, const char* key, double 
 
 }  // namespace
 
-page::Calibration ReadCalibration(const settings::SettingsStore& store)
+output::Calibration ReadCalibration(const settings::SettingsStore& store)
 {
-    page::Calibration c;
+    output::Calibration c;
     c.offsetX = ReadNumber(store, kPrintOffsetXKey, 0, -kMaxOffsetMm, kMaxOffsetMm);
     c.offsetY = ReadNumber(store, kPrintOffsetYKey, 0, -kMaxOffsetMm, kMaxOffsetMm);
     c.scalePercent = ReadNumber(store, kPrintScaleKey, 100, kMinScalePercent, kMaxScalePercent);
     return c;
 }
 
-void WriteCalibration(settings::SettingsStore& store, const page::Calibration& calibration)
+void WriteCalibration(settings::SettingsStore& store, const output::Calibration& calibration)
 {
     store.Write(QString::fromLatin1(kPrintOffsetXKey), QString::number(calibration.offsetX));
     store.Write(QString::fromLatin1(kPrintOffsetYKey), QString::number(calibration.offsetY));

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "page/PageComposer.h"
+#include "output/PageSink.h"
 
+#include <QPointF>
 #include <QString>
 
 #include <optional>
@@ -28,8 +29,8 @@ inline constexpr double kMaxScalePercent = 200;
 
 // The calibration kept in `store`; each value out of its range, or not a
 // number, reads as its default (0 mm, 100 %).
-page::Calibration ReadCalibration(const settings::SettingsStore& store);
-void WriteCalibration(settings::SettingsStore& store, const page::Calibration& calibration);
+output::Calibration ReadCalibration(const settings::SettingsStore& store);
+void WriteCalibration(settings::SettingsStore& store, const output::Calibration& calibration);
 
 // "X,Y" in millimetres (a decimal point, either sign), each within
 // kMaxOffsetMm; nothing when `text` is not that.

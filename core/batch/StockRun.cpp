@@ -5,10 +5,7 @@
 #include "output/OutputNames.h"
 #include "batch/Placement.h"
 #include "batch/Preflight.h"
-#include "output/BmpWriter.h"
 #include "output/OutputPath.h"
-#include "output/PdfText.h"
-#include "output/PngEncoder.h"
 #include "output/SheetWriter.h"
 #include "contacts/ContactSource.h"
 #include "page/PageComposer.h"
@@ -32,10 +29,6 @@
 #include <optional>
 #include <thread>
 #include <vector>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace batch {
 namespace {
@@ -100,12 +93,8 @@ struct PageJob {
     bool submitted = false;                       // handed to the workers (the run's thread only)
     bool done = false;                            // guarded by the pool's mutex
     // Picture formats: each side encoded, or why not.
-    QByteArray front;
-    QByteArray back;
-    bool frontNull = false;  // no picture could be made (too large)
-    bool backNull = false;
-    QString frontError;  // an exception while making it
-    QString backError;
+    output::EncodedPage front;
+    output::EncodedPage back;
     int codesFailed = 0;  // back cards left without their QR code
 };
 
@@ -190,138 +179,6 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// Qt's PDF engine compresses each page through buffers of 10 MB, taken and
-// given back page after page. glibc would map them afresh from the kernel
-// each time (or trim the heap below them), so every page paid for the
-// kernel's clearing of new memory: about a fifth of the thread that paints
-// a PDF. Such blocks are kept in the heap instead; only the parts written
-// are ever resident. For the whole process, once. (Pictures of pages reuse
-// one canvas per thread instead: see RenderPicture.)
-void KeepLargeBlocksInTheHeap()
-{
-#ifdef __GLIBC__
-    static std::once_flag once;
-    std::call_once(once, [] {
-        constexpr int kLargestMapped = 32 * 1024 * 1024;
-        mallopt(M_MMAP_THRESHOLD, kLargestMapped);
-        mallopt(M_TRIM_THRESHOLD, 2 * kLargestMapped);
-    });
-#endif
-}
-
-// Encodes a page picture in a raster format.
-void EncodePage(const QImage& image, output::SheetFormat format, QByteArray& out)
-{
-    if (format == output::SheetFormat::Bmp)
-        output::EncodeBmp(image, out);
-    else
-        output::EncodePng(image, out);
-}
-
-// A PDF document written page by page into a file that replaces its target
-// only when complete.
-class PdfDocument {
-public:
-    ~PdfDocument() { Discard(); }
-
-    bool Open(const QString& path, const QPageSize& pageSize, const QString& title, QString* error)
-    {
-        Discard();
-        m_file = std::make_unique<paths::AtomicFile>(path);
-        if (!m_file->Open(error)) {
-            m_file.reset();
-            return false;
-        }
-        m_writer = std::make_unique<output::TextPdfWriter>(m_file.get());
-        m_writer->setTitle(report::WithoutControls(title));
-        m_writer->setCreator(output::CreatorName());
-        m_writer->setResolution(output::kPdfResolution);
-        m_writer->setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF()));
-        m_pages = 0;
-        m_titles.clear();
-        return true;
-    }
-
-    // Pages go to `device` (a printer) instead of a file: one document,
-    // ended (and so sent) by Commit. `label` names it in messages and
-    // outputs.
-    void OpenDevice(QPagedPaintDevice* device)
-    {
-        Discard();
-        m_device = device;
-        m_pages = 0;
-        m_titles.clear();
-    }
-
-    bool IsOpen() const { return m_file != nullptr || m_device != nullptr; }
-    int Pages() const { return m_pages; }
-    // True once a write into the file has failed (a full disk): nothing
-    // painted from then on can reach it.
-    bool WriteFailed() const { return m_file && m_file->WriteFailed(); }
-
-    // The painter for the next page, its origin at the page's top-left
-    // corner; nullptr when the document cannot be started.
-    // `title` is the page's entry in the document's outline (none when
-    // empty).
-    QPainter* NextPage(const QString& title = QString())
-    {
-        m_titles.append(title);
-        QPagedPaintDevice* device = m_device ? m_device : m_writer.get();
-        if (!m_painter) {
-            m_painter = std::make_unique<QPainter>();
-            if (!m_painter->begin(device))
-                return nullptr;
-        } else {
-            device->newPage();
-        }
-        ++m_pages;
-        return m_painter.get();
-    }
-
-    bool Commit(QString* error)
-    {
-        if (m_device) {
-            const bool ended = !m_painter || !m_painter->isActive() || m_painter->end();
-            m_painter.reset();
-            m_device = nullptr;
-            if (!ended && error)
-                *error = QStringLiteral("The printer did not take the pages.");
-            return ended;
-        }
-        if (m_painter && m_painter->isActive())
-            m_painter->end();
-        m_painter.reset();
-        if (m_writer) {
-            m_writer->SetPageTitles(m_titles);
-            m_writer->Finish();
-        }
-        m_writer.reset();
-        const bool ok = m_file->Commit(error);
-        m_file.reset();
-        return ok;
-    }
-
-    void Discard()
-    {
-        if (m_painter && m_painter->isActive())
-            m_painter->end();
-        m_painter.reset();
-        m_writer.reset();
-        if (m_file)
-            m_file->Discard();
-        m_file.reset();
-        m_device = nullptr;
-    }
-
-private:
-    std::unique_ptr<paths::AtomicFile> m_file;
-    std::unique_ptr<output::TextPdfWriter> m_writer;
-    QPagedPaintDevice* m_device = nullptr;  // a printer's, not owned
-    std::unique_ptr<QPainter> m_painter;
-    int m_pages = 0;
-    QStringList m_titles;  // one per page
-};
-
 // A page's outline entry: the names on its cards, each once, in card order.
 QString PageTitle(const std::vector<const card::SheetContent*>& cards)
 {
@@ -358,14 +215,14 @@ public:
           m_slots(m_stock.CardCount())
     {
         m_logoBox = LogoBoxPixels(m_renderDpi);
+        if (!m_pdf)
+            m_pictures.emplace(m_options.format, m_dpi, m_stock.PageSizeMm(), m_options.calibration);
         const QString firstSource = NamingPath(m_options, m_options.files.value(0));
         m_base = MixedBaseName(m_options.outputName, firstSource);
         m_folder = m_options.destination.IsBesideSource() ? paths::GetParentFolder(firstSource)
                                                           : m_options.destination.folder;
         m_position = std::clamp(m_options.startPosition, 1, m_stock.CardCount()) - 1;
         m_planPosition = m_position;
-        if (m_pdf)
-            KeepLargeBlocksInTheHeap();
         const int jobs = std::clamp(m_options.jobs, 1, kMaxJobs);
         m_pagesAhead = kPagesAheadPerJob * jobs;
         if (jobs > 1) {
@@ -600,53 +457,11 @@ private:
             if (m_backs)
                 codes[i] = &card->backCode;
         }
-        // One picture per thread, painted page after page: a page of 34 MB
-        // (letter at 300 dpi) taken afresh each time cost more in the
-        // kernel's clearing of new memory than its painting.
-        thread_local QImage canvas;
-        try {
-            page.frontNull = !ClearPage(canvas, composer);
-            if (!page.frontNull) {
-                QPainter painter(&canvas);
-                composer.PaintPage(painter, cards, layouts);
-                painter.end();
-                EncodePage(canvas, m_options.format, page.front);
-            }
-        } catch (...) {
-            page.frontError = report::DescribeCurrentException();
-        }
-        if (!m_backs || !page.frontError.isEmpty() || page.frontNull)
+        page.front = m_pictures->Render([&](QPainter& painter) { composer.PaintPage(painter, cards, layouts); });
+        if (!m_backs || !page.front.failure.isEmpty() || page.front.tooLarge)
             return;
-        try {
-            page.backNull = !ClearPage(canvas, composer);
-            if (!page.backNull) {
-                QPainter painter(&canvas);
-                page.codesFailed = composer.PaintBackPage(painter, codes);
-                painter.end();
-                EncodePage(canvas, m_options.format, page.back);
-            }
-        } catch (...) {
-            page.backError = report::DescribeCurrentException();
-        }
-    }
-
-    // Makes `canvas` a blank page as PageComposer::RenderPage starts one,
-    // reusing its pixels when it already has the page's size. False when
-    // the picture cannot be made (too large).
-    bool ClearPage(QImage& canvas, const page::PageComposer& composer) const
-    {
-        const QSize size = composer.PagePixels(m_dpi);
-        if (canvas.size() != size || canvas.format() != QImage::Format_RGB32) {
-            canvas = QImage();  // the old one goes first
-            canvas = QImage(size, QImage::Format_RGB32);
-            if (canvas.isNull())
-                return false;
-        }
-        const int dotsPerMeter = display::DotsPerMetre(m_dpi);
-        canvas.setDotsPerMeterX(dotsPerMeter);
-        canvas.setDotsPerMeterY(dotsPerMeter);
-        canvas.fill(Qt::white);
-        return true;
+        page.back = m_pictures->Render(
+            [&](QPainter& painter) { page.codesFailed = composer.PaintBackPage(painter, codes); });
     }
 
     // The expensive part of placing a contact, made from the contact alone.
@@ -793,59 +608,35 @@ private:
         QString written;
         QString error;
         try {
+            const auto front = [&](QPainter& painter) { m_composer.PaintPage(painter, cards, layouts); };
+            const auto back = [&](QPainter& painter) { codesFailed = m_composer.PaintBackPage(painter, codes); };
             if (m_pdf && (m_mixed || m_gathered)) {
-                if (!m_document.IsOpen() && !m_documentFailed) {
-                    if (m_printer) {
-                        m_documentPath = m_options.printerName;
-                        m_document.OpenDevice(m_printer);
-                    } else {
-                        m_documentPath = m_names.Claim(
-                            m_perFile ? m_fileDocument : InFolder(m_folder, m_base + m_suffix), 0, 1);
-                        if (!m_document.Open(m_documentPath, m_stock.PageSize(), m_perFile ? m_fileTitle : m_base,
-                                             &error))
-                            m_documentFailed = true;
-                    }
-                }
-                if (m_document.IsOpen()) {
+                if (!m_document && !m_documentFailed)
+                    OpenDocument(&error);
+                if (m_document) {
                     const QString title = PageTitle(cards);
-                    if (QPainter* painter = m_document.NextPage(title)) {
-                        const QPointF origin = PrintedPageOrigin(*painter);
-                        painter->save();
-                        painter->translate(origin);
-                        m_composer.PaintPage(*painter, cards, layouts);
-                        painter->restore();
-                        if (m_backs) {
-                            QPainter& back =
-                                *m_document.NextPage(title.isEmpty() ? title : title + QStringLiteral(" (back)"));
-                            back.save();
-                            back.translate(origin);
-                            codesFailed = m_composer.PaintBackPage(back, codes);
-                            back.restore();
-                        }
+                    if (m_document->AddPage(front, title, &error)) {
+                        if (m_backs)
+                            m_document->AddPage(back, title.isEmpty() ? title : title + QStringLiteral(" (back)"),
+                                                &error);
                         written = m_documentPath;
-                    } else if (!m_documentFailed) {
+                    } else {
+                        // Said once: the pages after it have nowhere to go.
+                        m_document->Discard();
+                        m_document.reset();
                         m_documentFailed = true;
-                        error = m_printer ? QStringLiteral("The printer %1 could not be opened.").arg(m_documentPath)
-                                          : QStringLiteral("Cannot write \"%1\": the PDF could not be started.")
-                                                .arg(m_documentPath);
                     }
                 }
             } else if (m_pdf) {
-                PdfDocument document;
-                QPainter* painter = nullptr;
+                output::PdfSink document;
                 const QString title = m_slots.back().content ? m_slots.back().content->name.trimmed() : QString();
-                if (document.Open(output, m_stock.PageSize(), title, &error)) {
-                    painter = document.NextPage();
-                    if (!painter)
-                        error = QStringLiteral("Cannot write \"%1\": the PDF could not be started.").arg(output);
-                }
-                if (painter) {
-                    m_composer.PaintPage(*painter, cards, layouts);
-                    if (m_backs)
-                        codesFailed = m_composer.PaintBackPage(*document.NextPage(), codes);
-                    if (document.Commit(&error)) {
+                if (document.Open(output, m_stock.PageSize(), title, m_options.calibration, &error)
+                    && document.AddPage(front, QString(), &error)
+                    && (!m_backs || document.AddPage(back, QString(), &error))) {
+                    const int pages = document.Pages();
+                    if (document.Finish(&error)) {
                         written = output;
-                        m_summary.sheets += document.Pages();
+                        m_summary.sheets += pages;
                     }
                 }
             } else {
@@ -855,7 +646,7 @@ private:
                 if (!m_pool)
                     RenderPicture(page, m_composer);
                 const QString path = m_mixed ? RasterPath(++m_pageNumber) : output;
-                if (WriteEncoded(path, page.front, page.frontNull, page.frontError, &error)) {
+                if (m_pictures->Write(page.front, path, &error)) {
                     written = path;
                     ++m_summary.sheets;
                 }
@@ -864,9 +655,9 @@ private:
                     // be the sheet of a source named a-back.vcf.
                     const QString backPath =
                         m_mixed ? RasterPath(++m_pageNumber) : m_names.Claim(BackPath(output), 0, 1);
-                    if (page.backError.isEmpty())
+                    if (page.back.failure.isEmpty())
                         codesFailed = page.codesFailed;
-                    if (WriteEncoded(backPath, page.back, page.backNull, page.backError, &error))
+                    if (m_pictures->Write(page.back, backPath, &error))
                         ++m_summary.sheets;
                 }
             }
@@ -897,7 +688,7 @@ private:
         --m_pagesInFlight;
         // A document that can no longer be written is stopped at once, not
         // painted to its end.
-        if (m_document.WriteFailed())
+        if (m_document && m_document->WriteFailed())
             FinishDocument();
         FinishEntries(false);
     }
@@ -916,21 +707,29 @@ private:
         return paths::WriteFileReplacing(path, bytes, error);
     }
 
-    // Where a page's top-left corner goes on the printer's paper, in device
-    // pixels: the paper's corner for stock (the paper is the stock's page);
-    // the six-card sheet, smaller than any paper it is printed on, is
-    // centred on it, clear of the unprintable margins at the paper's edges.
-    QPointF PrintedPageOrigin(const QPainter& painter) const
+    // Starts the document the run's pages are gathered into: the printer's,
+    // or a PDF under the run's (or the file's) name. Sets m_document, or
+    // m_documentFailed and `*error`.
+    void OpenDocument(QString* error)
     {
-        if (!m_printer || !m_stock.screenSheet)
-            return {};
-        const QSizeF paper = m_printer->pageLayout().fullRect(QPageLayout::Millimeter).size();
-        const QPaintDevice* device = painter.device();
-        const double dpiX = device ? device->logicalDpiX() : page::kVectorRenderDpi;
-        const double dpiY = device ? device->logicalDpiY() : page::kVectorRenderDpi;
-        const double x = std::max(0.0, (paper.width() - m_stock.pageWidth) / 2);
-        const double y = std::max(0.0, (paper.height() - m_stock.pageHeight) / 2);
-        return QPointF(x * dpiX / page::kMmPerInch, y * dpiY / page::kMmPerInch);
+        if (m_printer) {
+            m_documentPath = m_options.printerName;
+            // The six-card sheet, smaller than any paper it is printed on,
+            // is centred on it; a stock's page is its paper.
+            const auto placement = m_stock.screenSheet ? output::PrinterSink::Placement::Centred
+                                                       : output::PrinterSink::Placement::Corner;
+            m_document = std::make_unique<output::PrinterSink>(*m_printer, m_stock.PageSizeMm(), placement,
+                                                               m_options.calibration, m_documentPath);
+            return;
+        }
+        m_documentPath = m_names.Claim(m_perFile ? m_fileDocument : InFolder(m_folder, m_base + m_suffix), 0, 1);
+        auto pdf = std::make_unique<output::PdfSink>();
+        if (!pdf->Open(m_documentPath, m_stock.PageSize(), m_perFile ? m_fileTitle : m_base, m_options.calibration,
+                       error)) {
+            m_documentFailed = true;
+            return;
+        }
+        m_document = std::move(pdf);
     }
 
     // The path of page `page` of a mixed raster run, as the run's names are
@@ -982,11 +781,12 @@ private:
     // path and writes nothing more into it.
     void FinishDocument()
     {
-        if (!m_document.IsOpen())
+        if (!m_document)
             return;
-        const int pages = m_document.Pages();
+        const std::unique_ptr<output::PageSink> document = std::move(m_document);
+        const int pages = document->Pages();
         QString error;
-        if (m_document.Commit(&error)) {
+        if (document->Finish(&error)) {
             m_summary.sheets += pages;
             return;
         }
@@ -1019,7 +819,7 @@ private:
             if (leftOut) {
             } else if (entry.result.errors == 0 && (entry.cards == 0 || !entry.result.outputs.isEmpty())) {
                 ++m_summary.converted;
-                if (m_document.IsOpen())
+                if (m_document)
                     ++m_convertedIntoDocument;
             } else {
                 ++m_summary.failed;
@@ -1044,6 +844,7 @@ private:
     const int m_dpi;
     const int m_renderDpi;
     page::PageComposer m_composer;
+    std::optional<output::RasterSink> m_pictures;  // picture formats
     const QString m_suffix;
     output::OutputNames m_names;
     QSize m_logoBox;
@@ -1057,8 +858,9 @@ private:
     PendingEntry* m_lastEntry = nullptr;  // owner of the card placed last
     int m_lastContact = 0;
 
-    PdfDocument m_document;
-    QString m_documentPath;  // the open PDF's, once claimed
+    // The document the pages are gathered into (a PDF or the printer's), while open.
+    std::unique_ptr<output::PageSink> m_document;
+    QString m_documentPath;  // the open PDF's, once claimed (the printer's name)
     QString m_fileDocument;  // per file: the next document's path, unclaimed
     QString m_fileTitle;     //   and its title
     bool m_documentFailed = false;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "output/SheetFormat.h"
 #include "display/Units.h"
+#include "output/PageSink.h"
+#include "output/SheetFormat.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -36,12 +37,8 @@ struct OutputSettings {
     SheetFormat format = SheetFormat::Bmp;
     int dpi = display::kDefaultDpi;  // resolution of BMP and PNG pictures
     QString title;   // PDF: the document's title (control characters become spaces)
-    // PDF: a printer's correction, applied to the whole page about its
-    // top-left corner: an offset in millimetres (positive moves right and
-    // down), then a scale in percent.
-    double offsetXMm = 0;
-    double offsetYMm = 0;
-    double scalePercent = 100;
+    // PDF: a printer's correction of the whole page.
+    Calibration calibration;
 };
 
 // Writes `pages` to `path` in `settings.format`: BMP and PNG write page 0

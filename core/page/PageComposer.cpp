@@ -177,12 +177,8 @@ PageComposer::PageComposer(const Stock& stock, const PageStyle& style, int rende
 
 QTransform PageComposer::PageTransform(double dpiX, double dpiY) const
 {
-    const Calibration& c = m_style.calibration;
-    const double scale = c.scalePercent > 0 ? c.scalePercent / 100.0 : 1.0;
     QTransform t;
     t.scale(dpiX / kMmPerInch, dpiY / kMmPerInch);
-    t.translate(c.offsetX, c.offsetY);
-    t.scale(scale, scale);
     return t;
 }
 

@@ -18,17 +18,6 @@ class QPainter;
 
 namespace page {
 
-// Corrects what a printer does to a page: an offset in millimetres
-// (positive moves the print right and down) and a scale in percent, applied
-// to the whole page about its top-left corner.
-struct Calibration {
-    double offsetX = 0;
-    double offsetY = 0;
-    double scalePercent = 100;
-
-    bool IsIdentity() const { return offsetX == 0 && offsetY == 0 && scalePercent == 100; }
-};
-
 struct PageStyle {
     // The dotted cut line on stock cards, drawn on the card's edge itself
     // where the crop marks point (perforated stock has its own edge, so it
@@ -37,7 +26,6 @@ struct PageStyle {
     bool outline = false;
     // Short marks in the margins and gutters at every card edge.
     bool cropMarks = false;
-    Calibration calibration;
     // The card design; none for the built-in classic card, drawn by its own
     // renderer (card/SheetRenderer.h).
     std::shared_ptr<const design::CardDesign> design;
@@ -98,8 +86,8 @@ public:
     const Stock& PageStock() const { return m_stock; }
     const PageStyle& Style() const { return m_style; }
 
-    // The map from page millimetres to device pixels at `dpiX` x `dpiY`,
-    // calibration included.
+    // The map from page millimetres to device pixels at `dpiX` x `dpiY`.
+    // (A printer's correction is the sink's: output::PageSink.)
     QTransform PageTransform(double dpiX, double dpiY) const;
     // Where the cut outline lands on the page (millimetres, before
     // calibration) for card position `index`: on stock the card's own edge,

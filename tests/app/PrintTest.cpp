@@ -53,9 +53,9 @@ public:
         printer.setOutputFileName(pdfPath);
         return true;
     }
-    std::optional<page::Calibration> ChooseCalibration(
-        QWidget*, const page::Calibration& current,
-        const std::function<void(const page::Calibration&)>& printTestPage) override
+    std::optional<output::Calibration> ChooseCalibration(
+        QWidget*, const output::Calibration& current,
+        const std::function<void(const output::Calibration&)>& printTestPage) override
     {
         shownCalibration = current;
         if (printTestFirst)
@@ -67,8 +67,8 @@ public:
     int printerCalls = 0;
     QStringList documentNames;  // what each print dialog was given
     bool printTestFirst = false;
-    std::optional<page::Calibration> calibrationAnswer;
-    page::Calibration shownCalibration;
+    std::optional<output::Calibration> calibrationAnswer;
+    output::Calibration shownCalibration;
 };
 
 // What a poppler tool prints, or nothing when it is not installed.
@@ -255,9 +255,9 @@ TEST_F(PrintTest, PrintsEachContactAtTrueSizeWithTheCalibrationApplied)
     SetEntries({Sample("John Smith.vcf"), Sample("Zhang Wei.vcf")});
     struct Case {
         const char* name;
-        page::Calibration calibration;
+        output::Calibration calibration;
     };
-    page::Calibration shifted;
+    output::Calibration shifted;
     shifted.offsetX = 2;
     shifted.offsetY = 1.5;
     const Case cases[] = {{"no calibration", {}}, {"moved right 2 mm and down 1.5 mm", shifted}};
@@ -329,7 +329,7 @@ TEST(CalibrationPage, TheTextStaysInsideOneCard)
         image.fill(Qt::white);
         {
             QPainter painter(&image);
-            page::Calibration calibration;
+            output::Calibration calibration;
             calibration.offsetX = -12.5;  // the longest numbers
             calibration.offsetY = -12.5;
             calibration.scalePercent = 100;
@@ -442,7 +442,7 @@ TEST_F(PrintTest, PrintedPhotosKeepTheirProportions)
 TEST_F(PrintTest, CalibrationIsKeptAndItsTestPagePrintsWithTheValuesBeingEdited)
 {
     OpenWindow();
-    page::Calibration answer;
+    output::Calibration answer;
     answer.offsetX = -1.5;
     answer.offsetY = 0.5;
     answer.scalePercent = 98.5;
@@ -451,7 +451,7 @@ TEST_F(PrintTest, CalibrationIsKeptAndItsTestPagePrintsWithTheValuesBeingEdited)
     m_chooser.pdfPath = Path(QStringLiteral("calibration.pdf"));
     m_window->EditPrintCalibration();
     EXPECT_EQ(m_chooser.shownCalibration.scalePercent, 100) << "the stored values are shown";
-    const page::Calibration kept = app::ReadCalibration(Store());
+    const output::Calibration kept = app::ReadCalibration(Store());
     EXPECT_EQ(kept.offsetX, -1.5);
     EXPECT_EQ(kept.offsetY, 0.5);
     EXPECT_EQ(kept.scalePercent, 98.5);

@@ -398,9 +398,9 @@ TEST_F(SheetWriterTest, PdfPagesTakeAPrintersCorrection)
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.x).arg(c.y).arg(c.scale).toStdString());
         OutputSettings settings;
         settings.format = SheetFormat::Pdf;
-        settings.offsetXMm = c.x;
-        settings.offsetYMm = c.y;
-        settings.scalePercent = c.scale;
+        settings.calibration.offsetX = c.x;
+        settings.calibration.offsetY = c.y;
+        settings.calibration.scalePercent = c.scale;
         const QString path = Path(QStringLiteral("c%1.pdf").arg(++run));
         ASSERT_TRUE(WritePages(page, path, settings, nullptr));
         const QString base = Path(QStringLiteral("c%1").arg(run));

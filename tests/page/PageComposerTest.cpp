@@ -3,6 +3,7 @@
 #include "page/StockDatabase.h"
 
 #include "card/SheetRenderer.h"
+#include "output/PageSink.h"
 
 #include "DiscPhoto.h"
 
@@ -83,6 +84,18 @@ QImage RenderPositions(PageComposer& composer, const std::vector<int>& positions
     return composer.RenderPage(cards, kTestDpi);
 }
 
+// The same page as a picture file corrected by `calibration`, decoded.
+QImage RenderPositionsCalibrated(PageComposer& composer, const std::vector<int>& positions,
+                                 const card::SheetContent& content, const output::Calibration& calibration)
+{
+    std::vector<const card::SheetContent*> cards(composer.PageStock().CardCount(), nullptr);
+    for (int i : positions)
+        cards[i] = &content;
+    const output::RasterSink sink(output::SheetFormat::Png, kTestDpi, composer.PageStock().PageSizeMm(), calibration);
+    const output::EncodedPage page = sink.Render([&](QPainter& painter) { composer.PaintPage(painter, cards); });
+    return QImage::fromData(page.bytes).convertToFormat(QImage::Format_RGB32);
+}
+
 void ExpectNear(const QRectF& actual, const QRectF& expected, double tolerance)
 {
     EXPECT_NEAR(actual.left(), expected.left(), tolerance);
@@ -102,7 +115,7 @@ TEST(PageComposer, CardsSitOnTheStocksGridWithinATenthOfAMillimetre)
     struct Case {
         const char* name;
         const char* stock;
-        Calibration calibration;
+        output::Calibration calibration;
     };
     const Case cases[] = {
         {"letter-10", "letter-10", {}},
@@ -116,7 +129,6 @@ TEST(PageComposer, CardsSitOnTheStocksGridWithinATenthOfAMillimetre)
         SCOPED_TRACE(c.name);
         const Stock& stock = StockNamed(c.stock);
         PageStyle style;
-        style.calibration = c.calibration;
         style.outline = true;
         PageComposer composer(stock, style);
         const double scale = c.calibration.scalePercent / 100;
@@ -128,7 +140,7 @@ TEST(PageComposer, CardsSitOnTheStocksGridWithinATenthOfAMillimetre)
                 if ((i % stock.columns + i / stock.columns) % 2 == parity)
                     positions.push_back(i);
             }
-            const QImage page = RenderPositions(composer, positions, blank);
+            const QImage page = RenderPositionsCalibrated(composer, positions, blank, c.calibration);
             for (int i : positions) {
                 SCOPED_TRACE(i);
                 const QRectF card = stock.CardRect(i);

@@ -366,8 +366,8 @@ protected:
             printer.setPrinterName(QLatin1String(CupsServer::kQueue));
             return true;
         }
-        std::optional<page::Calibration> ChooseCalibration(
-            QWidget*, const page::Calibration&, const std::function<void(const page::Calibration&)>&) override
+        std::optional<output::Calibration> ChooseCalibration(
+            QWidget*, const output::Calibration&, const std::function<void(const output::Calibration&)>&) override
         {
             return std::nullopt;
         }
