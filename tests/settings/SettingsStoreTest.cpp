@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -97,6 +98,20 @@ TEST(SettingsTable, NoTwoSettingsShareAStoredName)
         EXPECT_FALSE(name.isEmpty());
         EXPECT_FALSE(seen.contains(name)) << name.toStdString() << " is declared twice";
         seen.insert(name);
+    }
+}
+
+// Users who edit the settings file find each setting in the desktop
+// program's manual, under its stored name.
+TEST(SettingsTable, EverySettingIsInTheManual)
+{
+    QFile manual(QStringLiteral(QUORLIN_SOURCE_DIR "/app/quorlin.1"));
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly)) << manual.fileName().toStdString();
+    const QString text = QString::fromUtf8(manual.readAll());
+    for (const AnySetting& setting : settings::kAllSettings) {
+        const QString name = QString::fromLatin1(settings::StoredName(setting));
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(name));
+        EXPECT_TRUE(word.match(text).hasMatch()) << name.toStdString() << " is not in app/quorlin.1";
     }
 }
 
