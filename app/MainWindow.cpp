@@ -686,8 +686,8 @@ batch::BatchOptions MainWindow::CurrentOptions(bool* nothingChosen) const
     batch::BatchOptions options;
     options.files = m_list->Entries();
     // The two option buttons are exclusive: one of them is always selected.
-    options.destination = m_besideOption->isChecked() ? card::Destination::BesideSource()
-                                                      : card::Destination::IntoFolder(m_folderEdit->text());
+    options.destination = m_besideOption->isChecked() ? output::Destination::BesideSource()
+                                                      : output::Destination::IntoFolder(m_folderEdit->text());
     options.jobs = m_env.jobs;
     ApplyOutputChoices(*m_outputChoices, *m_env.store, options);
     if (m_nameChoice->currentData().toString() == QLatin1String("contact"))

@@ -70,7 +70,7 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     m_format->setObjectName(QStringLiteral("FormatChoice"));
     m_format->setToolTip(tr("File format of the results"));
     m_format->setAccessibleName(tr("Format"));
-    for (const QString& name : card::FormatNames())
+    for (const QString& name : output::FormatNames())
         m_format->addItem(name.toUpper(), name);
 
     m_dpi = new QComboBox(this);
@@ -323,9 +323,9 @@ bool OutputChoices::FrontQr() const
     return m_frontQr->isChecked();
 }
 
-card::SheetFormat OutputChoices::Format() const
+output::SheetFormat OutputChoices::Format() const
 {
-    return card::ParseSheetFormat(m_format->currentData().toString()).value_or(card::SheetFormat::Bmp);
+    return output::ParseSheetFormat(m_format->currentData().toString()).value_or(output::SheetFormat::Bmp);
 }
 
 int OutputChoices::Dpi() const

@@ -2,7 +2,7 @@
 
 #include "batch/BatchConverter.h"
 #include "batch/PrintCalibration.h"
-#include "card/SheetFormat.h"
+#include "output/SheetFormat.h"
 #include "page/PageComposer.h"
 
 #include <memory>
@@ -45,7 +45,7 @@ class OutputChoices final : public QWidget {
 public:
     OutputChoices(settings::SettingsStore& store, QWidget* parent);
 
-    card::SheetFormat Format() const;
+    output::SheetFormat Format() const;
     int Dpi() const;
     // The chosen stock; nullptr for the six-card sheet.
     const page::Stock* Stock() const;

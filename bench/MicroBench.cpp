@@ -3,7 +3,7 @@
 #include "VCardGenerator.h"
 
 #include "batch/Placement.h"
-#include "card/BmpWriter.h"
+#include "output/BmpWriter.h"
 #include "card/SheetRenderer.h"
 #include "vcard/VCardReader.h"
 
@@ -89,7 +89,7 @@ void BM_EncodeBmp(benchmark::State& state)
     const QImage image = renderer.RenderImage(SampleContent(true));
     QByteArray out;
     for (auto _ : state) {
-        card::EncodeBmp(image, out);
+        output::EncodeBmp(image, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(state.iterations() * out.size());

@@ -3,7 +3,7 @@
 // preview's painter path, writing the file, texts in every script, and the
 // checks for characters no font can draw.
 #include "batch/Preflight.h"
-#include "card/BmpWriter.h"
+#include "output/BmpWriter.h"
 #include "card/SheetRenderer.h"
 
 #include "SampleSheets.h"
@@ -79,7 +79,7 @@ void BM_WriteBmpFile(benchmark::State& state)
     const QString path = dir.filePath(QStringLiteral("sheet.bmp"));
     for (auto _ : state) {
         QString error;
-        if (!card::WriteBmp(image, path, &error)) {
+        if (!output::WriteBmp(image, path, &error)) {
             state.SkipWithError(error.toStdString().c_str());
             break;
         }

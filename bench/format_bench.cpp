@@ -1,11 +1,11 @@
 // Micro benchmarks of the print outputs: a sheet at 300 dpi (painted once
 // per card row and copied), its PNG encoding, a whole PDF sheet written to
 // memory's page cache, and the 96-dpi standard path for comparison.
-#include "card/BmpWriter.h"
-#include "card/PngEncoder.h"
+#include "output/BmpWriter.h"
+#include "output/PngEncoder.h"
 #include "card/SheetPage.h"
 #include "card/SheetRenderer.h"
-#include "card/SheetWriter.h"
+#include "output/SheetWriter.h"
 
 #include "SampleSheets.h"
 
@@ -64,7 +64,7 @@ void BM_EncodePng300(benchmark::State& state)
     const QImage image = SheetImage300();
     QByteArray png;
     for (auto _ : state) {
-        card::EncodePng(image, png);
+        output::EncodePng(image, png);
         benchmark::DoNotOptimize(png.data());
     }
     state.counters["bytes"] = double(png.size());
@@ -76,7 +76,7 @@ void BM_EncodeBmp300(benchmark::State& state)
     const QImage image = SheetImage300();
     QByteArray bmp;
     for (auto _ : state) {
-        card::EncodeBmp(image, bmp);
+        output::EncodeBmp(image, bmp);
         benchmark::DoNotOptimize(bmp.data());
     }
 }
@@ -89,13 +89,13 @@ void BM_WritePdfSheet(benchmark::State& state)
     card::SheetPage page(renderer);
     const card::SheetContent content = FormatContent();
     page.SetContent(content);
-    card::OutputSettings settings;
-    settings.format = card::SheetFormat::Pdf;
+    output::OutputSettings settings;
+    settings.format = output::SheetFormat::Pdf;
     settings.title = content.name;
     const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
     for (auto _ : state) {
         QString error;
-        if (!card::WritePages(page, path, settings, &error))
+        if (!output::WritePages(page, path, settings, &error))
             state.SkipWithError(qPrintable(error));
     }
 }

@@ -40,7 +40,7 @@ constexpr qint64 kProgressIntervalMs = 100;
 struct ConvertArguments {
     std::optional<QString> outputFolder;
     bool beside = false;
-    card::SheetFormat format = card::SheetFormat::Bmp;
+    output::SheetFormat format = output::SheetFormat::Bmp;
     int dpi = display::kDefaultDpi;
     int jobs = 0;  // 0: not given
     bool quiet = false;
@@ -188,10 +188,10 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         return std::nullopt;
     if (line.IsSet(QStringLiteral("format"))) {
         const QString name = line.Value(QStringLiteral("format"));
-        const std::optional<card::SheetFormat> format = card::ParseSheetFormat(name);
+        const std::optional<output::SheetFormat> format = output::ParseSheetFormat(name);
         if (!format) {
             error = QStringLiteral("unknown format '%1' (use %2)")
-                        .arg(name, card::FormatNames().join(QStringLiteral(", ")));
+                        .arg(name, output::FormatNames().join(QStringLiteral(", ")));
             return std::nullopt;
         }
         parsed.format = *format;
@@ -273,7 +273,7 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
             error = QStringLiteral("unknown document '%1' (use contact, file or run)").arg(document);
             return std::nullopt;
         }
-        if (parsed.format != card::SheetFormat::Pdf) {
+        if (parsed.format != output::SheetFormat::Pdf) {
             error = QStringLiteral("--document gathers the pages of PDF documents: use it with --format pdf");
             return std::nullopt;
         }
@@ -285,7 +285,7 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
     }
     // One document for the run, as mixed fill writes it.
     const bool oneOutput = parsed.fill == batch::Fill::Mixed
-        || (parsed.format == card::SheetFormat::Pdf && parsed.document == batch::Document::Run);
+        || (parsed.format == output::SheetFormat::Pdf && parsed.document == batch::Document::Run);
     if (line.IsSet(QStringLiteral("start"))) {
         const QString text = line.Value(QStringLiteral("start"));
         bool ok = false;
@@ -297,9 +297,9 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         }
         parsed.start = start;
     }
-    if (line.IsSet(QStringLiteral("name")) && batch::IsNamePattern(line.Value(QStringLiteral("name")))) {
+    if (line.IsSet(QStringLiteral("name")) && output::IsNamePattern(line.Value(QStringLiteral("name")))) {
         parsed.namePattern = line.Value(QStringLiteral("name"));
-        error = batch::ProblemWithNamePattern(parsed.namePattern);
+        error = output::ProblemWithNamePattern(parsed.namePattern);
         if (error.isEmpty() && (parsed.fill == batch::Fill::Mixed || parsed.document != batch::Document::Contact))
             error = QStringLiteral("--name with fields names the output of each contact; --fill mixed and "
                                    "--document file or run do not write one: give a plain name");
@@ -606,7 +606,7 @@ int ChooseJobs(const batch::BatchOptions& options, int asked, bool quiet, CliStr
     } else {
         constexpr double kMb = 1024.0 * 1024.0;
         why = QStringLiteral("one job needs about %1 MB for %2 sheets at %3 dpi, and about %4 MB of memory is free")
-                  .arg(QString::number(perJob / kMb, 'f', 0), card::FormatSuffix(options.format).mid(1).toUpper(),
+                  .arg(QString::number(perJob / kMb, 'f', 0), output::FormatSuffix(options.format).mid(1).toUpper(),
                        QString::number(options.dpi), QString::number(available / kMb, 'f', 0));
     }
     io.err << "quorlin-cli: running " << Count(jobs, "job", "jobs") << " instead of " << instead << ": " << why
@@ -657,8 +657,8 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
 
     batch::BatchOptions options;
     options.destination = parsed->beside
-        ? card::Destination::BesideSource()
-        : card::Destination::IntoFolder(parsed->outputFolder.value_or(QDir::currentPath()));
+        ? output::Destination::BesideSource()
+        : output::Destination::IntoFolder(parsed->outputFolder.value_or(QDir::currentPath()));
     options.format = parsed->format;
     options.dpi = parsed->dpi;
     options.stock = parsed->stock;

@@ -1,13 +1,13 @@
 #include "batch/BatchConverter.h"
 
-#include "batch/OutputNames.h"
+#include "output/OutputNames.h"
 #include "batch/StockRun.h"
 #include "batch/Placement.h"
 #include "batch/Preflight.h"
-#include "card/OutputPath.h"
+#include "output/OutputPath.h"
 #include "card/SheetPage.h"
 #include "card/SheetRenderer.h"
-#include "card/SheetWriter.h"
+#include "output/SheetWriter.h"
 #include "carddav/AddressBookUrl.h"
 #include "contacts/ContactSource.h"
 #include "paths/PathHelpers.h"
@@ -98,12 +98,12 @@ QString NamingPath(const BatchOptions& options, const QString& path)
     return path;
 }
 
-NameFields NameFieldsOf(const vcard::Contact& contact, const QString& namingPath, qsizetype index, int page)
+output::NameFields NameFieldsOf(const vcard::Contact& contact, const QString& namingPath, qsizetype index, int page)
 {
     const CardFields card = CardTextFieldsOf(contact);
     return {.name = card.name,
             .org = card.organisation.join(QStringLiteral(", ")),
-            .file = card::OutputBaseName(namingPath),
+            .file = output::OutputBaseName(namingPath),
             .n = static_cast<int>(index + 1),
             .page = page};
 }
@@ -166,8 +166,8 @@ struct EntryJob {
 
 // Where sheets go and how they are written, fixed for one run.
 struct Target {
-    card::Destination destination;
-    card::OutputSettings output;
+    output::Destination destination;
+    output::OutputSettings output;
     QSize logoBox;
     QString namePattern;  // BatchOptions::namePattern
 
@@ -183,7 +183,7 @@ constexpr int kPdfPhotoDpi = 300;
 // Adds the sheet of one contact (the `index`th of `count` in its file, the
 // `page`th chosen in the run) to `entry`, placed and named.
 SheetJob& MakeSheet(EntryJob& entry, vcard::ContactReading&& read, qsizetype index, qsizetype count,
-                    const Target& target, OutputNames& names, int page)
+                    const Target& target, output::OutputNames& names, int page)
 {
     SheetJob& sheet = entry.sheets.emplace_back();
     try {
@@ -196,7 +196,7 @@ SheetJob& MakeSheet(EntryJob& entry, vcard::ContactReading&& read, qsizetype ind
         sheet.photoExtension = read.contact.PhotoExtension();
         if (!entry.outputChosen) {
             entry.outputChosen = true;
-            entry.singleOutput = card::OutputPathFor(entry.namingPath, target.destination, target.output.format);
+            entry.singleOutput = output::OutputPathFor(entry.namingPath, target.destination, target.output.format);
         }
         if (!entry.singleOutput.isEmpty() && !target.namePattern.isEmpty())
             sheet.output = names.ClaimPattern(entry.singleOutput, target.namePattern,
@@ -238,11 +238,11 @@ void ProcessSheet(SheetJob& sheet, card::SheetPage& page, const Target& target)
     try {
         report::QtMessageCapture capture;
         QString error;
-        card::OutputSettings output = target.output;
-        if (output.format == card::SheetFormat::Pdf)
+        output::OutputSettings output = target.output;
+        if (output.format == output::SheetFormat::Pdf)
             output.title = sheet.content.name.trimmed();
         page.SetContent(sheet.content);
-        if (card::WritePages(page, sheet.output, output, &error))
+        if (output::WritePages(page, sheet.output, output, &error))
             sheet.written = true;
         else
             sheet.writeError = Report{kWritePrefix, error, target.WriteLine()};
@@ -421,13 +421,13 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
     target.output.offsetYMm = options.pageStyle.calibration.offsetY;
     target.output.scalePercent = options.pageStyle.calibration.scalePercent;
     // Photos far larger than the logo box are decoded at a reduced size.
-    const int photoDpi = options.format == card::SheetFormat::Pdf ? std::max(target.output.dpi, kPdfPhotoDpi)
+    const int photoDpi = options.format == output::SheetFormat::Pdf ? std::max(target.output.dpi, kPdfPhotoDpi)
                                                                   : target.output.dpi;
     target.logoBox = LogoBoxPixels(photoDpi);
     target.namePattern = options.namePattern;
 
     const int count = static_cast<int>(options.files.size());
-    OutputNames names(card::FormatSuffix(options.format));
+    output::OutputNames names(output::FormatSuffix(options.format));
 
     // What the observer is told, in list order (see BatchObserver).
     int begun = 0;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "batch/ContactFilter.h"
-#include "batch/OutputNames.h"
-#include "card/OutputPath.h"
+#include "output/OutputNames.h"
+#include "output/OutputPath.h"
 #include "card/SheetContent.h"
 #include "display/Units.h"
-#include "card/SheetFormat.h"
+#include "output/SheetFormat.h"
 #include "carddav/AddressBookReader.h"
 #include "page/PageComposer.h"
 #include "page/Stock.h"
@@ -59,8 +59,8 @@ struct BatchOptions {
     QStringList files;  // the list entries, in order (paths)
     // "Save results to this folder:" (the output folder box) or "Save
     // results in folder of original file".
-    card::Destination destination;
-    card::SheetFormat format = card::SheetFormat::Bmp;
+    output::Destination destination;
+    output::SheetFormat format = output::SheetFormat::Bmp;
     int dpi = display::kDefaultDpi;  // resolution of BMP and PNG sheets, and of PDF photos above 300 dpi
     int jobs = 1;       // threads rendering and writing sheets (1 to kMaxJobs)
     // Card stock; nullptr is the six-card sheet.
@@ -73,7 +73,7 @@ struct BatchOptions {
     // Mixed fill: base name of the output; empty for the first source's.
     QString outputName;
     // Fill same: the outputs named by this pattern (ExpandNamePattern in
-    // batch/OutputNames.h) instead of after their sources; empty: after
+    // output/OutputNames.h) instead of after their sources; empty: after
     // their sources.
     QString namePattern;
     // PDF with fill same: the documents the pages go into (Document).
@@ -115,7 +115,7 @@ std::optional<report::Error> ReadEntry(const BatchOptions& options, const QStrin
 
 // The fields of an output name pattern for the `index`th (0-based) contact
 // of the entry named after `namingPath`, the `page`th output of the run.
-NameFields NameFieldsOf(const vcard::Contact& contact, const QString& namingPath, qsizetype index, int page);
+output::NameFields NameFieldsOf(const vcard::Contact& contact, const QString& namingPath, qsizetype index, int page);
 
 // The message of a missing output folder: kNoFolderText, then on a line of
 // its own the folder as given (nothing for an empty folder box).
@@ -214,7 +214,7 @@ public:
 // with its reason and the run goes on.
 // Only the contacts BatchOptions::filter accepts give sheets (keeping the
 // number of their file's contacts in their names); with a namePattern each
-// sheet is named by it instead (OutputNames::ClaimPattern).
+// sheet is named by it instead (output::OutputNames::ClaimPattern).
 // With jobs > 1 sheets are rendered and written on worker threads; what the
 // observer sees and the files written are the same as with one job.
 class BatchConverter {

@@ -20,13 +20,13 @@ constexpr qint64 kPngBytesPerPixel = 5;
 
 }  // namespace
 
-qint64 JobMemoryBytes(card::SheetFormat format, int dpi)
+qint64 JobMemoryBytes(output::SheetFormat format, int dpi)
 {
-    if (format == card::SheetFormat::Pdf)
+    if (format == output::SheetFormat::Pdf)
         return kJobBaseBytes;
     const QSize size = card::SheetPixelSize(std::max(1, dpi));
     const qint64 pixels = qint64(size.width()) * size.height();
-    return kJobBaseBytes + pixels * (format == card::SheetFormat::Bmp ? kBmpBytesPerPixel : kPngBytesPerPixel);
+    return kJobBaseBytes + pixels * (format == output::SheetFormat::Bmp ? kBmpBytesPerPixel : kPngBytesPerPixel);
 }
 
 qint64 AvailableMemoryBytes()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card/SheetFormat.h"
+#include "output/SheetFormat.h"
 
 #include <QtGlobal>
 
@@ -15,7 +15,7 @@ namespace batch {
 // growth of the peak resident size per added job, on the sample cards:
 // at 600 dpi (17.8 million pixels) about 130 MB for BMP, 82 MB for PNG,
 // 9 MB for PDF; at 96 dpi about 12 MB for BMP.
-qint64 JobMemoryBytes(card::SheetFormat format, int dpi);
+qint64 JobMemoryBytes(output::SheetFormat format, int dpi);
 
 // Bytes of memory the system can give this process now without swapping
 // (MemAvailable in /proc/meminfo); -1 when that is not known.

@@ -2,14 +2,14 @@
 
 #include "batch/CardFields.h"
 #include "batch/CardVCard.h"
-#include "batch/OutputNames.h"
+#include "output/OutputNames.h"
 #include "batch/Placement.h"
 #include "batch/Preflight.h"
-#include "card/BmpWriter.h"
-#include "card/OutputPath.h"
-#include "card/PdfText.h"
-#include "card/PngEncoder.h"
-#include "card/SheetWriter.h"
+#include "output/BmpWriter.h"
+#include "output/OutputPath.h"
+#include "output/PdfText.h"
+#include "output/PngEncoder.h"
+#include "output/SheetWriter.h"
 #include "contacts/ContactSource.h"
 #include "page/PageComposer.h"
 #include "page/QrCode.h"
@@ -210,12 +210,12 @@ void KeepLargeBlocksInTheHeap()
 }
 
 // Encodes a page picture in a raster format.
-void EncodePage(const QImage& image, card::SheetFormat format, QByteArray& out)
+void EncodePage(const QImage& image, output::SheetFormat format, QByteArray& out)
 {
-    if (format == card::SheetFormat::Bmp)
-        card::EncodeBmp(image, out);
+    if (format == output::SheetFormat::Bmp)
+        output::EncodeBmp(image, out);
     else
-        card::EncodePng(image, out);
+        output::EncodePng(image, out);
 }
 
 // A PDF document written page by page into a file that replaces its target
@@ -232,10 +232,10 @@ public:
             m_file.reset();
             return false;
         }
-        m_writer = std::make_unique<card::TextPdfWriter>(m_file.get());
+        m_writer = std::make_unique<output::TextPdfWriter>(m_file.get());
         m_writer->setTitle(report::WithoutControls(title));
-        m_writer->setCreator(card::CreatorName());
-        m_writer->setResolution(card::kPdfResolution);
+        m_writer->setCreator(output::CreatorName());
+        m_writer->setResolution(output::kPdfResolution);
         m_writer->setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF()));
         m_pages = 0;
         m_titles.clear();
@@ -315,7 +315,7 @@ public:
 
 private:
     std::unique_ptr<paths::AtomicFile> m_file;
-    std::unique_ptr<card::TextPdfWriter> m_writer;
+    std::unique_ptr<output::TextPdfWriter> m_writer;
     QPagedPaintDevice* m_device = nullptr;  // a printer's, not owned
     std::unique_ptr<QPainter> m_painter;
     int m_pages = 0;
@@ -345,7 +345,7 @@ public:
         : m_run(run), m_options(run.options), m_summary(summary),
           m_stock(run.options.stock ? *run.options.stock : page::DefaultStock()),
           m_printer(run.options.printer),
-          m_pdf(run.options.format == card::SheetFormat::Pdf || m_printer),
+          m_pdf(run.options.format == output::SheetFormat::Pdf || m_printer),
           m_mixed(run.options.fill == Fill::Mixed),
           m_gathered(m_pdf && !m_mixed && (run.options.document != Document::Contact || m_printer)),
           m_perFile(m_gathered && !m_printer && run.options.document == Document::File),
@@ -353,7 +353,7 @@ public:
           m_dpi(std::max(1, run.options.dpi)),
           m_renderDpi(m_pdf ? std::max(page::kVectorRenderDpi, m_dpi) : m_dpi),
           m_composer(m_stock, run.options.pageStyle, m_renderDpi),
-          m_suffix(card::FormatSuffix(run.options.format)),
+          m_suffix(output::FormatSuffix(run.options.format)),
           m_names(m_suffix),
           m_slots(m_stock.CardCount())
     {
@@ -372,7 +372,7 @@ public:
             // PDF pages are painted on this thread; the workers lay the
             // cards' lines out for them (for a printer, at its resolution).
             if (m_pdf)
-                m_shapeDpi = m_printer ? m_printer->logicalDpiY() : card::kPdfResolution;
+                m_shapeDpi = m_printer ? m_printer->logicalDpiY() : output::kPdfResolution;
             m_pool.emplace(jobs, m_stock, m_options.pageStyle, m_renderDpi,
                            [this](PageJob& page, page::PageComposer& composer) { PreparePage(page, composer); });
         }
@@ -439,14 +439,14 @@ private:
     {
         auto entry = std::make_shared<PendingEntry>();
         entry->result.source = path;
-        const QString sheetPath = card::OutputPathFor(NamingPath(m_options, path), m_options.destination, m_options.format);
+        const QString sheetPath = output::OutputPathFor(NamingPath(m_options, path), m_options.destination, m_options.format);
         m_steps.push_back({nullptr, [this, entry, path, index, count, sheetPath] {
                                m_entries.push_back(entry);
                                m_run.enterFile(path);
                                m_run.observer.Progress(double(index + 1) / count * 100.0,
                                                        QString::fromLatin1(kProcessingText) + paths::GetFileName(path));
                                m_fileDocument = sheetPath;
-                               m_fileTitle = card::OutputBaseName(NamingPath(m_options, path));
+                               m_fileTitle = output::OutputBaseName(NamingPath(m_options, path));
                            }});
         while (Advance(false)) {
         }
@@ -912,7 +912,7 @@ private:
             return false;
         }
         if (null)
-            return card::WriteImage(QImage(), path, m_options.format, error);
+            return output::WriteImage(QImage(), path, m_options.format, error);
         return paths::WriteFileReplacing(path, bytes, error);
     }
 
@@ -1045,7 +1045,7 @@ private:
     const int m_renderDpi;
     page::PageComposer m_composer;
     const QString m_suffix;
-    OutputNames m_names;
+    output::OutputNames m_names;
     QSize m_logoBox;
     QString m_base;
     QString m_folder;
@@ -1083,7 +1083,7 @@ bool UsesStockRun(const BatchOptions& options)
 {
     return options.fill == Fill::Mixed || (options.stock && !options.stock->screenSheet) || options.pageStyle.design
         || options.printer
-        || (options.format == card::SheetFormat::Pdf && options.document != Document::Contact)
+        || (options.format == output::SheetFormat::Pdf && options.document != Document::Contact)
         || options.startPosition > 1 || options.pageStyle.cropMarks || options.back != BackSide::None;
 }
 
@@ -1091,7 +1091,7 @@ QString MixedBaseName(const QString& name, const QString& firstSource)
 {
     if (!name.isEmpty())
         return name;
-    return card::OutputBaseName(firstSource);
+    return output::OutputBaseName(firstSource);
 }
 
 void RunStockPages(const StockRun& run, BatchSummary& summary)

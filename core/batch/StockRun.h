@@ -72,7 +72,7 @@ bool UsesStockRun(const BatchOptions& options);
 void RunStockPages(const StockRun& run, BatchSummary& summary);
 
 // The output base name of a mixed run: `name` when given, else
-// card::OutputBaseName of `firstSource`.
+// output::OutputBaseName of `firstSource`.
 QString MixedBaseName(const QString& name, const QString& firstSource);
 
 }  // namespace batch

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "card/SheetContent.h"
-#include "card/SheetWriter.h"
+#include "output/SheetWriter.h"
 
 #include <QImage>
 #include <QPageSize>
@@ -21,7 +21,7 @@ QPageSize SheetPageSize();
 //
 // Holds a reference to the renderer and the content, and its own picture
 // buffer, reused from sheet to sheet.
-class SheetPage final : public PageSource {
+class SheetPage final : public output::PageSource {
 public:
     explicit SheetPage(SheetRenderer& renderer) : m_renderer(renderer) {}
 

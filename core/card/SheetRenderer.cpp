@@ -2,7 +2,7 @@
 
 #include "card/CardFonts.h"
 #include "card/CardTemplate.h"
-#include "card/PdfText.h"
+#include "output/PdfText.h"
 #include "gradient/GradientStrip.h"
 #include "display/SystemColours.h"
 #include "display/Units.h"
@@ -154,7 +154,7 @@ public:
         quint64 rtlLines = 0;
         int rtlRight = 0;
         // Labels: each line laid out ahead for a PDF page, or none.
-        std::vector<std::shared_ptr<const ShapedAhead>> ahead;
+        std::vector<std::shared_ptr<const output::ShapedAhead>> ahead;
     };
 
     // The layout made by the last Layout, its fonts given by size; and
@@ -635,7 +635,7 @@ void SheetRenderer::Impl::ExportLayout(CardLayout& layout, int pdfDpi) const
             for (qsizetype n = 0; n < placed.lines.size(); ++n) {
                 const QFont& font = placed.wrapped ? placed.lineFonts[n]->font : placed.font->font;
                 placed.ahead.push_back(placed.lines[n].isEmpty() ? nullptr
-                                                                 : ShapeLineAhead(font, placed.lines[n], pdfDpi));
+                                                                 : output::ShapeLineAhead(font, placed.lines[n], pdfDpi));
             }
         }
         layout.fontPixels[i] = placed.font ? placed.font->font.pixelSize() : 0;
@@ -818,7 +818,7 @@ void SheetRenderer::Impl::PaintLabel(QPainter& p, const Element& e, const Placed
         } else {
             baseline = r.top() + static_cast<int>(n) * m_lineHeight[i] + m_designAscent[i];
         }
-        DrawTextLine(p, QPoint(LineX(e, placed, n), baseline), placed.lines[n],
+        output::DrawTextLine(p, QPoint(LineX(e, placed, n), baseline), placed.lines[n],
                      n < static_cast<qsizetype>(placed.ahead.size()) ? placed.ahead[n].get() : nullptr);
     }
     if (clip)

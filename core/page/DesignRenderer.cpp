@@ -1,7 +1,7 @@
 #include "page/DesignRenderer.h"
 
 #include "card/CardFonts.h"
-#include "card/PdfText.h"
+#include "output/PdfText.h"
 #include "page/QrCode.h"
 
 #include <QFont>
@@ -467,13 +467,13 @@ void DesignRenderer::Impl::PaintText(QPainter& painter, const Placed& placed, QS
                 labelX = x + restWidth;
             }
             painter.setPen(labelColour);
-            card::DrawTextLine(painter, QPoint(static_cast<int>(std::lround(labelX)), baseline), placed.label);
+            output::DrawTextLine(painter, QPoint(static_cast<int>(std::lround(labelX)), baseline), placed.label);
             painter.setPen(colour);
-            card::DrawTextLine(painter, QPoint(static_cast<int>(std::lround(restX)), baseline), rest);
+            output::DrawTextLine(painter, QPoint(static_cast<int>(std::lround(restX)), baseline), rest);
             continue;
         }
         painter.setPen(colour);
-        card::DrawTextLine(painter, QPoint(static_cast<int>(std::lround(x)), baseline), line);
+        output::DrawTextLine(painter, QPoint(static_cast<int>(std::lround(x)), baseline), line);
     }
 }
 

@@ -103,7 +103,7 @@ inline constexpr Setting<QString> kSnapshot{.name = "Snapshot"};
 inline constexpr const char* kNameFilesAfterValues[] = {"file", "contact"};
 inline constexpr Choice kNameFilesAfter{.name = "NameFilesAfter", .values = kNameFilesAfterValues};
 
-// The output choices. The format's words are card::FormatNames(), BMP first.
+// The output choices. The format's words are output::FormatNames(), BMP first.
 inline constexpr const char* kOutputFormatValues[] = {"bmp", "png", "pdf"};
 inline constexpr Choice kOutputFormat{.name = "OutputFormat", .values = kOutputFormatValues};
 // The resolutions offered for pictures.

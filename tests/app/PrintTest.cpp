@@ -149,7 +149,7 @@ TEST_F(PrintTest, TheChoicesSitInTheSaveOptionsCaptionLineAndLeaveTheDesignedCon
 TEST_F(PrintTest, ChoicesAreKeptAndStartConvertingUsesThem)
 {
     OpenWindow();
-    EXPECT_EQ(Choices().Format(), card::SheetFormat::Bmp) << "the described output stays the default";
+    EXPECT_EQ(Choices().Format(), output::SheetFormat::Bmp) << "the described output stays the default";
     EXPECT_EQ(Choices().Dpi(), 96);
     EXPECT_EQ(Choices().Stock(), nullptr);
     Find<QComboBox>("FormatChoice")->setCurrentIndex(1);      // PNG
@@ -158,7 +158,7 @@ TEST_F(PrintTest, ChoicesAreKeptAndStartConvertingUsesThem)
     EXPECT_EQ(Store().Read(QString::fromLatin1(settings::kOutputDpi.name), QString()), QStringLiteral("300"));
 
     OpenWindow();  // as at the next start
-    EXPECT_EQ(Choices().Format(), card::SheetFormat::Png);
+    EXPECT_EQ(Choices().Format(), output::SheetFormat::Png);
     EXPECT_EQ(Choices().Dpi(), 300);
     const QString out = Folder(QStringLiteral("out"));
     Find<QLineEdit>("Text1")->setText(out);
@@ -176,7 +176,7 @@ TEST_F(PrintTest, ChoicesAreKeptAndStartConvertingUsesThem)
     Store().Write(QString::fromLatin1(settings::kCardStock.name), QStringLiteral("napkin"));
     Store().Write(QString::fromLatin1(settings::kPrintScale.name), QStringLiteral("5000"));
     OpenWindow();
-    EXPECT_EQ(Choices().Format(), card::SheetFormat::Bmp);
+    EXPECT_EQ(Choices().Format(), output::SheetFormat::Bmp);
     EXPECT_EQ(Choices().Dpi(), 96);
     EXPECT_EQ(Choices().Stock(), nullptr);
     EXPECT_EQ(app::ReadCalibration(Store()).scalePercent, 100);
@@ -188,7 +188,7 @@ TEST(OutputChoicesSettings, TheStoredFormatWordsAreTheProgramsFormats)
     QStringList words;
     for (const char* word : settings::kOutputFormat.values)
         words << QString::fromLatin1(word);
-    EXPECT_EQ(words, card::FormatNames());
+    EXPECT_EQ(words, output::FormatNames());
 }
 
 // The page options are kept; a first card position edited by hand out of

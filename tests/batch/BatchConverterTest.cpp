@@ -104,7 +104,7 @@ protected:
     {
         batch::BatchOptions options;
         options.files = files;
-        options.destination = card::Destination::IntoFolder(folder);
+        options.destination = output::Destination::IntoFolder(folder);
         options.jobs = jobs;
         return options;
     }
@@ -139,7 +139,7 @@ TEST_F(BatchConverterTest, RefusesWithTheirMessagesInOrder)
         SCOPED_TRACE(test.name);
         batch::BatchOptions options = ToFolder(test.files, test.folder);
         if (test.beside)
-            options.destination = card::Destination::BesideSource();
+            options.destination = output::Destination::BesideSource();
         RecordingObserver observer;
         batch::BatchConverter converter;
         const batch::BatchSummary summary = converter.Run(options, observer);
@@ -630,7 +630,7 @@ TEST_F(BatchConverterTest, ErrorReportsSayWhichFileAndContact)
     } observer;
     batch::BatchConverter converter;
     batch::BatchOptions options = ToFolder({missing, photo}, QString());
-    options.destination = card::Destination::BesideSource();
+    options.destination = output::Destination::BesideSource();
     converter.Run(options, observer);
     EXPECT_EQ(observer.places, (QStringList{QStringLiteral("gone.vcf#0"), QStringLiteral("photo.vcf#2")}));
     EXPECT_EQ(observer.errors.size(), 2) << "the default forwards to ErrorReport";
@@ -641,8 +641,8 @@ TEST_F(BatchConverterTest, EachFormatNamesItsFilesWithItsSuffixAndGoesOnAfterAFa
     const QString a = Write(QStringLiteral("in/a.vcf"), Named("Ann", "Lee"));
     const QString team = Write(QStringLiteral("in/team.vcf"), Named("Bo", "Ek") + Named("Cy", "Oh"));
     const QString c = Write(QStringLiteral("in/c.vcf"), Named("Di", "Yu"));
-    for (card::SheetFormat format : {card::SheetFormat::Bmp, card::SheetFormat::Png, card::SheetFormat::Pdf}) {
-        const QString suffix = card::FormatSuffix(format);
+    for (output::SheetFormat format : {output::SheetFormat::Bmp, output::SheetFormat::Png, output::SheetFormat::Pdf}) {
+        const QString suffix = output::FormatSuffix(format);
         SCOPED_TRACE(suffix.toStdString());
         const QString out = Folder(QStringLiteral("out") + suffix);
         // A folder where a.<suffix> would go makes that one sheet fail.
@@ -662,7 +662,7 @@ TEST_F(BatchConverterTest, EachFormatNamesItsFilesWithItsSuffixAndGoesOnAfterAFa
             QFile file(QDir(out).filePath(QStringLiteral("c") + suffix));
             return file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
         }();
-        const char* magic = format == card::SheetFormat::Bmp ? "BM" : format == card::SheetFormat::Png ? "\x89PNG" : "%PDF-";
+        const char* magic = format == output::SheetFormat::Bmp ? "BM" : format == output::SheetFormat::Png ? "\x89PNG" : "%PDF-";
         EXPECT_TRUE(head.startsWith(magic)) << head.toHex().constData();
     }
 }

@@ -12,13 +12,13 @@ constexpr qint64 kMb = 1024 * 1024;
 // for PNG, 9 MB for PDF at 600 dpi) are covered without a wide margin.
 TEST(JobMemory, OneJobsNeedFollowsTheSheetsPixels)
 {
-    EXPECT_GE(JobMemoryBytes(card::SheetFormat::Bmp, 600), 125 * kMb);
-    EXPECT_LE(JobMemoryBytes(card::SheetFormat::Bmp, 600), 160 * kMb);
-    EXPECT_GE(JobMemoryBytes(card::SheetFormat::Png, 600), 82 * kMb);
-    EXPECT_LE(JobMemoryBytes(card::SheetFormat::Png, 600), 110 * kMb);
-    EXPECT_LT(JobMemoryBytes(card::SheetFormat::Png, 300), JobMemoryBytes(card::SheetFormat::Png, 600) / 3);
-    EXPECT_EQ(JobMemoryBytes(card::SheetFormat::Pdf, 600), JobMemoryBytes(card::SheetFormat::Pdf, 96));
-    EXPECT_LE(JobMemoryBytes(card::SheetFormat::Pdf, 600), 16 * kMb);
+    EXPECT_GE(JobMemoryBytes(output::SheetFormat::Bmp, 600), 125 * kMb);
+    EXPECT_LE(JobMemoryBytes(output::SheetFormat::Bmp, 600), 160 * kMb);
+    EXPECT_GE(JobMemoryBytes(output::SheetFormat::Png, 600), 82 * kMb);
+    EXPECT_LE(JobMemoryBytes(output::SheetFormat::Png, 600), 110 * kMb);
+    EXPECT_LT(JobMemoryBytes(output::SheetFormat::Png, 300), JobMemoryBytes(output::SheetFormat::Png, 600) / 3);
+    EXPECT_EQ(JobMemoryBytes(output::SheetFormat::Pdf, 600), JobMemoryBytes(output::SheetFormat::Pdf, 96));
+    EXPECT_LE(JobMemoryBytes(output::SheetFormat::Pdf, 600), 16 * kMb);
 }
 
 TEST(JobMemory, JobsThatFitKeepAQuarterFreeAndAtLeastOne)

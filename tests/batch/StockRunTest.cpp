@@ -3,7 +3,7 @@
 #include "batch/StockRun.h"
 #include "vcard/VCardReader.h"
 
-#include "card/BmpWriter.h"
+#include "output/BmpWriter.h"
 #include "page/Stock.h"
 
 #include "Poppler.h"
@@ -73,8 +73,8 @@ protected:
     {
         m_options.back = back;
         m_options.files = files;
-        m_options.destination = card::Destination::IntoFolder(Folder(QStringLiteral("out")));
-        m_options.format = pdf ? card::SheetFormat::Pdf : card::SheetFormat::Bmp;
+        m_options.destination = output::Destination::IntoFolder(Folder(QStringLiteral("out")));
+        m_options.format = pdf ? output::SheetFormat::Pdf : output::SheetFormat::Bmp;
         m_options.stock = page::FindStock(QString::fromLatin1(stock));
         m_options.fill = fill;
         m_options.startPosition = start;
@@ -259,8 +259,8 @@ TEST_F(StockRunTest, TheBatchRunsMixedFillAndStockThroughTheStockRun)
     const QString a = Write(QStringLiteral("in/a.vcf"), People(1, 12));
     batch::BatchOptions options;
     options.files = {a};
-    options.destination = card::Destination::IntoFolder(Folder(QStringLiteral("out")));
-    options.format = card::SheetFormat::Pdf;
+    options.destination = output::Destination::IntoFolder(Folder(QStringLiteral("out")));
+    options.format = output::SheetFormat::Pdf;
     options.stock = page::FindStock(QStringLiteral("letter-10"));
     options.fill = batch::Fill::Mixed;
     options.outputName = QStringLiteral("all cards");
@@ -278,7 +278,7 @@ TEST_F(StockRunTest, ThePartUsedSixCardSheetIsComposedAtTheSheetsSize)
     const QString a = Write(QStringLiteral("in/a.vcf"), People(1, 1));
     batch::BatchOptions options;
     options.files = {a};
-    options.destination = card::Destination::IntoFolder(Folder(QStringLiteral("out")));
+    options.destination = output::Destination::IntoFolder(Folder(QStringLiteral("out")));
     options.startPosition = 3;
     EXPECT_TRUE(batch::UsesStockRun(options));
     batch::BatchConverter converter;
@@ -313,8 +313,8 @@ TEST_F(StockRunTest, AStoppedRunKeepsTheCompletePagesOfItsDocument)
 {
     const QString a = Write(QStringLiteral("in/a.vcf"), People(1, 30));
     m_options.files = {a};
-    m_options.destination = card::Destination::IntoFolder(Folder(QStringLiteral("out")));
-    m_options.format = card::SheetFormat::Pdf;
+    m_options.destination = output::Destination::IntoFolder(Folder(QStringLiteral("out")));
+    m_options.format = output::SheetFormat::Pdf;
     m_options.stock = page::FindStock(QStringLiteral("a4-10"));
     m_options.fill = batch::Fill::Mixed;
     batch::BatchSummary summary;
@@ -529,8 +529,8 @@ TEST_F(StockRunTest, ADocumentThatFailsPartWayStopsAndItsEntriesFail)
         QList<qsizetype> cardsAtError;
     } observer;
     m_options.files = {a, b};
-    m_options.destination = card::Destination::IntoFolder(Folder(QStringLiteral("out")));
-    m_options.format = card::SheetFormat::Pdf;
+    m_options.destination = output::Destination::IntoFolder(Folder(QStringLiteral("out")));
+    m_options.format = output::SheetFormat::Pdf;
     m_options.stock = page::FindStock(QStringLiteral("a4-10"));
     m_options.fill = batch::Fill::Mixed;
     batch::BatchSummary summary;
@@ -675,7 +675,7 @@ TEST_F(StockRunTest, SeveralJobsMakeWhatOneJobMakes)
 
     struct Case {
         const char* name;
-        card::SheetFormat format;
+        output::SheetFormat format;
         batch::Fill fill;
         batch::Document document;
         batch::BackSide back;
@@ -685,7 +685,7 @@ TEST_F(StockRunTest, SeveralJobsMakeWhatOneJobMakes)
     using batch::BackSide;
     using batch::Document;
     using batch::Fill;
-    using card::SheetFormat;
+    using output::SheetFormat;
     const Case cases[] = {
         {"BMP, mixed, backs, from position 3", SheetFormat::Bmp, Fill::Mixed, Document::Contact, BackSide::QrCode, 3,
          "letter-10"},
@@ -710,7 +710,7 @@ TEST_F(StockRunTest, SeveralJobsMakeWhatOneJobMakes)
             outcome.folder = Folder(QStringLiteral("out-%1-%2").arg(&c - cases).arg(jobs));
             batch::BatchOptions options;
             options.files = files;
-            options.destination = card::Destination::IntoFolder(outcome.folder);
+            options.destination = output::Destination::IntoFolder(outcome.folder);
             options.format = c.format;
             options.fill = c.fill;
             options.document = c.document;

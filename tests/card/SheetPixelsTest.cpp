@@ -1,4 +1,4 @@
-#include "card/BmpWriter.h"
+#include "output/BmpWriter.h"
 #include "card/SheetRenderer.h"
 
 #include "SampleSheets.h"
@@ -60,7 +60,7 @@ TEST(SheetPixelsTest, TheStandardSheetKeepsItsBytes)
     QByteArray bmp;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EncodeBmp(renderer.RenderImage(c.content), bmp);
+        output::EncodeBmp(renderer.RenderImage(c.content), bmp);
         const QByteArray sha1 = QCryptographicHash::hash(bmp, QCryptographicHash::Sha1).toHex();
         EXPECT_EQ(sha1, QByteArray(c.sha1)) << "sheet \"" << c.name << "\" now has checksum " << sha1.constData();
     }

@@ -3,8 +3,8 @@
 #include "CliRunner.h"
 
 #include "batch/ContactFilter.h"
-#include "batch/OutputNames.h"
-#include "card/PdfUpdate.h"
+#include "output/OutputNames.h"
+#include "output/PdfUpdate.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -255,9 +255,9 @@ TEST_F(SelectTest, NamePatternsNameOutputsAfterTheirContacts)
                                            QStringLiteral("__Hidden (A_B).png")}));
 }
 
-batch::NameFields Fields(const QString& name, const QString& org, const QString& file, int n, int page)
+output::NameFields Fields(const QString& name, const QString& org, const QString& file, int n, int page)
 {
-    batch::NameFields fields;
+    output::NameFields fields;
     fields.name = name;
     fields.org = org;
     fields.file = file;
@@ -429,10 +429,10 @@ TEST_F(SelectTest, DocumentUsageErrors)
 
 TEST(NamePatternTest, FieldsAreFilledAndUnsafeCharactersReplaced)
 {
-    const batch::NameFields fields = Fields(QStringLiteral("Zoë Ångström"), QStringLiteral("A/B, C"), QStringLiteral("team"), 7, 12);
+    const output::NameFields fields = Fields(QStringLiteral("Zoë Ångström"), QStringLiteral("A/B, C"), QStringLiteral("team"), 7, 12);
     const struct {
         const char* pattern;
-        batch::NameFields fields;
+        output::NameFields fields;
         const char* expected;
     } cases[] = {
         {"{name}", fields, "Zoë Ångström"},
@@ -447,16 +447,16 @@ TEST(NamePatternTest, FieldsAreFilledAndUnsafeCharactersReplaced)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
-        EXPECT_EQ(batch::ExpandNamePattern(QString::fromUtf8(c.pattern), c.fields), QString::fromUtf8(c.expected));
+        EXPECT_EQ(output::ExpandNamePattern(QString::fromUtf8(c.pattern), c.fields), QString::fromUtf8(c.expected));
     }
     const QString longName(400, u'x');
-    EXPECT_EQ(batch::ExpandNamePattern(QStringLiteral("{name}"), Fields(longName, {}, {}, 0, 0)).size(), batch::kMaxPatternName);
+    EXPECT_EQ(output::ExpandNamePattern(QStringLiteral("{name}"), Fields(longName, {}, {}, 0, 0)).size(), output::kMaxPatternName);
 }
 
 TEST(NamePatternTest, PatternsCollideIntoNumberedCopies)
 {
-    batch::OutputNames names(QStringLiteral(".pdf"));
-    const batch::NameFields ann = Fields(QStringLiteral("Ann"), {}, QStringLiteral("f"), 1, 0);
+    output::OutputNames names(QStringLiteral(".pdf"));
+    const output::NameFields ann = Fields(QStringLiteral("Ann"), {}, QStringLiteral("f"), 1, 0);
     EXPECT_EQ(names.ClaimPattern(QStringLiteral("out/f.pdf"), QStringLiteral("{name}"), ann), QStringLiteral("out/Ann.pdf"));
     EXPECT_EQ(names.ClaimPattern(QStringLiteral("out/g.pdf"), QStringLiteral("{name}"), ann),
               QStringLiteral("out/Ann (2).pdf"));
@@ -495,13 +495,13 @@ namespace {
 
 TEST(PdfOutlineTest, UntitledPagesGetNoEntryAndTheOthersKeepTheirPages)
 {
-    card::pdf::DocumentEnd end;
+    output::pdf::DocumentEnd end;
     end.size = 10;
     end.catalogObject = 1;
     end.catalog = {{"Pages", "2 0 R"}, {"Outlines", "9 0 R"}, {"Type", "/Catalog"}};
     end.pages = {3, 4, 5};
     int size = 0;
-    const auto objects = card::pdf::OutlineObjects(end, {QStringLiteral("Ann"), QString(), QStringLiteral("Bø")}, &size);
+    const auto objects = output::pdf::OutlineObjects(end, {QStringLiteral("Ann"), QString(), QStringLiteral("Bø")}, &size);
     EXPECT_EQ(size, 13);
     ASSERT_EQ(objects.size(), 4);
     EXPECT_EQ(objects[0].first, 1);
@@ -512,10 +512,10 @@ TEST(PdfOutlineTest, UntitledPagesGetNoEntryAndTheOthersKeepTheirPages)
     EXPECT_EQ(objects[3].second, "<< /Title <FEFF004200F8> /Parent 10 0 R /Prev 11 0 R /Dest [5 0 R /Fit] >>");
 
     // No titles, or no catalog read: the document is left as it is.
-    EXPECT_TRUE(card::pdf::OutlineObjects(end, {QString(), QStringLiteral(" ")}, &size).isEmpty());
+    EXPECT_TRUE(output::pdf::OutlineObjects(end, {QString(), QStringLiteral(" ")}, &size).isEmpty());
     EXPECT_EQ(size, 10);
     end.catalog.clear();
-    EXPECT_TRUE(card::pdf::OutlineObjects(end, {QStringLiteral("Ann")}, &size).isEmpty());
+    EXPECT_TRUE(output::pdf::OutlineObjects(end, {QStringLiteral("Ann")}, &size).isEmpty());
 }
 
 }  // namespace

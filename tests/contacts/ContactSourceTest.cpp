@@ -112,7 +112,7 @@ TEST_F(ContactSourceFiles, ABatchConvertsTheGoodRowsAndReportsTheBadOnes)
     const QString csv = Write(u"team.csv"_s, "Name;Organization\nAnn;Acme\n\"Bob;Acme\nCid;Acme\n");
     batch::BatchOptions options;
     options.files = {csv};
-    options.destination = card::Destination::IntoFolder(Folder(u"out"_s));
+    options.destination = output::Destination::IntoFolder(Folder(u"out"_s));
     batch::BatchConverter converter;
     const batch::BatchSummary summary = converter.Run(options, observer);
     EXPECT_EQ(observer.names, (QStringList{u"Ann"_s, u"Cid"_s}));

@@ -1,4 +1,4 @@
-#include "card/PngEncoder.h"
+#include "output/PngEncoder.h"
 
 #include <QImage>
 #include <QPainter>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace card {
+namespace output {
 namespace {
 
 // Pictures built from what the encoder looks for (runs, repeated rows,
@@ -67,4 +67,4 @@ TEST(PngEncoderTest, RandomPicturesReadBackExactly)
 }
 
 }  // namespace
-}  // namespace card
+}  // namespace output

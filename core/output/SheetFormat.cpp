@@ -1,8 +1,8 @@
-#include "card/SheetFormat.h"
+#include "output/SheetFormat.h"
 
 #include <array>
 
-namespace card {
+namespace output {
 namespace {
 
 struct FormatRow {
@@ -49,4 +49,4 @@ QStringList FormatNames()
     return names;
 }
 
-}  // namespace card
+}  // namespace output

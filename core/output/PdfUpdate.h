@@ -13,7 +13,7 @@
 // Reading the end of a PDF document as Qt's PDF engine writes it, and
 // appending an incremental update to it: what TextPdfWriter needs to give
 // the document's fonts new ToUnicode maps without rewriting the file.
-namespace card::pdf {
+namespace output::pdf {
 
 // One font of the document: a Type0 font over an embedded CIDFontType2
 // subset (Qt writes every font so) and its ToUnicode stream.
@@ -79,4 +79,4 @@ QByteArray IncrementalUpdate(const DocumentEnd& end, qint64 documentSize,
                              const QList<std::pair<int, QByteArray>>& streams,
                              const QList<std::pair<int, QByteArray>>& objects, int size);
 
-}  // namespace card::pdf
+}  // namespace output::pdf

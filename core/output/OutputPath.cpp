@@ -1,8 +1,8 @@
-#include "card/OutputPath.h"
+#include "output/OutputPath.h"
 
 #include "paths/PathHelpers.h"
 
-namespace card {
+namespace output {
 
 QString OutputBaseName(const QString& source)
 {
@@ -32,4 +32,4 @@ QString OutputPathFor(const QString& source, const Destination& destination, She
     return path;
 }
 
-}  // namespace card
+}  // namespace output

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QString>
 
-namespace card {
+namespace output {
 
 // Writes `image` as a 24-bit Windows BMP (BITMAPINFOHEADER, bottom-up rows
 // padded to four bytes) to `path`. The file is written under a temporary
@@ -17,4 +17,4 @@ bool WriteBmp(const QImage& image, const QString& path, QString* error);
 // Encodes `image` as a 24-bit BMP into `out`, reusing its storage.
 void EncodeBmp(const QImage& image, QByteArray& out);
 
-}  // namespace card
+}  // namespace output

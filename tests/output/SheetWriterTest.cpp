@@ -1,7 +1,7 @@
-#include "card/PngEncoder.h"
+#include "output/PngEncoder.h"
 #include "card/SheetPage.h"
 #include "card/SheetRenderer.h"
-#include "card/SheetWriter.h"
+#include "output/SheetWriter.h"
 
 #include "DiscPhoto.h"
 #include "SampleSheets.h"
@@ -17,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
-namespace card {
+namespace output {
 namespace {
+
+// The sheets written here are the card renderer's.
+using namespace card;
 
 using samples::Pattern;
 using samples::ReadAll;
@@ -451,4 +454,4 @@ TEST_F(SheetWriterTest, EveryFormatRefusesABadPathWithItsReasonAndLeavesNothing)
 }
 
 }  // namespace
-}  // namespace card
+}  // namespace output

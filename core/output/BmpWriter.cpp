@@ -1,11 +1,11 @@
-#include "card/BmpWriter.h"
+#include "output/BmpWriter.h"
 
 #include "paths/AtomicFile.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace card {
+namespace output {
 namespace {
 
 constexpr int kFileHeaderSize = 14;
@@ -99,4 +99,4 @@ bool WriteBmp(const QImage& image, const QString& path, QString* error)
     return paths::WriteFileReplacing(path, buffer, error);
 }
 
-}  // namespace card
+}  // namespace output

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card/SheetFormat.h"
+#include "output/SheetFormat.h"
 #include "display/Units.h"
 
 #include <QByteArray>
@@ -10,7 +10,7 @@
 
 class QPainter;
 
-namespace card {
+namespace output {
 
 // The pages of one output file, painted on demand, so a writer never holds
 // more than the page it is writing.
@@ -62,4 +62,4 @@ QString CreatorName();
 // rules and image placement lose nothing to rounding.
 inline constexpr int kPdfResolution = 1200;
 
-}  // namespace card
+}  // namespace output

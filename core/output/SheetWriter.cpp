@@ -1,15 +1,15 @@
-#include "card/SheetWriter.h"
+#include "output/SheetWriter.h"
 
-#include "card/BmpWriter.h"
-#include "card/PdfText.h"
-#include "card/PngEncoder.h"
+#include "output/BmpWriter.h"
+#include "output/PdfText.h"
+#include "output/PngEncoder.h"
 #include "paths/AtomicFile.h"
 #include "report/VisibleText.h"
 
 #include <QPageLayout>
 #include <QPainter>
 
-namespace card {
+namespace output {
 namespace {
 
 bool Fail(QString* error, const QString& reason)
@@ -87,4 +87,4 @@ bool WritePages(PageSource& pages, const QString& path, const OutputSettings& se
     return WriteImage(pages.PageImage(0, settings.dpi > 0 ? settings.dpi : display::kDefaultDpi), path, settings.format, error);
 }
 
-}  // namespace card
+}  // namespace output

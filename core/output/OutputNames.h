@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QString>
 
-namespace batch {
+namespace output {
 
 // What the fields of an output name pattern stand for.
 struct NameFields {
@@ -60,4 +60,4 @@ private:
     QHash<QString, int> m_nextCopy;  // base key -> next " (n)" to try
 };
 
-}  // namespace batch
+}  // namespace output

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace card {
+namespace output {
 
 // The file formats a sheet (or a page of cards) is written in. BMP is the
 // program's standard output; PNG and PDF are for printing.
@@ -30,4 +30,4 @@ inline bool IsRaster(SheetFormat format)
     return format != SheetFormat::Pdf;
 }
 
-}  // namespace card
+}  // namespace output

@@ -1,8 +1,8 @@
-#include "card/OutputPath.h"
+#include "output/OutputPath.h"
 
 #include <gtest/gtest.h>
 
-namespace card {
+namespace output {
 namespace {
 
 TEST(OutputPathTest, NamesTheSheetAfterTheSource)
@@ -75,4 +75,4 @@ TEST(OutputPathTest, FormatNamesReadInAnyCase)
 }
 
 }  // namespace
-}  // namespace card
+}  // namespace output

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "card/SheetFormat.h"
+#include "output/SheetFormat.h"
 
 #include <QString>
 
-namespace card {
+namespace output {
 
 // Where output files go: into one folder, or each beside its source file.
 struct Destination {
@@ -29,4 +29,4 @@ QString OutputBaseName(const QString& source);
 // in the source's own folder. Doubled separators collapse.
 QString OutputPathFor(const QString& source, const Destination& destination, SheetFormat format = SheetFormat::Bmp);
 
-}  // namespace card
+}  // namespace output

@@ -1,4 +1,4 @@
-#include "card/PngEncoder.h"
+#include "output/PngEncoder.h"
 
 #include <zlib.h>
 
@@ -8,7 +8,7 @@
 #include <queue>
 #include <vector>
 
-namespace card {
+namespace output {
 namespace {
 
 // ---------------------------------------------------------------- output --
@@ -657,4 +657,4 @@ void EncodePng(const QImage& image, QByteArray& out)
     AppendChunk(out, "IEND", nullptr, 0);
 }
 
-}  // namespace card
+}  // namespace output

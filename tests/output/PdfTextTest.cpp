@@ -1,8 +1,8 @@
-#include "card/PdfText.h"
-#include "card/PdfUpdate.h"
+#include "output/PdfText.h"
+#include "output/PdfUpdate.h"
 #include "card/SheetPage.h"
 #include "card/SheetRenderer.h"
-#include "card/SheetWriter.h"
+#include "output/SheetWriter.h"
 
 #include "Poppler.h"
 #include "TempTree.h"
@@ -17,8 +17,11 @@
 
 #include <thread>
 
-namespace card {
+namespace output {
 namespace {
+
+// The sheets written here are the card renderer's.
+using namespace card;
 
 SheetContent Contact(const QString& name, const QString& organisation, const QString& address1 = {},
                      const QString& address2 = {}, const QString& email = {})
@@ -398,4 +401,4 @@ TEST(PdfUpdateTest, UnexpectedEndsAreNotRead)
 }
 
 }  // namespace
-}  // namespace card
+}  // namespace output

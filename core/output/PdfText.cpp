@@ -1,6 +1,6 @@
-#include "card/PdfText.h"
+#include "output/PdfText.h"
 
-#include "card/PdfUpdate.h"
+#include "output/PdfUpdate.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace card {
+namespace output {
 
 // Passes everything written on to the target and keeps what was written
 // since the last StartTail(): the end of the document, which Qt's PDF
@@ -834,4 +834,4 @@ int TextPdfWriter::Finish()
     return static_cast<int>(streams.size());
 }
 
-}  // namespace card
+}  // namespace output

@@ -1,4 +1,4 @@
-#include "card/PdfUpdate.h"
+#include "output/PdfUpdate.h"
 
 #include <QtEndian>
 
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace card::pdf {
+namespace output::pdf {
 namespace {
 
 // The most a font stream may inflate to: far beyond any subset of card
@@ -747,4 +747,4 @@ QByteArray IncrementalUpdate(const DocumentEnd& end, qint64 documentSize,
     return update;
 }
 
-}  // namespace card::pdf
+}  // namespace output::pdf

@@ -1,4 +1,4 @@
-#include "batch/OutputNames.h"
+#include "output/OutputNames.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST(OutputNames, NamesSheetsAndNeverHandsOutAPathTwice)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        batch::OutputNames names;
+        output::OutputNames names;
         for (const Claim& claim : test.claims)
             EXPECT_EQ(names.Claim(QString::fromUtf8(claim.path), claim.index, claim.count),
                       QString::fromUtf8(claim.expected));
@@ -50,7 +50,7 @@ TEST(OutputNames, NamesSheetsAndNeverHandsOutAPathTwice)
 
 TEST(OutputNames, NumbersComeBeforeTheFormatsSuffix)
 {
-    batch::OutputNames names(QStringLiteral(".pdf"));
+    output::OutputNames names(QStringLiteral(".pdf"));
     EXPECT_EQ(names.Claim(QStringLiteral("/o/team.pdf"), 1, 3), QStringLiteral("/o/team-2.pdf"));
     EXPECT_EQ(names.Claim(QStringLiteral("/o/team.pdf"), 1, 3), QStringLiteral("/o/team-2 (2).pdf"));
     EXPECT_EQ(names.Claim(QStringLiteral("/o/john.pdf"), 0, 1), QStringLiteral("/o/john.pdf"));

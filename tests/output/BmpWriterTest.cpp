@@ -1,4 +1,4 @@
-#include "card/BmpWriter.h"
+#include "output/BmpWriter.h"
 #include "card/SheetRenderer.h"
 
 #include "SampleSheets.h"
@@ -9,8 +9,11 @@
 #include <QFile>
 #include <QtEndian>
 
-namespace card {
+namespace output {
 namespace {
+
+using card::SheetContent;
+using card::SheetRenderer;
 
 using samples::Pattern;
 using samples::ReadAll;
@@ -167,4 +170,4 @@ TEST_F(BmpWriterTest, FailuresGiveAReasonAndLeaveNothingBehind)
 }
 
 }  // namespace
-}  // namespace card
+}  // namespace output

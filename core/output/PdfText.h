@@ -11,7 +11,7 @@ class QPainter;
 class QPoint;
 class QString;
 
-namespace card {
+namespace output {
 
 // Draws one line of card text (no line breaks) with the painter's font and
 // pen, its baseline's left end at `origin`, as QPainter::drawText(origin,
@@ -104,4 +104,4 @@ private:
     QStringList m_pageTitles;
 };
 
-}  // namespace card
+}  // namespace output

@@ -1,11 +1,11 @@
-#include "batch/OutputNames.h"
+#include "output/OutputNames.h"
 
 #include <QDir>
 
 #include <algorithm>
 #include <iterator>
 
-namespace batch {
+namespace output {
 OutputNames::OutputNames(QString suffix)
     : m_suffix(std::move(suffix)), m_currentFolder(QDir::currentPath())
 {
@@ -45,9 +45,9 @@ QString OutputNames::Claim(const QString& sourcePath, int index, int count)
     return path;
 }
 
-}  // namespace batch
+}  // namespace output
 
-namespace batch {
+namespace output {
 namespace {
 
 const char* const kPatternFields[] = {"name", "org", "file", "n", "page"};
@@ -138,4 +138,4 @@ QString OutputNames::ClaimPattern(const QString& sourcePath, const QString& patt
     return Claim(folder + ExpandNamePattern(pattern, fields) + m_suffix, 0, 1);
 }
 
-}  // namespace batch
+}  // namespace output

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 
-namespace card {
+namespace output {
 
 // Encodes `image` as a 24-bit PNG into `out` (reusing its storage), with the
 // image's resolution recorded (pHYs) when it has one.
@@ -22,4 +22,4 @@ namespace card {
 // first). Safe to call from several threads at once.
 void EncodePng(const QImage& image, QByteArray& out);
 
-}  // namespace card
+}  // namespace output
