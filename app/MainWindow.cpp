@@ -145,14 +145,6 @@ QString ArgumentProblem(const QString& path)
     return MainWindow::tr("%1: %2").arg(path, error->Description());
 }
 
-// Reads a whole number kept as decimal text; false when there is none.
-bool ReadNumber(const settings::SettingsStore& store, const char* key, int* value)
-{
-    bool ok = false;
-    *value = store.Read(QString::fromLatin1(key), QString()).toInt(&ok);
-    return ok;
-}
-
 constexpr QColor kWhite{255, 255, 255};
 constexpr QColor kButtonFace{240, 240, 240};
 
@@ -307,7 +299,7 @@ void MainWindow::BuildWindow()
     m_nameChoice->addItem(tr("contact name"), QStringLiteral("contact"));
     m_nameChoice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     const int storedName =
-        m_nameChoice->findData(m_env.store->Read(QString::fromLatin1(kNameFilesAfterKey), QString()));
+        m_nameChoice->findData(m_env.store->Get(settings::kNameFilesAfter));
     m_nameChoice->setCurrentIndex(std::max(storedName, 0));
     m_nameLabel->setBuddy(m_nameChoice);
 
@@ -354,15 +346,14 @@ void MainWindow::BuildWindow()
     connect(m_toFolderOption, &QRadioButton::clicked, this, &MainWindow::StoreOptions);
     connect(m_besideOption, &QRadioButton::clicked, this, &MainWindow::StoreOptions);
     connect(m_nameChoice, &QComboBox::currentIndexChanged, this, [this] {
-        m_env.store->Write(QString::fromLatin1(kNameFilesAfterKey), m_nameChoice->currentData().toString());
+        m_env.store->Set(settings::kNameFilesAfter, m_nameChoice->currentData().toString());
     });
     connect(m_folderEdit, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_env.store->Write(settings::Key::OutputFolder, text); });
+            [this](const QString& text) { m_env.store->Set(settings::kOutputFolder, text); });
 }
 
 void MainWindow::Load()
 {
-    using settings::Key;
     settings::SettingsStore& store = *m_env.store;
     report::Trap trap(QString::fromLatin1(kFormLoadPrefix));
 
@@ -377,9 +368,9 @@ void MainWindow::Load()
     });
     trap(132, [&] { m_list->setHeaderLabels({tr(" VCF File(s)")}); });
     trap(134, [&] { m_list->setColumnWidth(0, Px(7000)); });
-    trap(136, [&] { m_folderEdit->setText(store.Read(Key::OutputFolder)); });
-    trap(138, [&] { m_toFolderOption->setChecked(store.ReadBool(Key::SaveToFolder)); });
-    trap(140, [&] { m_besideOption->setChecked(store.ReadBool(Key::SaveBesideSource)); });
+    trap(136, [&] { m_folderEdit->setText(store.Get(settings::kOutputFolder)); });
+    trap(138, [&] { m_toFolderOption->setChecked(store.Get(settings::kSaveToFolder)); });
+    trap(140, [&] { m_besideOption->setChecked(store.Get(settings::kSaveBesideSource)); });
     if (trap.Test(142, [&] { return m_toFolderOption->isChecked(); }))
         trap(144, [&] { m_folderFrame->setEnabled(true); });
     else
@@ -446,19 +437,20 @@ void MainWindow::LayoutControls()
 
 void MainWindow::RestoreGeometry()
 {
+    // Until a size and place are stored, the window keeps its own.
     const settings::SettingsStore& store = *m_env.store;
-    int width = 0;
-    int height = 0;
-    if (ReadNumber(store, kWindowWidthKey, &width) && ReadNumber(store, kWindowHeightKey, &height))
-        resize(QSize(width, height).expandedTo(DesignSize()));
-    int left = 0;
-    int top = 0;
-    if (ReadNumber(store, kWindowLeftKey, &left) && ReadNumber(store, kWindowTopKey, &top)) {
+    const std::optional<int> width = store.Stored(settings::kWindowWidth);
+    const std::optional<int> height = store.Stored(settings::kWindowHeight);
+    if (width && height)
+        resize(QSize(*width, *height).expandedTo(DesignSize()));
+    const std::optional<int> left = store.Stored(settings::kWindowLeft);
+    const std::optional<int> top = store.Stored(settings::kWindowTop);
+    if (left && top) {
         // Only onto a screen that is still there.
-        const QRect wanted(QPoint(left, top), size());
+        const QRect wanted(QPoint(*left, *top), size());
         for (const QScreen* screen : QGuiApplication::screens()) {
             if (screen->availableGeometry().intersects(wanted)) {
-                move(left, top);
+                move(*left, *top);
                 break;
             }
         }
@@ -469,10 +461,10 @@ void MainWindow::StoreGeometry()
 {
     const QRect normal = (isMaximized() || isFullScreen()) ? normalGeometry() : QRect(pos(), size());
     settings::SettingsStore& store = *m_env.store;
-    store.Write(QString::fromLatin1(kWindowLeftKey), QString::number(normal.x()));
-    store.Write(QString::fromLatin1(kWindowTopKey), QString::number(normal.y()));
-    store.Write(QString::fromLatin1(kWindowWidthKey), QString::number(normal.width()));
-    store.Write(QString::fromLatin1(kWindowHeightKey), QString::number(normal.height()));
+    store.Set(settings::kWindowLeft, normal.x());
+    store.Set(settings::kWindowTop, normal.y());
+    store.Set(settings::kWindowWidth, normal.width());
+    store.Set(settings::kWindowHeight, normal.height());
 }
 
 void MainWindow::SetStartCaption(bool converting)
@@ -510,25 +502,24 @@ void MainWindow::UpdateFrame4()
 
 void MainWindow::StoreOptions()
 {
-    m_env.store->WriteBool(settings::Key::SaveToFolder, m_toFolderOption->isChecked());
-    m_env.store->WriteBool(settings::Key::SaveBesideSource, m_besideOption->isChecked());
+    m_env.store->Set(settings::kSaveToFolder, m_toFolderOption->isChecked());
+    m_env.store->Set(settings::kSaveBesideSource, m_besideOption->isChecked());
     UpdateFrame4();
 }
 
 void MainWindow::BrowseOutputFolder()
 {
-    using settings::Key;
     report::Trap trap(QString::fromLatin1(kBrowsePrefix));
     QString chosen;
     trap(100, [&] {
-        const QString lastBrowsed = m_env.store->Read(Key::LastBrowsedFolder);
+        const QString lastBrowsed = m_env.store->Get(settings::kLastBrowsedFolder);
         chosen = BrowseForFolder(*m_env.choosers, this, tr(kFolderPrompt), lastBrowsed);
     });
     if (trap.Test(102, [&] { return chosen.isEmpty(); }))
         return;
     bool endsWithSeparator = false;
     trap(104, [&] {
-        m_env.store->Write(Key::LastBrowsedFolder, chosen);
+        m_env.store->Set(settings::kLastBrowsedFolder, chosen);
         endsWithSeparator = chosen.endsWith(QLatin1Char('/'));
     });
     if (!endsWithSeparator)
@@ -555,7 +546,7 @@ void MainWindow::AddAllInFolder()
     report::Trap trap(QString::fromLatin1(kAddAllPrefix));
     QString start;
     QString folder;
-    trap(100, [&] { start = m_env.store->Read(settings::Key::LastBrowsedFolder); });
+    trap(100, [&] { start = m_env.store->Get(settings::kLastBrowsedFolder); });
     trap(102, [&] { folder = BrowseForFolder(*m_env.choosers, this, tr(kFolderPrompt), start); });
     if (trap.Test(104, [&] { return folder.isEmpty(); }))
         return;
@@ -679,7 +670,7 @@ void MainWindow::LoadSampleFiles()
 {
     report::Trap trap(QString::fromLatin1(kSamplesPrefix));
     trap(100, [&] {
-        const QString stored = m_env.store->Read(settings::Key::Snapshot);
+        const QString stored = m_env.store->Get(settings::kSnapshot);
         m_list->AddEntries(settings::SampleFilesToAdd(stored, m_list->Entries()));
         if (report::AskYesNoQuestion(QString::fromLatin1(settings::kOpenSampleFolderQuestion))) {
             const QString folder = paths::WithTrailingSlash(m_env.sampleFolder);

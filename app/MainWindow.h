@@ -56,13 +56,6 @@ inline constexpr const char* kNoContactCheckedText =
 inline constexpr const char* kFolderNotWritableText =
     QT_TRANSLATE_NOOP("app::MainWindow", "Folder cannot be written to. Please select another folder.");
 
-// Settings keys of the window's size and place (decimal text, pixels).
-inline constexpr const char* kWindowLeftKey = "WindowLeft";
-inline constexpr const char* kWindowTopKey = "WindowTop";
-inline constexpr const char* kWindowWidthKey = "WindowWidth";
-inline constexpr const char* kWindowHeightKey = "WindowHeight";
-// "Name files after:": "file" (the source file, the default) or "contact".
-inline constexpr const char* kNameFilesAfterKey = "NameFilesAfter";
 // The name pattern of "contact name" (batch::BatchOptions::namePattern).
 inline constexpr const char* kContactNamePattern = "{name}";
 

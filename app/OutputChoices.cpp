@@ -77,7 +77,7 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     m_dpi->setObjectName(QStringLiteral("ResolutionChoice"));
     m_dpi->setToolTip(tr("Resolution of BMP and PNG pictures (PDF is always sharp)"));
     m_dpi->setAccessibleName(tr("Resolution"));
-    for (int dpi : kOfferedDpis)
+    for (int dpi : settings::kOutputDpi.choices)
         m_dpi->addItem(tr("%1 dpi").arg(dpi), dpi);
 
     // A searchable list: typing shows the stocks whose caption holds what
@@ -118,19 +118,19 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
                            "crop marks, cut line, QR codes"));
     m_pages->setPopupMode(QToolButton::InstantPopup);
     auto* pagesMenu = new QMenu(m_pages);
-    const auto option = [&](const char* name, const QString& text, const char* key) {
+    const auto option = [&](const char* name, const QString& text, const settings::Setting<bool>& setting) {
         QAction* action = pagesMenu->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
         action->setCheckable(true);
-        action->setChecked(store.ReadBool(QString::fromLatin1(key), false));
+        action->setChecked(store.Get(setting));
         connect(action, &QAction::toggled, this, &OutputChoices::Store);
         return action;
     };
-    m_mixedFill = option("MixedFillAction", tr("&Different contacts side by side"), kMixedFillKey);
-    m_cropMarks = option("CropMarksAction", tr("C&rop marks"), kCropMarksKey);
-    m_cutOutline = option("CutOutlineAction", tr("&Cut line on stock cards"), kCutOutlineKey);
-    m_qrBacks = option("QrBacksAction", tr("&QR code on the back (a back page after each page)"), kQrBacksKey);
-    m_frontQr = option("FrontQrAction", tr("QR code on the &front (where the design has room)"), kFrontQrKey);
+    m_mixedFill = option("MixedFillAction", tr("&Different contacts side by side"), settings::kMixedFill);
+    m_cropMarks = option("CropMarksAction", tr("C&rop marks"), settings::kCropMarks);
+    m_cutOutline = option("CutOutlineAction", tr("&Cut line on stock cards"), settings::kCutOutline);
+    m_qrBacks = option("QrBacksAction", tr("&QR code on the back (a back page after each page)"), settings::kQrBacks);
+    m_frontQr = option("FrontQrAction", tr("QR code on the &front (where the design has room)"), settings::kFrontQr);
     pagesMenu->addSeparator();
     auto* startRow = new QWidget(pagesMenu);
     auto* startLayout = new QHBoxLayout(startRow);
@@ -169,16 +169,16 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     row->addWidget(m_pages);
     row->addWidget(m_print);
 
-    // Stored values; anything unknown keeps the default (the first item).
+    // Stored values; the settings table reads anything unknown as the
+    // default, the first item.
     auto select = [](QComboBox* box, const QVariant& value) {
         const int index = box->findData(value);
         box->setCurrentIndex(index >= 0 ? index : 0);
     };
-    const std::optional<output::SheetFormat> format =
-        output::ParseSheetFormat(store.Read(QString::fromLatin1(kOutputFormatKey), QString()));
-    select(m_format, output::FormatName(format.value_or(output::SheetFormat::Bmp)));
-    select(m_dpi, store.Read(QString::fromLatin1(kOutputDpiKey), QString()).toInt());
-    const page::Stock* stock = page::FindStock(store.Read(QString::fromLatin1(kCardStockKey), QString()));
+    select(m_format, store.Get(settings::kOutputFormat));
+    select(m_dpi, store.Get(settings::kOutputDpi));
+    // A name no stock has gives the six-card sheet.
+    const page::Stock* stock = page::FindStock(store.Get(settings::kCardStock));
     // A stored stock the list does not offer (another category, chosen with
     // the command-line tool's names) is added rather than forgotten.
     if (stock && m_stock->findData(stock->name) < 0)
@@ -186,7 +186,7 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     select(m_stock, stock ? stock->name : page::DefaultStock().name);
     ShowStockTip();
 
-    const QString storedDesign = store.Read(QString::fromLatin1(kCardDesignKey), QString());
+    const QString storedDesign = store.Get(settings::kCardDesign);
     int designIndex = m_design->findData(storedDesign, Qt::UserRole, Qt::MatchFixedString);
     if (designIndex < 0)
         designIndex = m_design->findData(QString::fromLatin1(design::kDefaultDesign));
@@ -206,9 +206,7 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
         m_start->setMaximum(ChosenStock().CardCount());
     };
     fitStart();
-    bool startOk = false;
-    const int storedStart = store.Read(QString::fromLatin1(kStartPositionKey), QString()).toInt(&startOk);
-    m_start->setValue(startOk ? storedStart : 1);
+    m_start->setValue(store.Get(settings::kStartPosition));
     connect(m_stock, &QComboBox::currentIndexChanged, this, fitStart);
     connect(m_start, &QSpinBox::valueChanged, this, &OutputChoices::Store);
 
@@ -283,16 +281,16 @@ void OutputChoices::ShowStockTip()
 
 void OutputChoices::Store()
 {
-    m_store.Write(QString::fromLatin1(kOutputFormatKey), m_format->currentData().toString());
-    m_store.Write(QString::fromLatin1(kOutputDpiKey), QString::number(m_dpi->currentData().toInt()));
-    m_store.Write(QString::fromLatin1(kCardStockKey), m_stock->currentData().toString());
-    m_store.Write(QString::fromLatin1(kCardDesignKey), DesignName());
-    m_store.WriteBool(QString::fromLatin1(kMixedFillKey), m_mixedFill->isChecked());
-    m_store.WriteBool(QString::fromLatin1(kCropMarksKey), m_cropMarks->isChecked());
-    m_store.WriteBool(QString::fromLatin1(kCutOutlineKey), m_cutOutline->isChecked());
-    m_store.WriteBool(QString::fromLatin1(kQrBacksKey), m_qrBacks->isChecked());
-    m_store.WriteBool(QString::fromLatin1(kFrontQrKey), m_frontQr->isChecked());
-    m_store.Write(QString::fromLatin1(kStartPositionKey), QString::number(m_start->value()));
+    m_store.Set(settings::kOutputFormat, m_format->currentData().toString());
+    m_store.Set(settings::kOutputDpi, m_dpi->currentData().toInt());
+    m_store.Set(settings::kCardStock, m_stock->currentData().toString());
+    m_store.Set(settings::kCardDesign, DesignName());
+    m_store.Set(settings::kMixedFill, m_mixedFill->isChecked());
+    m_store.Set(settings::kCropMarks, m_cropMarks->isChecked());
+    m_store.Set(settings::kCutOutline, m_cutOutline->isChecked());
+    m_store.Set(settings::kQrBacks, m_qrBacks->isChecked());
+    m_store.Set(settings::kFrontQr, m_frontQr->isChecked());
+    m_store.Set(settings::kStartPosition, m_start->value());
 }
 
 bool OutputChoices::MixedFill() const

@@ -24,25 +24,6 @@ struct Stock;
 
 namespace app {
 
-// Settings keys of the output choices and the print calibration (text).
-inline constexpr const char* kOutputFormatKey = "OutputFormat";    // "bmp", "png", "pdf"
-inline constexpr const char* kOutputDpiKey = "OutputDpi";          // "96", "150", "300", "600"
-inline constexpr const char* kCardStockKey = "CardStock";          // a stock's name: "sheet", ...
-inline constexpr const char* kCardDesignKey = "CardDesign";        // a design's name: "classic", ...
-// The page options (the "Pages" menu), booleans but the start position.
-inline constexpr const char* kMixedFillKey = "MixedFill";          // contacts side by side
-inline constexpr const char* kStartPositionKey = "StartPosition";  // "1" to the stock's card count
-inline constexpr const char* kCropMarksKey = "CropMarks";
-inline constexpr const char* kCutOutlineKey = "CutOutline";
-inline constexpr const char* kQrBacksKey = "QrBacks";
-inline constexpr const char* kFrontQrKey = "FrontQr";
-using batch::kPrintOffsetXKey;
-using batch::kPrintOffsetYKey;
-using batch::kPrintScaleKey;
-
-// The resolutions offered for pictures; the first is the default.
-inline constexpr int kOfferedDpis[] = {96, 150, 300, 600};
-
 // The range of the print calibration (the calibration dialog offers no
 // more than this) and how the settings keep it.
 using batch::kMaxOffsetMm;
@@ -50,7 +31,6 @@ using batch::kMaxScalePercent;
 using batch::kMinScalePercent;
 using batch::ReadCalibration;
 using batch::WriteCalibration;
-
 
 // The output choices beside the "Save Option" caption: the file format, the
 // resolution of pictures, the card stock (a searchable list: the built-in

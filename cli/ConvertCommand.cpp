@@ -239,9 +239,8 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
     }
     if (line.IsSet(QStringLiteral("scale"))) {
         const QString text = line.Value(QStringLiteral("scale"));
-        bool ok = false;
-        const double percent = QString(text).remove(QLatin1Char('%')).trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(percent) || percent < batch::kMinScalePercent || percent > batch::kMaxScalePercent) {
+        const std::optional<double> percent = batch::ParseScale(text);
+        if (!percent) {
             error = QStringLiteral("--scale needs a percentage from %1 to %2, not '%3'")
                         .arg(QString::number(batch::kMinScalePercent), QString::number(batch::kMaxScalePercent), text);
             return std::nullopt;

@@ -2,34 +2,22 @@
 
 #include "settings/SettingsStore.h"
 
-#include <cmath>
-
 namespace batch {
-namespace {
-
-double ReadNumber(const settings::SettingsStore& store, const char* key, double fallback, double low, double high)
-{
-    bool ok = false;
-    const double value = store.Read(QString::fromLatin1(key), QString()).toDouble(&ok);
-    return ok && std::isfinite(value) && value >= low && value <= high ? value : fallback;
-}
-
-}  // namespace
 
 output::Calibration ReadCalibration(const settings::SettingsStore& store)
 {
     output::Calibration c;
-    c.offsetX = ReadNumber(store, kPrintOffsetXKey, 0, -kMaxOffsetMm, kMaxOffsetMm);
-    c.offsetY = ReadNumber(store, kPrintOffsetYKey, 0, -kMaxOffsetMm, kMaxOffsetMm);
-    c.scalePercent = ReadNumber(store, kPrintScaleKey, 100, kMinScalePercent, kMaxScalePercent);
+    c.offsetX = store.Get(settings::kPrintOffsetX);
+    c.offsetY = store.Get(settings::kPrintOffsetY);
+    c.scalePercent = store.Get(settings::kPrintScale);
     return c;
 }
 
 void WriteCalibration(settings::SettingsStore& store, const output::Calibration& calibration)
 {
-    store.Write(QString::fromLatin1(kPrintOffsetXKey), QString::number(calibration.offsetX));
-    store.Write(QString::fromLatin1(kPrintOffsetYKey), QString::number(calibration.offsetY));
-    store.Write(QString::fromLatin1(kPrintScaleKey), QString::number(calibration.scalePercent));
+    store.Set(settings::kPrintOffsetX, calibration.offsetX);
+    store.Set(settings::kPrintOffsetY, calibration.offsetY);
+    store.Set(settings::kPrintScale, calibration.scalePercent);
 }
 
 std::optional<QPointF> ParseOffset(const QString& text)
@@ -37,14 +25,18 @@ std::optional<QPointF> ParseOffset(const QString& text)
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 2)
         return std::nullopt;
-    double values[2];
-    for (int i = 0; i < 2; ++i) {
-        bool ok = false;
-        values[i] = parts[i].trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(values[i]) || std::abs(values[i]) > kMaxOffsetMm)
-            return std::nullopt;
-    }
-    return QPointF(values[0], values[1]);
+    // The stored offsets' rules: a value the settings would not keep is
+    // refused here too.
+    const std::optional<double> x = settings::ParseValue(settings::kPrintOffsetX, parts[0]);
+    const std::optional<double> y = settings::ParseValue(settings::kPrintOffsetY, parts[1]);
+    if (!x || !y)
+        return std::nullopt;
+    return QPointF(*x, *y);
+}
+
+std::optional<double> ParseScale(const QString& text)
+{
+    return settings::ParseValue(settings::kPrintScale, QString(text).remove(QLatin1Char('%')));
 }
 
 }  // namespace batch

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/PageSink.h"
+#include "settings/Settings.h"
 
 #include <QPointF>
 #include <QString>
@@ -16,24 +17,23 @@ class SettingsStore;
 // page on stock, the desktop program's and quorlin-cli's alike.
 namespace batch {
 
-// Settings keys (text): millimetres, millimetres, percent.
-inline constexpr const char* kPrintOffsetXKey = "PrintOffsetX";
-inline constexpr const char* kPrintOffsetYKey = "PrintOffsetY";
-inline constexpr const char* kPrintScaleKey = "PrintScale";
-
-// The range of the calibration: offsets in millimetres either way, the
-// scale in percent.
-inline constexpr double kMaxOffsetMm = 50;
-inline constexpr double kMinScalePercent = 50;
-inline constexpr double kMaxScalePercent = 200;
+// The range of the calibration, as the settings table declares it
+// (settings::kPrintOffsetX, kPrintOffsetY, kPrintScale): offsets in
+// millimetres either way, the scale in percent.
+inline constexpr double kMaxOffsetMm = settings::kMaxPrintOffsetMm;
+inline constexpr double kMinScalePercent = settings::kPrintScale.low;
+inline constexpr double kMaxScalePercent = settings::kPrintScale.high;
 
 // The calibration kept in `store`; each value out of its range, or not a
-// number, reads as its default (0 mm, 100 %).
+// number, reads as its default (0 mm, 100 %), as the table says.
 output::Calibration ReadCalibration(const settings::SettingsStore& store);
 void WriteCalibration(settings::SettingsStore& store, const output::Calibration& calibration);
 
 // "X,Y" in millimetres (a decimal point, either sign), each within
 // kMaxOffsetMm; nothing when `text` is not that.
 std::optional<QPointF> ParseOffset(const QString& text);
+// "P" or "P%" (spaces allowed), a percentage from kMinScalePercent to
+// kMaxScalePercent; nothing when `text` is not that.
+std::optional<double> ParseScale(const QString& text);
 
 }  // namespace batch

@@ -97,9 +97,9 @@ QStringList SampleFilesToAdd(const QString& storedValue, const QStringList& list
 
 bool RecordSampleFiles(SettingsStore& store, const QString& sampleFolder)
 {
-    if (!store.Read(Key::Snapshot).isEmpty())
+    if (!store.Get(kSnapshot).isEmpty())
         return false;
-    store.Write(Key::Snapshot, ScrambleText(RecordedSampleList(sampleFolder)));
+    store.Set(kSnapshot, ScrambleText(RecordedSampleList(sampleFolder)));
     return true;
 }
 

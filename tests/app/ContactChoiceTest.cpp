@@ -186,7 +186,7 @@ TEST_F(ContactChoiceTest, ConvertingTakesOnlyTheCheckedContacts)
     ASSERT_FALSE(m_messages.Boxes().isEmpty());
     const report::DetailedMessage& done = m_messages.Boxes().last().detailed;
     EXPECT_TRUE(done.informativeText.contains(u"Contacts chosen: 6 of 7"_s)) << done.informativeText.toStdString();
-    EXPECT_EQ(Store().Read(QString::fromLatin1(app::kNameFilesAfterKey), QString()), u"contact"_s);
+    EXPECT_EQ(Store().Read(QString::fromLatin1(settings::kNameFilesAfter.name), QString()), u"contact"_s);
 
     // Nothing checked: said, and nothing converted.
     m_messages.Clear();

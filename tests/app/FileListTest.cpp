@@ -290,7 +290,7 @@ protected:
 TEST_F(ScanTreeTest, AddAllTakesEveryVcfOfTheTreeWhileTheWindowStaysBusy)
 {
     app::MainWindow& window = OpenWindow();
-    Store().Write(settings::Key::LastBrowsedFolder, QStringLiteral("/last"));
+    Store().Set(settings::kLastBrowsedFolder, QStringLiteral("/last"));
     SetEntries({QStringLiteral("/first.vcf")});
     m_choosers.folderAnswers = {m_root};
 
@@ -310,7 +310,7 @@ TEST_F(ScanTreeTest, AddAllTakesEveryVcfOfTheTreeWhileTheWindowStaysBusy)
     EXPECT_EQ(List().Entries(), QStringList{QStringLiteral("/first.vcf")} + ExpectedVcfFiles());
     EXPECT_FALSE(window.IsBusy());
     EXPECT_EQ(window.PointerShape(), Qt::ArrowCursor);
-    EXPECT_EQ(Store().Read(settings::Key::LastBrowsedFolder), QStringLiteral("/last")) << "not written by Add All";
+    EXPECT_EQ(Store().Get(settings::kLastBrowsedFolder), QStringLiteral("/last")) << "not written by Add All";
     EXPECT_TRUE(m_messages.Boxes().isEmpty());
 }
 

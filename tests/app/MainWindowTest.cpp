@@ -25,7 +25,6 @@
 #include <thread>
 
 using app::MainWindow;
-using settings::Key;
 
 namespace {
 
@@ -154,7 +153,7 @@ TEST_F(AppTest, FirstStartShowsDefaultsAndStoresTheFolder)
     EXPECT_EQ(Find<QLineEdit>("Text1")->text(), desktop);
     // Filling the box at start-up counts as a change.
     EXPECT_TRUE(Store().Contains(QStringLiteral("Text1")));
-    EXPECT_EQ(Store().Read(Key::OutputFolder), desktop);
+    EXPECT_EQ(Store().Get(settings::kOutputFolder), desktop);
     EXPECT_TRUE(m_messages.Boxes().isEmpty());
 }
 
@@ -198,15 +197,15 @@ TEST_F(AppTest, TypingStoresEveryIntermediateText)
     OpenWindow();
     auto* text = Find<QLineEdit>("Text1");
     text->clear();
-    EXPECT_EQ(Store().Read(Key::OutputFolder), QString());
+    EXPECT_EQ(Store().Get(settings::kOutputFolder), QString());
     QString typed;
     for (const QChar c : QStringLiteral("/tmp/x")) {
         QTest::keyClick(text, c.toLatin1());
         typed += c;
-        EXPECT_EQ(Store().Read(Key::OutputFolder), typed);
+        EXPECT_EQ(Store().Get(settings::kOutputFolder), typed);
     }
     QTest::keyClick(text, Qt::Key_Backspace);
-    EXPECT_EQ(Store().Read(Key::OutputFolder), QStringLiteral("/tmp/"));
+    EXPECT_EQ(Store().Get(settings::kOutputFolder), QStringLiteral("/tmp/"));
 }
 
 TEST_F(AppTest, BrowseButtonPutsTheChosenFolderIntoTheBox)
@@ -230,7 +229,7 @@ TEST_F(AppTest, BrowseButtonPutsTheChosenFolderIntoTheBox)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         text->setText(QStringLiteral("/before/"));
-        Store().Write(Key::LastBrowsedFolder, QStringLiteral("/start"));
+        Store().Set(settings::kLastBrowsedFolder, QStringLiteral("/start"));
         m_choosers.folderCalls.clear();
         m_choosers.folderAnswers = {c.answer};
 
@@ -241,8 +240,8 @@ TEST_F(AppTest, BrowseButtonPutsTheChosenFolderIntoTheBox)
         EXPECT_EQ(m_choosers.folderCalls[0].startFolder, QStringLiteral("/start"));
         const QString expected = c.expectedText.isEmpty() ? QStringLiteral("/before/") : c.expectedText;
         EXPECT_EQ(text->text(), expected);
-        EXPECT_EQ(Store().Read(Key::OutputFolder), expected);
-        EXPECT_EQ(Store().Read(Key::LastBrowsedFolder), c.expectedLast);
+        EXPECT_EQ(Store().Get(settings::kOutputFolder), expected);
+        EXPECT_EQ(Store().Get(settings::kLastBrowsedFolder), c.expectedLast);
     }
     EXPECT_TRUE(m_messages.Boxes().isEmpty());
 }
@@ -319,13 +318,13 @@ TEST_F(AppTest, SamplesAreRecordedOnceAndLoadedWithoutDuplicates)
     const QString a = Write(QStringLiteral("program/Samples/a.vcf"), "x");
     const QString b = Write(QStringLiteral("program/Samples/b.vcf"), "x");
     OpenWindow();
-    const QString recorded = Store().Read(Key::Snapshot);
+    const QString recorded = Store().Get(settings::kSnapshot);
     EXPECT_EQ(settings::UnscrambleText(recorded), a + QLatin1Char('|') + b);
 
     // Written only while empty: a later start keeps the first record.
     Write(QStringLiteral("program/Samples/c.vcf"), "x");
     OpenWindow();
-    EXPECT_EQ(Store().Read(Key::Snapshot), recorded);
+    EXPECT_EQ(Store().Get(settings::kSnapshot), recorded);
 
     SetEntries({b});
     m_messages.SetNextAnswer(true);
@@ -354,7 +353,7 @@ TEST_F(AppTest, WithoutSampleFolderNothingIsAddedButTheQuestionComes)
 {
     OpenWindow();
     EXPECT_TRUE(Store().Contains(QStringLiteral("Snapshot")));
-    EXPECT_EQ(Store().Read(Key::Snapshot), QString());
+    EXPECT_EQ(Store().Get(settings::kSnapshot), QString());
     m_messages.SetNextAnswer(true);
     QTest::mouseClick(Find<QPushButton>("PushButton6"), Qt::LeftButton);
     EXPECT_EQ(List().Count(), 0);

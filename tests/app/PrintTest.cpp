@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -153,8 +154,8 @@ TEST_F(PrintTest, ChoicesAreKeptAndStartConvertingUsesThem)
     EXPECT_EQ(Choices().Stock(), nullptr);
     Find<QComboBox>("FormatChoice")->setCurrentIndex(1);      // PNG
     Find<QComboBox>("ResolutionChoice")->setCurrentIndex(2);  // 300 dpi
-    EXPECT_EQ(Store().Read(QString::fromLatin1(app::kOutputFormatKey), QString()), QStringLiteral("png"));
-    EXPECT_EQ(Store().Read(QString::fromLatin1(app::kOutputDpiKey), QString()), QStringLiteral("300"));
+    EXPECT_EQ(Store().Read(QString::fromLatin1(settings::kOutputFormat.name), QString()), QStringLiteral("png"));
+    EXPECT_EQ(Store().Read(QString::fromLatin1(settings::kOutputDpi.name), QString()), QStringLiteral("300"));
 
     OpenWindow();  // as at the next start
     EXPECT_EQ(Choices().Format(), output::SheetFormat::Png);
@@ -170,15 +171,62 @@ TEST_F(PrintTest, ChoicesAreKeptAndStartConvertingUsesThem)
     EXPECT_EQ(sheet.dotsPerMeterX(), 11811);
 
     // Values from elsewhere (a hand-edited file, an older version) fall back.
-    Store().Write(QString::fromLatin1(app::kOutputFormatKey), QStringLiteral("tiff"));
-    Store().Write(QString::fromLatin1(app::kOutputDpiKey), QStringLiteral("1200"));
-    Store().Write(QString::fromLatin1(app::kCardStockKey), QStringLiteral("napkin"));
-    Store().Write(QString::fromLatin1(app::kPrintScaleKey), QStringLiteral("5000"));
+    Store().Write(QString::fromLatin1(settings::kOutputFormat.name), QStringLiteral("tiff"));
+    Store().Write(QString::fromLatin1(settings::kOutputDpi.name), QStringLiteral("1200"));
+    Store().Write(QString::fromLatin1(settings::kCardStock.name), QStringLiteral("napkin"));
+    Store().Write(QString::fromLatin1(settings::kPrintScale.name), QStringLiteral("5000"));
     OpenWindow();
     EXPECT_EQ(Choices().Format(), output::SheetFormat::Bmp);
     EXPECT_EQ(Choices().Dpi(), 96);
     EXPECT_EQ(Choices().Stock(), nullptr);
     EXPECT_EQ(app::ReadCalibration(Store()).scalePercent, 100);
+}
+
+// The settings keep the format as the words the program writes.
+TEST(OutputChoicesSettings, TheStoredFormatWordsAreTheProgramsFormats)
+{
+    QStringList words;
+    for (const char* word : settings::kOutputFormat.values)
+        words << QString::fromLatin1(word);
+    EXPECT_EQ(words, output::FormatNames());
+}
+
+// The page options are kept; a first card position edited by hand out of
+// the stock's range is brought within it, other hand-edited values read as
+// their defaults.
+TEST_F(PrintTest, PageOptionsAreKeptAndHandEditedOnesStayWithinTheStock)
+{
+    OpenWindow();
+    auto* stock = Find<QComboBox>("StockChoice");
+    stock->setCurrentIndex(stock->findData(QStringLiteral("letter-10")));
+    m_window->findChild<QAction*>(QStringLiteral("MixedFillAction"))->setChecked(true);
+    m_window->findChild<QSpinBox*>(QStringLiteral("StartPositionChoice"))->setValue(4);
+    EXPECT_EQ(Store().Read(QStringLiteral("StartPosition"), QString()), QStringLiteral("4"));
+    EXPECT_EQ(Store().Read(QStringLiteral("MixedFill"), QString()), QStringLiteral("True"));
+    OpenWindow();
+    EXPECT_EQ(Choices().StartPosition(), 4);
+    EXPECT_TRUE(Choices().MixedFill());
+
+    const struct {
+        const char* start;
+        const char* mixedFill;
+        int expectedStart;
+        bool expectedMixedFill;
+    } cases[] = {
+        {"0", "maybe", 1, false},
+        {"99", "1", 10, true},     // letter-10 has ten cards
+        {"-4", "FALSE", 1, false},
+        {"three", "true", 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        Store().Write(QStringLiteral("StartPosition"), QString::fromLatin1(c.start));
+        Store().Write(QStringLiteral("MixedFill"), QString::fromLatin1(c.mixedFill));
+        OpenWindow();
+        EXPECT_EQ(Choices().ChosenStock().name, QStringLiteral("letter-10"));
+        EXPECT_EQ(Choices().StartPosition(), c.expectedStart);
+        EXPECT_EQ(Choices().MixedFill(), c.expectedMixedFill);
+    }
 }
 
 // The stock list is searchable: typing part of a brand, part number or card
@@ -216,7 +264,7 @@ TEST_F(PrintTest, TheStockListIsSearchedByWhatIsTyped)
     EXPECT_EQ(box->currentData().toString(), QStringLiteral("avery-8371"));
     ASSERT_NE(Choices().Stock(), nullptr);
     EXPECT_EQ(Choices().Stock()->name, QStringLiteral("avery-8371"));
-    EXPECT_EQ(Store().Read(QString::fromLatin1(app::kCardStockKey), QString()), QStringLiteral("avery-8371"));
+    EXPECT_EQ(Store().Read(QString::fromLatin1(settings::kCardStock.name), QString()), QStringLiteral("avery-8371"));
 
     // Text that names no stock gives way to the chosen stock's caption.
     box->lineEdit()->selectAll();
@@ -229,7 +277,7 @@ TEST_F(PrintTest, TheStockListIsSearchedByWhatIsTyped)
     // offered too, not forgotten.
     OpenWindow();
     EXPECT_EQ(Choices().ChosenStock().name, QStringLiteral("avery-8371"));
-    Store().Write(QString::fromLatin1(app::kCardStockKey), QStringLiteral("Avery 5160"));
+    Store().Write(QString::fromLatin1(settings::kCardStock.name), QStringLiteral("Avery 5160"));
     OpenWindow();
     EXPECT_EQ(Choices().ChosenStock().name, QStringLiteral("avery-5160"));
     EXPECT_EQ(Find<QComboBox>("StockChoice")->currentText(), QStringLiteral("Avery 5160, 2.63 x 1 in, 30 cards"));
@@ -519,8 +567,8 @@ TEST_F(PrintTest, ConvertPreviewAndPrintMakeTheSamePage)
     Find<QComboBox>("ResolutionChoice")->setCurrentIndex(0);  // 96 dpi
     m_window->findChild<QAction*>(QStringLiteral("CropMarksAction"))->setChecked(true);
     m_window->findChild<QAction*>(QStringLiteral("FrontQrAction"))->setChecked(true);
-    EXPECT_EQ(Store().Read(QString::fromLatin1(app::kCardDesignKey), QString()), QStringLiteral("modern"));
-    EXPECT_TRUE(Store().ReadBool(QString::fromLatin1(app::kCropMarksKey), false));
+    EXPECT_EQ(Store().Read(QString::fromLatin1(settings::kCardDesign.name), QString()), QStringLiteral("modern"));
+    EXPECT_TRUE(Store().Get(settings::kCropMarks));
 
     const auto convert = [&](const QString& folder) {
         Find<QLineEdit>("Text1")->setText(folder);

@@ -141,6 +141,13 @@ TEST_F(ConvertCommandTest, UsageErrorsNameTheArgumentAsTyped)
         {{QStringLiteral("--format="), good}, "unknown format '' (use bmp, png, pdf)"},
         {{QStringLiteral("--dpi"), QStringLiteral("601"), QStringLiteral("--format=png"), good},
          "option --dpi needs a whole number from 24 to 600, not '601'"},
+        // The calibration's range is the one its settings keep.
+        {{QStringLiteral("--scale=201%"), good}, "--scale needs a percentage from 50 to 200, not '201%'"},
+        {{QStringLiteral("--scale=nan"), good}, "--scale needs a percentage from 50 to 200, not 'nan'"},
+        {{QStringLiteral("--offset=50.5,0"), good},
+         "--offset needs X,Y in millimetres, each between -50 and 50, not '50.5,0'"},
+        {{QStringLiteral("--offset=1,-inf"), good},
+         "--offset needs X,Y in millimetres, each between -50 and 50, not '1,-inf'"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.message);

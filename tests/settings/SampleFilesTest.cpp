@@ -126,14 +126,14 @@ TEST_F(SampleFilesTest, SnapshotIsWrittenOnlyWhileEmptyAndSurvivesTheIniFile)
         settings::SettingsStore store(ini);
         // An empty folder records "" and so records again at the next start.
         EXPECT_TRUE(settings::RecordSampleFiles(store, m_samples + QStringLiteral("/sub")));
-        EXPECT_EQ(store.Read(settings::Key::Snapshot), QString());
+        EXPECT_EQ(store.Get(settings::kSnapshot), QString());
         EXPECT_TRUE(settings::RecordSampleFiles(store, m_samples));
         EXPECT_FALSE(settings::RecordSampleFiles(store, m_samples + QStringLiteral("/sub")));
         ASSERT_TRUE(store.Sync());
     }
     const settings::SettingsStore store(ini);
-    EXPECT_EQ(UnscrambleText(store.Read(settings::Key::Snapshot)), settings::RecordedSampleList(m_samples));
-    EXPECT_EQ(settings::SampleFilesToAdd(store.Read(settings::Key::Snapshot), {}).size(), 4);
+    EXPECT_EQ(UnscrambleText(store.Get(settings::kSnapshot)), settings::RecordedSampleList(m_samples));
+    EXPECT_EQ(settings::SampleFilesToAdd(store.Get(settings::kSnapshot), {}).size(), 4);
 }
 
 }  // namespace
