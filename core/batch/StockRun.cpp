@@ -609,13 +609,15 @@ private:
             if (!page.frontNull) {
                 QPainter painter(&canvas);
                 composer.PaintPage(painter, cards, layouts);
+                if (m_backs && composer.BacksOnFrontPage())
+                    page.codesFailed = composer.PaintBackPage(painter, codes);
                 painter.end();
                 EncodePage(canvas, m_options.format, page.front);
             }
         } catch (...) {
             page.frontError = report::DescribeCurrentException();
         }
-        if (!m_backs || !page.frontError.isEmpty() || page.frontNull)
+        if (!m_backs || composer.BacksOnFrontPage() || !page.frontError.isEmpty() || page.frontNull)
             return;
         try {
             page.backNull = !ClearPage(canvas, composer);
@@ -813,8 +815,10 @@ private:
                         painter->save();
                         painter->translate(origin);
                         m_composer.PaintPage(*painter, cards, layouts);
+                        if (m_backs && m_composer.BacksOnFrontPage())
+                            codesFailed = m_composer.PaintBackPage(*painter, codes);
                         painter->restore();
-                        if (m_backs) {
+                        if (m_backs && !m_composer.BacksOnFrontPage()) {
                             QPainter& back =
                                 *m_document.NextPage(title.isEmpty() ? title : title + QStringLiteral(" (back)"));
                             back.save();
@@ -842,7 +846,8 @@ private:
                 if (painter) {
                     m_composer.PaintPage(*painter, cards, layouts);
                     if (m_backs)
-                        codesFailed = m_composer.PaintBackPage(*document.NextPage(), codes);
+                        codesFailed = m_composer.PaintBackPage(
+                            m_composer.BacksOnFrontPage() ? *painter : *document.NextPage(), codes);
                     if (document.Commit(&error)) {
                         written = output;
                         m_summary.sheets += document.Pages();
@@ -859,7 +864,9 @@ private:
                     written = path;
                     ++m_summary.sheets;
                 }
-                if (m_backs && !written.isEmpty()) {
+                if (m_backs && m_composer.BacksOnFrontPage() && page.frontError.isEmpty())
+                    codesFailed = page.codesFailed;
+                if (m_backs && !m_composer.BacksOnFrontPage() && !written.isEmpty()) {
                     // Claimed like every name of the run: "a-back.png" may
                     // be the sheet of a source named a-back.vcf.
                     const QString backPath =
