@@ -33,7 +33,9 @@ int PlannedSheets(const batch::BatchOptions& options, const std::function<bool()
         const int skipped = std::clamp(options.startPosition, 1, cards) - 1;
         pages = (skipped + contacts + cards - 1) / cards;
     }
-    if (batch::UsesStockRun(options) && options.back == batch::BackSide::QrCode)
+    // Backs are pages of their own, but on a folded stock's front page.
+    if (batch::UsesStockRun(options) && options.back == batch::BackSide::QrCode
+        && !(options.stock && options.stock->IsFolded()))
         pages *= 2;
     return static_cast<int>(std::min<qint64>(pages, std::numeric_limits<int>::max()));
 }

@@ -457,8 +457,13 @@ private:
             if (m_backs)
                 codes[i] = &card->backCode;
         }
-        page.front = m_pictures->Render([&](QPainter& painter) { composer.PaintPage(painter, cards, layouts); });
-        if (!m_backs || !page.front.failure.isEmpty() || page.front.tooLarge)
+        page.front = m_pictures->Render([&](QPainter& painter) {
+            composer.PaintPage(painter, cards, layouts);
+            // A folded label carries its back on its other half.
+            if (m_backs && composer.BacksOnFrontPage())
+                page.codesFailed = composer.PaintBackPage(painter, codes);
+        });
+        if (!m_backs || composer.BacksOnFrontPage() || !page.front.failure.isEmpty() || page.front.tooLarge)
             return;
         page.back = m_pictures->Render(
             [&](QPainter& painter) { page.codesFailed = composer.PaintBackPage(painter, codes); });
@@ -608,7 +613,13 @@ private:
         QString written;
         QString error;
         try {
-            const auto front = [&](QPainter& painter) { m_composer.PaintPage(painter, cards, layouts); };
+            // A folded label carries its back on its other half: no back page.
+            const bool backPage = m_backs && !m_composer.BacksOnFrontPage();
+            const auto front = [&](QPainter& painter) {
+                m_composer.PaintPage(painter, cards, layouts);
+                if (m_backs && !backPage)
+                    codesFailed = m_composer.PaintBackPage(painter, codes);
+            };
             const auto back = [&](QPainter& painter) { codesFailed = m_composer.PaintBackPage(painter, codes); };
             if (m_pdf && (m_mixed || m_gathered)) {
                 if (!m_document && !m_documentFailed)
@@ -616,7 +627,7 @@ private:
                 if (m_document) {
                     const QString title = PageTitle(cards);
                     if (m_document->AddPage(front, title, &error)) {
-                        if (m_backs)
+                        if (backPage)
                             m_document->AddPage(back, title.isEmpty() ? title : title + QStringLiteral(" (back)"),
                                                 &error);
                         written = m_documentPath;
@@ -632,7 +643,7 @@ private:
                 const QString title = m_slots.back().content ? m_slots.back().content->name.trimmed() : QString();
                 if (document.Open(output, m_stock.PageSize(), title, m_options.calibration, &error)
                     && document.AddPage(front, QString(), &error)
-                    && (!m_backs || document.AddPage(back, QString(), &error))) {
+                    && (!backPage || document.AddPage(back, QString(), &error))) {
                     const int pages = document.Pages();
                     if (document.Finish(&error)) {
                         written = output;
@@ -650,7 +661,9 @@ private:
                     written = path;
                     ++m_summary.sheets;
                 }
-                if (m_backs && !written.isEmpty()) {
+                if (m_backs && m_composer.BacksOnFrontPage() && page.front.failure.isEmpty())
+                    codesFailed = page.codesFailed;
+                if (m_backs && !m_composer.BacksOnFrontPage() && !written.isEmpty()) {
                     // Claimed like every name of the run: "a-back.png" may
                     // be the sheet of a source named a-back.vcf.
                     const QString backPath =

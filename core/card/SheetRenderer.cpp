@@ -127,6 +127,9 @@ public:
     QSize FaceSize() const { return m_innerRect.size(); }
     void SetMarkArea(const QRect& area);
     QRect MarkArea() const { return m_markArea; }
+    void SetRowSpread(double spread);
+    double RowSpread() const { return m_rowSpread; }
+    QRect ContentBox();
     QRect DesignRect(ElementId id) const { return m_designRects[static_cast<int>(id)]; }
     QPoint CardOrigin(int copy) const { return m_cardOrigins[copy]; }
 
@@ -164,6 +167,9 @@ public:
 
 private:
 
+    // Places the elements, the face and the lines beside the logo box for
+    // the current row spread; the mark area becomes the whole face.
+    void PlaceElements();
     const SizedFont& FontAt(int element, int pixelSize);
     void LayoutLabel(const Element& e, const QString& text, Placed& out);
     void FitLabel(const Element& e, Placed& out);
@@ -193,6 +199,7 @@ private:
     QSize m_cardSize;
     QRect m_innerRect;  // in card coordinates
     QRect m_markArea;   // in face coordinates; see SheetRenderer::SetMarkArea
+    double m_rowSpread = 1;  // see SheetRenderer::SetRowSpread
     std::array<QPoint, kCardCount> m_cardOrigins;
     std::array<QRect, kElementCount> m_designRects;
     std::array<int, kElementCount> m_designPixels{};
@@ -227,32 +234,17 @@ private:
 
 SheetRenderer::Impl::Impl(int dpi) : m_dpi(dpi)
 {
-    m_cardSize = QSize(TwipsToPixels(kCardWidthTwips, dpi), TwipsToPixels(kCardHeightTwips, dpi));
-    m_innerRect = QRect(kCardEdgePixels, kCardEdgePixels, m_cardSize.width() - 2 * kCardEdgePixels,
-                        m_cardSize.height() - 2 * kCardEdgePixels);
-    m_markArea = QRect(QPoint(0, 0), m_innerRect.size());
     for (int k = 0; k < kCardCount; ++k) {
         m_cardOrigins[k] = QPoint(TwipsToPixels(kCardPlacements[k].left, dpi),
                                   TwipsToPixels(kCardPlacements[k].top, dpi));
     }
     for (const Element& e : Elements()) {
         const int i = static_cast<int>(e.id);
-        m_designRects[i] = PixelRect(e, dpi);
         if (e.kind == ElementKind::Label) {
             m_designPixels[i] = display::CentipointsToPixels(e.font.centipoints, dpi);
             m_designAscent[i] = DesignAscent(e.font, dpi);
             m_lineHeight[i] = DesignLineHeight(e.font, dpi);
             FontAt(i, m_designPixels[i]);
-            if (e.align == TextAlign::Left) {
-                const Element& logo = ElementFor(ElementId::LogoFrame);
-                const Element& strip = ElementFor(ElementId::UpperStrip);
-                const QRect logoRect = PixelRect(logo, dpi);
-                const int top = m_designRects[i].top();
-                const bool besideLogo = top < logoRect.bottom() && top + m_lineHeight[i] > logoRect.top();
-                m_columnRight[i] = besideLogo
-                    ? TwipsToPixels(logo.left - kColumnGapTwips, dpi)
-                    : TwipsToPixels(strip.left + strip.width - std::max(0, e.left - strip.left), dpi);
-            }
         }
         if (e.kind == ElementKind::GradientLine) {
             gradient::GradientStrip& strip = m_strips[i].emplace();
@@ -263,6 +255,52 @@ SheetRenderer::Impl::Impl(int dpi) : m_dpi(dpi)
             if (e.gradColour2)
                 strip.SetColor2(*e.gradColour2);
         }
+    }
+    PlaceElements();
+}
+
+namespace {
+
+// Boxes taller than the tallest line (the name's) span several rows: they
+// stretch when the rows are spread.
+bool StretchesWithRows(const Element& e)
+{
+    return e.kind != ElementKind::Label && e.kind != ElementKind::GradientLine
+        && e.height > ElementFor(ElementId::Name).height;
+}
+
+}  // namespace
+
+void SheetRenderer::Impl::PlaceElements()
+{
+    // At a spread of 1 every value is the design's own, to the pixel: the
+    // six-card sheet stays as it is.
+    const auto spread = [&](int y) {
+        return m_rowSpread == 1 ? y : static_cast<int>(std::lround(y * m_rowSpread));
+    };
+    const int faceHeight = TwipsToPixels(kCardHeightTwips, m_dpi) - 2 * kCardEdgePixels;
+    m_cardSize = QSize(TwipsToPixels(kCardWidthTwips, m_dpi), spread(faceHeight) + 2 * kCardEdgePixels);
+    m_innerRect = QRect(kCardEdgePixels, kCardEdgePixels, m_cardSize.width() - 2 * kCardEdgePixels,
+                        m_cardSize.height() - 2 * kCardEdgePixels);
+    m_markArea = QRect(QPoint(0, 0), m_innerRect.size());
+    for (const Element& e : Elements()) {
+        QRect r = PixelRect(e, m_dpi);
+        const int top = spread(r.top());
+        const int bottom = StretchesWithRows(e) ? spread(r.top() + r.height()) : top + r.height();
+        m_designRects[static_cast<int>(e.id)] = QRect(r.left(), top, r.width(), bottom - top);
+    }
+    const QRect& logoRect = m_designRects[static_cast<int>(ElementId::LogoFrame)];
+    for (const Element& e : Elements()) {
+        const int i = static_cast<int>(e.id);
+        if (e.kind != ElementKind::Label || e.align != TextAlign::Left)
+            continue;
+        const Element& logo = ElementFor(ElementId::LogoFrame);
+        const Element& strip = ElementFor(ElementId::UpperStrip);
+        const int top = m_designRects[i].top();
+        const bool besideLogo = top < logoRect.bottom() && top + m_lineHeight[i] > logoRect.top();
+        m_columnRight[i] = besideLogo
+            ? TwipsToPixels(logo.left - kColumnGapTwips, m_dpi)
+            : TwipsToPixels(strip.left + strip.width - std::max(0, e.left - strip.left), m_dpi);
     }
     // Two lines of the name in the box from its top down to the strip under
     // it, both lines' boxes as tall as the design font's at their size.
@@ -277,6 +315,56 @@ SheetRenderer::Impl::Impl(int dpi) : m_dpi(dpi)
     const int lineHeight = DesignLineHeightAtPixels(nameFont, size);
     m_twoLineHeight = 2 * lineHeight;
     m_twoLineBaselines = {ascent, lineHeight + ascent};
+}
+
+void SheetRenderer::Impl::SetRowSpread(double spread)
+{
+    const double value = std::isfinite(spread) ? std::max(1.0, spread) : 1.0;
+    if (value == m_rowSpread)
+        return;
+    m_rowSpread = value;
+    PlaceElements();
+}
+
+QRect SheetRenderer::Impl::ContentBox()
+{
+    QRect box;
+    for (const Element& e : Elements()) {
+        const int i = static_cast<int>(e.id);
+        const QRect& r = m_designRects[i];
+        switch (e.kind) {
+        case ElementKind::Label: {
+            // The lines that show a contact's fields (not the logo box's
+            // placeholder caption), capitals to descenders on the design's
+            // baseline at the design size: a line's letters, not its box.
+            if (!e.text)
+                break;
+            const QFontMetrics& fm = FontAt(i, m_designPixels[i]).metrics;
+            const int baseline = r.top() + m_designAscent[i];
+            int left = r.left();
+            int right = r.left() + 1;
+            if (e.align == TextAlign::Right) {
+                left = TwipsToPixels(e.left + e.width, m_dpi) - 1;
+                right = left + 1;
+            } else if (e.align == TextAlign::Centre) {
+                right = r.left() + r.width();
+            }
+            box |= QRect(QPoint(left, baseline - fm.capHeight()), QPoint(right - 1, baseline + fm.descent() - 1));
+            break;
+        }
+        case ElementKind::GradientLine:
+        case ElementKind::Image:
+            box |= r;
+            break;
+        case ElementKind::Shape:
+        case ElementKind::PictureBox:
+            // The outline (the six-card sheet's cut line), the logo box's
+            // placeholder frame (shown on the blank design only), white
+            // boxes, and the natural-size photo inside the logo box.
+            break;
+        }
+    }
+    return box;
 }
 
 const SheetRenderer::Impl::SizedFont& SheetRenderer::Impl::FontAt(int element, int pixelSize)
@@ -717,14 +805,15 @@ const QImage& SheetRenderer::Impl::DevicePhoto(QSize device) const
     const QSize photo = m_photo.size();
     const double cover = std::max(double(device.width()) / photo.width(), double(device.height()) / photo.height());
     if (cover >= 1) {
-        const QSize part = QSize(static_cast<int>(std::lround(device.width() / cover)),
-                                 static_cast<int>(std::lround(device.height() / cover)))
-                               .boundedTo(photo)
-                               .expandedTo(QSize(1, 1));
-        m_devicePhoto = part == photo ? m_photo
-                                      : m_photo.copy(QRect(QPoint((photo.width() - part.width()) / 2,
-                                                                  (photo.height() - part.height()) / 2),
-                                                           part));
+        // What is cut off is as much on either side (the part's length
+        // within a pixel of the box's proportions), or an enlarged photo
+        // would sit up to half a photo pixel off the box's centre.
+        const auto margin = [](int whole, double wanted) {
+            return std::clamp(static_cast<int>(std::lround((whole - wanted) / 2)), 0, (whole - 1) / 2);
+        };
+        const QPoint cut(margin(photo.width(), device.width() / cover), margin(photo.height(), device.height() / cover));
+        const QSize part(photo.width() - 2 * cut.x(), photo.height() - 2 * cut.y());
+        m_devicePhoto = part == photo ? m_photo : m_photo.copy(QRect(cut, part));
     } else {
         const QImage scaled = m_photo.scaled(device, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         m_devicePhoto = scaled.copy(QRect(QPoint((scaled.width() - device.width()) / 2,
@@ -1075,6 +1164,21 @@ void SheetRenderer::SetMarkArea(const QRect& area)
 QRect SheetRenderer::MarkArea() const
 {
     return m_impl->MarkArea();
+}
+
+void SheetRenderer::SetRowSpread(double spread)
+{
+    m_impl->SetRowSpread(spread);
+}
+
+double SheetRenderer::RowSpread() const
+{
+    return m_impl->RowSpread();
+}
+
+QRect SheetRenderer::ContentBox() const
+{
+    return m_impl->ContentBox();
 }
 
 }  // namespace card

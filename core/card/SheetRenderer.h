@@ -138,6 +138,28 @@ public:
     void SetMarkArea(const QRect& area);
     QRect MarkArea() const;
 
+    // Spreads the card's rows apart: every element's top moves to `spread`
+    // times its distance from the face's top, the face grows as tall, and
+    // the boxes taller than a line of text (the logo box, its photos, the
+    // outline) stretch with the rows; lines of text and the strips keep
+    // their size. Text is never stretched. 1, the default, is the card as
+    // designed (the six-card sheet); card stock whose cards are taller in
+    // proportion than the design spreads the rows to the card's height
+    // (PageComposer). Values below 1 are taken as 1. Applies from the next
+    // call that lays a card out. It makes the mark area the whole face
+    // again: set the mark area after it.
+    void SetRowSpread(double spread);
+    double RowSpread() const;
+
+    // The box a contact's card takes when every line holds text, in the
+    // face's coordinates at the current row spread: from the top of the
+    // name's capitals to the bottom of the web address's descenders, from
+    // the upper strip's start to the web address's right edge; the strips
+    // and the logo box's photo included. Lines are measured at their design
+    // sizes and the box does not depend on any content, so that every card
+    // of a stock sits alike.
+    QRect ContentBox() const;
+
 private:
     friend class CardLayout;
     class Impl;

@@ -171,8 +171,10 @@ PageComposer::PageComposer(const Stock& stock, const PageStyle& style, int rende
             return rect && rect->cut && rect->border;
         });
     }
-    if (!m_stock.screenSheet)
+    if (!m_stock.screenSheet) {
+        FitClassicCard();
         m_renderer.SetMarkArea(StockMarkArea());
+    }
 }
 
 QTransform PageComposer::PageTransform(double dpiX, double dpiY) const
@@ -196,40 +198,54 @@ double MmPerPixel(int dpi)
     return kMmPerInch / dpi;
 }
 
-// The dotted outline is a one-pixel pen on the outline rectangle shrunk by
-// one pixel, so what it covers starts half a pixel before the rectangle's
-// nominal edges: this is the middle of what shows.
-QPointF PaintedOutlineCentre(const QRect& outline)
-{
-    return QRectF(outline).center() - QPointF(0.5, 0.5);
-}
-
 }  // namespace
 
-double PageComposer::StockMmPerFacePixel() const
+void PageComposer::FitClassicCard()
 {
-    // One scale for the whole design: its cut outline as large as fits the
-    // card (the design is wider in proportion than either stock's card, so
-    // it fills the card's width).
+    const QSizeF face = m_stock.FaceSize();
     const QRect outline = m_renderer.CutOutline();
     const double mmPerPixel = MmPerPixel(m_renderDpi);
-    const double scale = std::min(m_stock.cardWidth / (outline.width() * mmPerPixel),
-                                  m_stock.cardHeight / (outline.height() * mmPerPixel));
-    return scale * mmPerPixel;
+    // The scale the design's own cut outline fits the card at: the text is
+    // never drawn larger than that, so lines fit as they always have.
+    double scale = std::min(face.width() / outline.width(), face.height() / outline.height());
+    if (!std::isfinite(scale) || scale <= 0)
+        scale = mmPerPixel;
+    // Smaller where the content would come closer to the cut than
+    // kContentMargin.
+    const QRect content = m_renderer.ContentBox();
+    scale = std::min({scale, (face.width() - 2 * kContentMargin) / content.width(),
+                      (face.height() - 2 * kContentMargin) / content.height()});
+    scale = std::max(scale, 1e-6);
+    // The content across the card's width leaves `side` at the left and at
+    // the right; a card taller in proportion gets the rows spread so that
+    // the space above and below is as wide. The content grows in height in
+    // proportion to the spread less one (its rows move, their lines keep
+    // their size): two boxes tell the rate.
+    const double side = (face.width() - content.width() * scale) / 2;
+    const double wanted = (face.height() - 2 * side) / scale;
+    if (wanted > content.height()) {
+        m_renderer.SetRowSpread(2);
+        const int atTwo = m_renderer.ContentBox().height();
+        const double perSpread = atTwo - content.height();
+        const double spread = perSpread > 0 ? 1 + (wanted - content.height()) / perSpread : 1;
+        m_renderer.SetRowSpread(std::min(spread, kMostRowSpread));
+    }
+    m_mmPerFacePixel = scale;
+    m_faceCentre = QRectF(m_renderer.ContentBox()).center();
 }
 
 QRect PageComposer::StockMarkArea() const
 {
-    // The face is painted with the outline's centre on the card's centre
+    // The face is painted with the content's centre on the card's centre
     // (PaintCard); face pixel x covers [x, x + 1).
-    const QPointF centre = PaintedOutlineCentre(m_renderer.CutOutline());
-    const double perPixel = StockMmPerFacePixel();
-    const double halfWidth = (m_stock.cardWidth / 2 - kSafeMargin) / perPixel;
-    const double halfHeight = (m_stock.cardHeight / 2 - kSafeMargin) / perPixel;
-    const int left = static_cast<int>(std::ceil(centre.x() - halfWidth));
-    const int top = static_cast<int>(std::ceil(centre.y() - halfHeight));
-    const int right = static_cast<int>(std::floor(centre.x() + halfWidth));   // exclusive
-    const int bottom = static_cast<int>(std::floor(centre.y() + halfHeight));  // exclusive
+    const QSizeF face = m_stock.FaceSize();
+    const double perPixel = m_mmPerFacePixel;
+    const double halfWidth = (face.width() / 2 - kSafeMargin) / perPixel;
+    const double halfHeight = (face.height() / 2 - kSafeMargin) / perPixel;
+    const int left = static_cast<int>(std::ceil(m_faceCentre.x() - halfWidth));
+    const int top = static_cast<int>(std::ceil(m_faceCentre.y() - halfHeight));
+    const int right = static_cast<int>(std::floor(m_faceCentre.x() + halfWidth));   // exclusive
+    const int bottom = static_cast<int>(std::floor(m_faceCentre.y() + halfHeight));  // exclusive
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
@@ -247,7 +263,7 @@ QRectF PageComposer::OutlineRect(int index) const
 
 QRectF PageComposer::DesignCardRect(int index) const
 {
-    return m_stock.screenSheet ? OutlineRect(index) : m_stock.CardRect(index);
+    return m_stock.screenSheet ? OutlineRect(index) : m_stock.FaceRect(index);
 }
 
 std::shared_ptr<const card::CardLayout> PageComposer::LayOutCard(const card::SheetContent& content, int pdfDpi)
@@ -281,7 +297,7 @@ void PageComposer::PaintCard(QPainter& painter, int index, const card::SheetCont
         }
         return;
     }
-    const QRectF card = m_stock.CardRect(index);
+    const QRectF card = m_stock.FaceRect(index);
     const double mmPerPixel = MmPerPixel(m_renderDpi);
     painter.save();
     card::SheetRenderer::CardPaint how;
@@ -295,11 +311,10 @@ void PageComposer::PaintCard(QPainter& painter, int index, const card::SheetCont
         // The cut line is the card's edge, drawn by PaintCutLines.
         how.sunkenEdge = false;
         how.outline = false;
-        const double perPixel = StockMmPerFacePixel();
         painter.setClipRect(card, Qt::IntersectClip);
         painter.translate(card.center());
-        painter.scale(perPixel, perPixel);
-        painter.translate(-PaintedOutlineCentre(m_renderer.CutOutline()));
+        painter.scale(m_mmPerFacePixel, m_mmPerFacePixel);
+        painter.translate(-m_faceCentre);
     }
     m_renderer.RenderCard(painter, content, how, layout);
     painter.restore();
@@ -344,6 +359,22 @@ void PageComposer::PaintCutLines(QPainter& painter, std::span<const card::SheetC
         painter.drawArc(QRectF(QPointF(card.right() - 2 * r, card.bottom() - 2 * r), corner), 270 * 16, 90 * 16);
         painter.drawArc(QRectF(QPointF(card.left(), card.bottom() - 2 * r), corner), 180 * 16, 90 * 16);
     }
+    if (!m_stock.IsFolded())
+        return;
+    // The fold is not cut: a light dotted line shows where it goes.
+    QPen fold(QColor(kFoldLineGrey, kFoldLineGrey, kFoldLineGrey), kCropMarkWidth);
+    fold.setCapStyle(Qt::FlatCap);
+    fold.setDashPattern({kFoldLineDot / kCropMarkWidth, kFoldLineDot / kCropMarkWidth});
+    for (int i = 0; i < count; ++i) {
+        if (!cards[i])
+            continue;
+        const QLineF line = m_stock.FoldLine(i);
+        // Dots counted from the label's edge, so that every label's fold
+        // looks alike.
+        fold.setDashOffset(0);
+        painter.setPen(fold);
+        painter.drawLine(line);
+    }
 }
 
 void PageComposer::PaintCropMarks(QPainter& painter) const
@@ -384,6 +415,8 @@ void PageComposer::PaintPageAt(QPainter& painter, std::span<const card::SheetCon
 
 QRectF PageComposer::BackCardRect(int index) const
 {
+    if (m_stock.IsFolded())
+        return m_stock.FoldedBackRect(index);
     const QRectF front = m_stock.CardRect(index);
     return QRectF(m_stock.pageWidth - front.right(), front.top(), front.width(), front.height());
 }

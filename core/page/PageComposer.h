@@ -57,6 +57,23 @@ inline constexpr double kCutLineDash = 0.5;
 // clipped. Millimetres.
 inline constexpr double kSafeMargin = 1.5;
 
+// On stock the classic card's content keeps at least this far from the
+// card's edge (a little more than kSafeMargin, so that its letters are
+// drawn whole): it is drawn smaller where it would come closer.
+// Millimetres.
+inline constexpr double kContentMargin = 2;
+
+// The classic card's rows are spread apart at most this much to fill a card
+// taller in proportion than its design (SheetRenderer::SetRowSpread);
+// beyond it the content sits centred with more room above and below.
+inline constexpr double kMostRowSpread = 1.25;
+
+// The fold of a folded stock's labels, drawn with the cut lines: a dotted
+// line this light (grey level) with dots and gaps this long, in
+// millimetres, as wide as a crop mark.
+inline constexpr int kFoldLineGrey = 160;
+inline constexpr double kFoldLineDot = 0.3;
+
 // The resolution the card design is laid out at for vector output (PDF,
 // printing): the photo and the gradient strips are images at this
 // resolution; text stays vector at any resolution.
@@ -65,12 +82,24 @@ inline constexpr int kVectorRenderDpi = 300;
 // Composes pages of business cards on a stock: every card position shows
 // one contact's card, or is left empty.
 //
-// On perforated stock the card design is scaled with one uniform scale that
-// fits its cut outline into the stock's card, centred; its marks are kept
-// kSafeMargin inside the card (see CardRenderer), the on-screen sunken edge
-// and the design's outline are not painted, and the cut line, when asked
-// for, is drawn on the card's edge. On the six-card sheet the cards are the
-// on-screen cards at their own size.
+// On perforated stock the classic card is drawn with balanced margins: its
+// content (SheetRenderer::ContentBox) is scaled with one uniform scale, at
+// most the one that fits the design's cut outline into the stock's card and
+// small enough to keep kContentMargin from every edge, and centred on the
+// card; on a card taller in proportion than the design its rows are spread
+// (up to kMostRowSpread) so that the space above and below the content is
+// as wide as at its sides. Its marks are kept kSafeMargin inside the card
+// (see CardRenderer), the on-screen sunken edge and the design's outline are
+// not painted, and the cut line, when asked for, is drawn on the card's
+// edge. On the six-card sheet the cards are the on-screen cards at their own
+// size.
+//
+// On a folded stock (Stock::fold) the card is drawn on the label's front
+// half, nothing across the fold; the cut line and crop marks follow the
+// whole label, and the cut line comes with a light dotted line on the fold.
+// The card's back is the label's other half on the same page
+// (BackCardRect): a run with backs paints them there, after the fronts, on
+// the front page (BacksOnFrontPage).
 //
 // Painting works on any painter in real units: the painter's origin must be
 // the page's top-left corner and its units the device's pixels (its
@@ -133,8 +162,13 @@ public:
 
     // Where the back of card position `index` lies on the back page: the
     // card mirrored across the page's vertical centre line, as long-edge
-    // duplex printing turns the paper.
+    // duplex printing turns the paper. On a folded stock the back is on the
+    // front page: the label's other half (Stock::FoldedBackRect).
     QRectF BackCardRect(int index) const;
+    // True when the backs are painted on the front page (a folded stock):
+    // PaintBackPage then paints onto the page PaintPage painted, and there
+    // is no back page.
+    bool BacksOnFrontPage() const { return m_stock.IsFolded(); }
 
     // Paints one back page: on the back of card position i, a QR code of
     // `codes[i]` (bytes, as a reader should hand them on), as large as fits
@@ -150,8 +184,9 @@ public:
 
 private:
     QImage BlankPage(int dpi) const;
-    // Millimetres on the page per pixel of the card face, on stock.
-    double StockMmPerFacePixel() const;
+    // Works out how the classic card's face lands on a stock card
+    // (m_mmPerFacePixel, m_faceCentre) and spreads its rows to fit.
+    void FitClassicCard();
     // The face pixels that land wholly kSafeMargin or more inside a stock
     // card.
     QRect StockMarkArea() const;
@@ -165,6 +200,10 @@ private:
     card::SheetRenderer m_renderer;
     std::unique_ptr<DesignRenderer> m_designRenderer;
     bool m_designDrawsCutLine = false;  // the design has a cut rectangle with a border
+    // On stock: millimetres on the page per pixel of the classic card's
+    // face, and the face point drawn on the card's centre.
+    double m_mmPerFacePixel = 0;
+    QPointF m_faceCentre;
 };
 
 }  // namespace page

@@ -95,6 +95,45 @@ QRectF Stock::CardRect(int index) const
     return QRectF(left + column * columnPitch, top + row * rowPitch, cardWidth, cardHeight);
 }
 
+QSizeF Stock::FaceSize() const
+{
+    switch (fold) {
+    case Fold::Vertical: return QSizeF(cardWidth / 2, cardHeight);
+    case Fold::Horizontal: return QSizeF(cardWidth, cardHeight / 2);
+    case Fold::None: break;
+    }
+    return QSizeF(cardWidth, cardHeight);
+}
+
+QRectF Stock::FaceRect(int index) const
+{
+    const QRectF label = CardRect(index);
+    return label.isNull() ? label : QRectF(label.topLeft(), FaceSize());
+}
+
+QRectF Stock::FoldedBackRect(int index) const
+{
+    const QRectF label = CardRect(index);
+    switch (fold) {
+    case Fold::Vertical: return QRectF(label.left() + label.width() / 2, label.top(), label.width() / 2, label.height());
+    case Fold::Horizontal: return QRectF(label.left(), label.top() + label.height() / 2, label.width(), label.height() / 2);
+    case Fold::None: break;
+    }
+    return QRectF();
+}
+
+QLineF Stock::FoldLine(int index) const
+{
+    const QRectF label = CardRect(index);
+    const QPointF centre = label.center();
+    switch (fold) {
+    case Fold::Vertical: return QLineF(centre.x(), label.top(), centre.x(), label.bottom());
+    case Fold::Horizontal: return QLineF(label.left(), centre.y(), label.right(), centre.y());
+    case Fold::None: break;
+    }
+    return QLineF();
+}
+
 QPageSize Stock::PageSize() const
 {
     if (pageId != QPageSize::Custom)
@@ -114,7 +153,20 @@ QString Stock::Title() const
 
 QString Stock::CardSizeText() const
 {
-    return QStringLiteral("%1 x %2%3").arg(Length(cardWidth, unit), Length(cardHeight, unit), UnitSuffix(unit));
+    const QSizeF face = FaceSize();
+    return QStringLiteral("%1 x %2%3%4")
+        .arg(Length(face.width(), unit), Length(face.height(), unit), UnitSuffix(unit),
+             IsFolded() ? QStringLiteral(" folded") : QString());
+}
+
+QString Stock::FoldText() const
+{
+    if (!IsFolded())
+        return QString();
+    const QSizeF face = FaceSize();
+    return QStringLiteral(", each folded in half into a card of %1 x %2%3 (its %4 half the front)")
+        .arg(Length(face.width(), unit), Length(face.height(), unit), UnitSuffix(unit),
+             fold == Fold::Vertical ? QStringLiteral("left") : QStringLiteral("top"));
 }
 
 QString Stock::Describe() const
@@ -123,9 +175,10 @@ QString Stock::Describe() const
     auto len = [&](double mm) { return Length(mm, unit); };
     if (!IsGrid()) {
         return QStringLiteral("%1: %2, %3 x %4%5, %6 cards of %7 x %8%5, not in one grid")
-            .arg(name, paper, len(pageWidth), len(pageHeight), u)
-            .arg(CardCount())
-            .arg(len(cardWidth), len(cardHeight));
+                   .arg(name, paper, len(pageWidth), len(pageHeight), u)
+                   .arg(CardCount())
+                   .arg(len(cardWidth), len(cardHeight))
+            + FoldText();
     }
     QString text = QStringLiteral("%1: %2, %3 x %4%5, %6 cards (%7 columns x %8 rows) of %9 x %10%5, "
                                   "first card %11%5 from the left and %12%5 from the top")
@@ -146,7 +199,7 @@ QString Stock::Describe() const
     }
     if (cornerRadius > 0)
         text += QStringLiteral(", corners rounded %1%2").arg(len(cornerRadius), u);
-    return text;
+    return text + FoldText();
 }
 
 std::span<const Stock> Stocks()

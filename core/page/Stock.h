@@ -2,6 +2,7 @@
 
 #include "display/Units.h"
 
+#include <QLineF>
 #include <QList>
 #include <QPageSize>
 #include <QRectF>
@@ -30,6 +31,12 @@ enum class StockUnit { Millimetre, Inch };
 
 // Where a stock was found.
 enum class StockOrigin { BuiltIn, Database, User };
+
+// A label folded in half into one card, along a line through its middle:
+// Vertical runs from the label's top to its bottom (two cards side by
+// side), Horizontal from its left to its right (two cards one above the
+// other).
+enum class Fold { None, Vertical, Horizontal };
 
 // The category business-card stocks carry, as the template database names
 // it; the built-in stocks carry it too.
@@ -62,6 +69,13 @@ struct Stock {
     QList<QRectF> cards;
     // The radius of the cards' rounded corners; 0 for square corners.
     double cornerRadius = 0;
+    // A folded stock's labels are two cards large and folded in half:
+    // cardWidth x cardHeight, CardRect and the crop marks are the whole
+    // label as it is cut, the card is its front half (FaceRect) and the
+    // other half its back (FoldedBackRect). The front is the half the label
+    // starts with as the sheet is read, the left one (the top one for a
+    // horizontal fold): the other half folds behind it, printed side out.
+    Fold fold = Fold::None;
     StockUnit unit = StockUnit::Millimetre;
     // The six-card sheet itself: its cards are the on-screen card containers
     // at their own size, sunken edge and dotted outline included, rather
@@ -76,14 +90,33 @@ struct Stock {
     // Card `index` in reading order (left to right, then down).
     QRectF CardRect(int index) const;
     QSizeF PageSizeMm() const { return QSizeF(pageWidth, pageHeight); }
+    bool IsFolded() const { return fold != Fold::None; }
+    // The card's front at position `index`: the label, or its front half on
+    // a folded stock. Every card is painted there.
+    QRectF FaceRect(int index) const;
+    // The size of FaceRect.
+    QSizeF FaceSize() const;
+    // The other half of a folded label: the card's back once folded. Seen
+    // after folding it lies mirrored across the fold, the right way round
+    // (a folded sheet shows both printed faces unmirrored), so what is
+    // printed there is printed as it should read. Empty when not folded.
+    QRectF FoldedBackRect(int index) const;
+    // Where a folded label is folded; a null line when not folded.
+    QLineF FoldLine(int index) const;
     QPageSize PageSize() const;
     bool InCategory(const QString& category) const;
     // How people name it: "Avery 8371", or the built-in name.
     QString Title() const;
-    // The card's size in the stock's unit: "3.5 x 2 in", "85 x 54 mm".
+    // The card's size in the stock's unit: "3.5 x 2 in", "85 x 54 mm";
+    // for a folded stock the size of one half, "85 x 54 mm folded".
     QString CardSizeText() const;
     // One line for --stock list: name, paper and geometry.
     QString Describe() const;
+
+private:
+    // ", each folded in half into a card of ..." for Describe; empty when
+    // not folded.
+    QString FoldText() const;
 };
 
 // The three built-in stocks, the default ("sheet") first. They are always

@@ -29,6 +29,15 @@ constexpr double kSamePosition = 0.01;
 // Neighbouring cards may overlap this much: makers' figures are rounded
 // (Zweckform 32010: 153.07 pt cards every 153 pt).
 constexpr double kOverlapAllowed = 0.5;
+// A fold line lies this close to the label's middle and reaches this close
+// to its edges (makers' figures are rounded to 0.1 mm, or to 1/100 in).
+constexpr double kFoldTolerance = 0.5;
+// The markup lines of one label looked at for a fold.
+constexpr size_t kMostMarkupLines = 100;
+// The categories whose labels fold along a line through their middle; on
+// other labels such a line is a slit in the backing (Online Labels OL175)
+// or where two labels part (Hisago GB3201).
+constexpr const char* kFoldingCategories[] = {"foldable", kBusinessCardCategory};
 
 struct Paper {
     QString name;
@@ -94,6 +103,8 @@ struct RawTemplate {
     bool otherShape = false;  // a round, elliptical or CD label
     std::optional<QXmlStreamAttributes> rectangle;
     qint64 rectangleLine = 0;
+    bool inRectangle = false;  // between the first <Label-rectangle>'s tags
+    std::vector<QXmlStreamAttributes> markupLines;  // the first rectangle's <Markup-line>s
     std::vector<RawLayout> layouts;
     StockOrigin origin = StockOrigin::Database;
     QString file;
@@ -169,12 +180,18 @@ FileRead ReadTemplateFile(const QString& path, StockOrigin origin)
                 if (!current->rectangle) {
                     current->rectangle = xml.attributes();
                     current->rectangleLine = xml.lineNumber();
+                    current->inRectangle = true;
                 }
+            } else if (name == u"Markup-line") {
+                if (current->inRectangle && current->markupLines.size() < kMostMarkupLines)
+                    current->markupLines.push_back(xml.attributes());
             } else if (name.startsWith(u"Label-")) {
                 current->otherShape = true;
             } else if (name == u"Layout" && current->rectangle && current->layouts.size() < 1000) {
                 current->layouts.push_back({xml.attributes(), xml.lineNumber()});
             }
+        } else if (token == QXmlStreamReader::EndElement && xml.name() == u"Label-rectangle" && current) {
+            current->inRectangle = false;
         } else if (token == QXmlStreamReader::EndElement && xml.name() == u"Template" && current) {
             read.templates.push_back(std::move(*current));
             current.reset();
@@ -249,6 +266,40 @@ bool NaturalLess(const QString& a, const QString& b)
         ++j;
     }
     return a.size() - i < b.size() - j;
+}
+
+// The fold of a label of `width` x `height`: one markup line, or several
+// that agree, across the whole label through its middle, on a label of a
+// folding category. A line that is no line (a length missing or wrong) is
+// passed over: markup only guides the eye and loses the template nothing.
+// Lines both ways (a card folded twice) make no fold this program folds.
+Fold FoldOf(const RawTemplate& raw, double width, double height)
+{
+    const bool folding = std::any_of(std::begin(kFoldingCategories), std::end(kFoldingCategories),
+                                     [&](const char* category) {
+                                         return raw.categories.contains(QLatin1String(category), Qt::CaseInsensitive);
+                                     });
+    if (!folding)
+        return Fold::None;
+    bool vertical = false;
+    bool horizontal = false;
+    const auto near = [](double a, double b) { return std::abs(a - b) <= kFoldTolerance; };
+    for (const QXmlStreamAttributes& line : raw.markupLines) {
+        const auto at = [&](const char* name) { return ReadLength(line.value(QLatin1String(name))); };
+        const std::optional<double> x1 = at("x1"), y1 = at("y1"), x2 = at("x2"), y2 = at("y2");
+        if (!x1 || !y1 || !x2 || !y2)
+            continue;
+        const auto spans = [&](double a, double b, double length) {
+            return near(std::min(a, b), 0) && near(std::max(a, b), length);
+        };
+        if (near(*x1, width / 2) && near(*x2, width / 2) && spans(*y1, *y2, height))
+            vertical = true;
+        else if (near(*y1, height / 2) && near(*y2, height / 2) && spans(*x1, *x2, width))
+            horizontal = true;
+    }
+    if (vertical == horizontal)
+        return Fold::None;
+    return vertical ? Fold::Vertical : Fold::Horizontal;
 }
 
 // Builds the stock a (non-equivalent) template states; nothing, with
@@ -338,6 +389,7 @@ std::optional<Stock> BuildStock(const RawTemplate& raw, const QHash<QString, Pap
                                    stock.cardHeight / 2});
     if (bad)
         return std::nullopt;
+    stock.fold = FoldOf(raw, stock.cardWidth, stock.cardHeight);
     if (raw.layouts.empty())
         return fail(raw.rectangleLine, QStringLiteral("%1: the label has no <Layout>").arg(title));
 

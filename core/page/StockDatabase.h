@@ -35,6 +35,19 @@
 // templates of round, elliptical and CD labels are passed over without a
 // word. `equiv` makes another part of the same brand with the geometry of
 // the one it names, which may be in another file.
+//
+// A label of the categories "foldable" or "business-card" with a
+// <Markup-line> across it through its middle, top to bottom or left to
+// right, is folded there (Stock::fold): two cards' size, one card once
+// folded, such as
+//
+//   <Label-rectangle id="0" width="170mm" height="54mm">
+//     <Markup-line x1="85mm" y1="0mm" x2="85mm" y2="54mm"/>
+//     <Layout nx="1" ny="5" x0="20mm" y0="13.5mm" dx="170mm" dy="54mm"/>
+//   </Label-rectangle>
+//
+// (Rayfilm VIZ3). Markup lines elsewhere (a slit in a label's backing,
+// the parting of two labels) are not folds.
 namespace page {
 
 struct StockProblem {

@@ -5,6 +5,7 @@
 
 #include "output/BmpWriter.h"
 #include "page/Stock.h"
+#include "page/StockDatabase.h"
 
 #include "Poppler.h"
 #include "QrDecode.h"
@@ -75,7 +76,7 @@ protected:
         m_options.files = files;
         m_options.destination = output::Destination::IntoFolder(Folder(QStringLiteral("out")));
         m_options.format = pdf ? output::SheetFormat::Pdf : output::SheetFormat::Bmp;
-        m_options.stock = page::FindStock(QString::fromLatin1(stock));
+        m_options.stock = m_stock ? m_stock : page::FindStock(QString::fromLatin1(stock));
         m_options.fill = fill;
         m_options.startPosition = start;
         m_options.outputName = name;
@@ -141,6 +142,7 @@ protected:
 
     static constexpr int kDpi = 40;
     int m_dpi = kDpi;
+    const page::Stock* m_stock = nullptr;  // when set, the stock Run uses whatever its name
     batch::BatchOptions m_options;
     Observer m_observer;
 };
@@ -405,6 +407,43 @@ TEST_F(StockRunTest, QrBacksFollowTheirFrontsAndDecodeToTheCardsContacts)
     ASSERT_EQ(codes.size(), 1);
     EXPECT_TRUE(codes[0].contains("FN:Person 11\r\n")) << codes[0].toStdString();
     EXPECT_TRUE(codes[0].contains("EMAIL;TYPE=INTERNET:person11@example.org\r\n"));
+}
+
+// On a folded stock each card's back is its label's other half: a run with
+// backs writes no back pages, and the back half of every label carries the
+// code of the card on its front half.
+TEST_F(StockRunTest, OnFoldedStockTheBacksAreTheLabelsOtherHalves)
+{
+    static const page::StockCatalogue folded =
+        page::ReadStockCatalogue({{QStringLiteral(QUORLIN_TEST_DATA_DIR "/folded-stocks")}, QString()});
+    m_stock = folded.Find(QStringLiteral("testco-fold-v"));
+    ASSERT_NE(m_stock, nullptr);
+    ASSERT_EQ(m_stock->CardCount(), 5);
+    const QString a = Write(QStringLiteral("in/a.vcf"), People(1, 7));
+    m_dpi = 150;
+    batch::BatchSummary summary =
+        Run({a}, "", false, 1, QStringLiteral("png"), batch::Fill::Mixed, batch::BackSide::QrCode);
+    EXPECT_EQ(summary.sheets, 2);  // seven cards on labels of five: two fronts, no backs
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("out/png-0003.bmp"))));
+    EXPECT_TRUE(m_observer.errors.isEmpty()) << m_observer.errors.join(u'\n').toStdString();
+    const QImage first(Path(QStringLiteral("out/png-0001.bmp")));
+    ASSERT_FALSE(first.isNull());
+    const double perMm = 150 / page::kMmPerInch;
+    for (int i = 0; i < m_stock->CardCount(); ++i) {
+        SCOPED_TRACE(i);
+        const QRectF back = m_stock->FoldedBackRect(i);
+        const QList<QByteArray> codes = DecodeQrCodes(
+            first.copy(QRectF(back.topLeft() * perMm, back.size() * perMm).toRect()));
+        ASSERT_EQ(codes.size(), 1);
+        EXPECT_TRUE(codes[0].contains("FN:Person 0" + QByteArray::number(i + 1) + "\r\n")) << codes[0].toStdString();
+        const QRectF front = m_stock->FaceRect(i);
+        EXPECT_TRUE(DecodeQrCodes(first.copy(QRectF(front.topLeft() * perMm, front.size() * perMm).toRect())).isEmpty());
+    }
+
+    m_options = {};
+    summary = Run({a}, "", true, 1, QStringLiteral("pdf"), batch::Fill::Mixed, batch::BackSide::QrCode);
+    EXPECT_EQ(summary.sheets, 2);
+    EXPECT_EQ(PdfPages(Path(QStringLiteral("out/pdf.pdf"))), 2);
 }
 
 // The cards' text reads back from a stock PDF as drawn: ideographs, not the

@@ -60,6 +60,8 @@ TEST_F(StockOptionsTest, StockListShowsEveryStockWithItsGeometry)
     ASSERT_GT(heading, 2) << outcome.out.toStdString();
     EXPECT_TRUE(lines.contains(QRegularExpression(QStringLiteral("^avery-8371 +Avery +8371 +Business Cards +US Letter +3.5 x 2 in +10$"))));
     EXPECT_TRUE(lines.contains(QRegularExpression(QStringLiteral("^zweckform-32010 +Zweckform +32010 +Business Cards +A4 +85 x 54 mm +10$"))));
+    // A label folded into one card: the card is one half of it.
+    EXPECT_TRUE(lines.contains(QRegularExpression(QStringLiteral("^rayfilm-viz3 +Rayfilm +VIZ3 +Business Cards +A4 +85 x 54 mm folded +5$"))));
 
     // Other categories: the business-card stocks, built-in ones included, are
     // not among the mailing labels; all shows both.

@@ -104,12 +104,13 @@ void ExpectNear(const QRectF& actual, const QRectF& expected, double tolerance)
     EXPECT_NEAR(actual.bottom(), expected.bottom(), tolerance);
 }
 
-// On perforated stock the design is scaled so that its cut outline fills the
-// card's width (the design is wider in proportion than either stock's card)
-// and sits centred on its height: where its gradient strips land tells. The
-// cut line drawn is the card's own edge. Checked for every position, on a
-// checkerboard so that neighbours never touch, with the page calibration
-// applied on top.
+// Every card of a stock shows its content at the same place on the card:
+// where the gradient strips of a card land on any position, calibration
+// applied on top, is where they land on the first card of an uncalibrated
+// page moved by the grid. (Where on the card the content sits is
+// ClassicCardSitsWithBalancedMarginsOnEveryShapeOfCard's business.) The cut
+// line drawn is the card's own edge. Checked for every position, on a
+// checkerboard so that neighbours never touch.
 TEST(PageComposer, CardsSitOnTheStocksGridWithinATenthOfAMillimetre)
 {
     struct Case {
@@ -123,11 +124,22 @@ TEST(PageComposer, CardsSitOnTheStocksGridWithinATenthOfAMillimetre)
         {"a4-10, moved 2 mm right and 1.5 mm up", "a4-10", {2, -1.5, 100}},
         {"letter-10 at 98 %", "letter-10", {0, 0, 98}},
     };
-    constexpr double kTwip = kMmPerInch / 1440;
     const card::SheetContent blank = Blank();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Stock& stock = StockNamed(c.stock);
+        // The strips of the first card, uncalibrated.
+        PageStyle plain;
+        plain.outline = true;
+        PageComposer reference(stock, plain);
+        const QRectF first = stock.CardRect(0);
+        const std::optional<QRectF> strips =
+            InkBox(RenderPositions(reference, {0}, blank), first.adjusted(0.5, 0.5, -0.5, -0.5));
+        ASSERT_TRUE(strips.has_value());
+        // Both strips, most of the card's width apart.
+        ASSERT_GT(strips->width(), first.width() * 0.8);
+        ASSERT_GT(strips->height(), first.height() * 0.6);
+
         PageStyle style;
         style.outline = true;
         PageComposer composer(stock, style);
@@ -144,14 +156,7 @@ TEST(PageComposer, CardsSitOnTheStocksGridWithinATenthOfAMillimetre)
             for (int i : positions) {
                 SCOPED_TRACE(i);
                 const QRectF card = stock.CardRect(i);
-                // The design's outline (70, 80; 5115 x 2835 twips) across
-                // the card's width, centred on its height; the strips from
-                // the upper one's black start (240, 540) to the lower one's
-                // black end (4995, 2610).
-                const double designMm = card.width() / (5115 * kTwip);
-                const auto x = [&](int twips) { return card.left() + (twips - 70) * kTwip * designMm; };
-                const auto y = [&](int twips) { return card.center().y() + (twips - 80 - 2835 / 2.0) * kTwip * designMm; };
-                const QRectF expected(QPointF(x(240), y(540)), QPointF(x(4995), y(2610)));
+                const QRectF expected = strips->translated(card.topLeft() - first.topLeft());
                 // Inside the card, clear of the cut line on its edge.
                 const std::optional<QRectF> ink = InkBox(page, onPage(card.adjusted(0.5, 0.5, -0.5, -0.5)));
                 ASSERT_TRUE(ink.has_value());
@@ -394,8 +399,10 @@ TEST(PageComposer, PhotosStayRoundOnStock)
                 const QRect ground = samples::Extent(area, area.rect(), samples::IsPhoto);
                 ASSERT_FALSE(disc.isEmpty());
                 EXPECT_NEAR(disc.height(), disc.width(), 0.02 * disc.width() + 2) << "a round photo stays round";
-                // The ground fills the logo box (1635 x 1575 twips).
-                EXPECT_NEAR(double(ground.width()) / ground.height(), 1635.0 / 1575, 0.02);
+                // The ground fills the logo box (1635 x 1575 twips, taller
+                // where the card's rows are spread).
+                const QSize box = composer.CardRenderer().Check(content).logoBox;
+                EXPECT_NEAR(double(ground.width()) / ground.height(), double(box.width()) / box.height(), 0.02);
                 EXPECT_NEAR(disc.center().x(), ground.center().x(), 2);
                 EXPECT_NEAR(disc.center().y(), ground.center().y(), 2);
             }
@@ -446,6 +453,94 @@ TEST(SheetRendererCard, CardWithItsEdgeIsTheSheetsCard)
         }
         const QPoint inner(card::kCardEdgePixels, card::kCardEdgePixels);
         EXPECT_EQ(face, sheet.copy(QRect(origin + inner, renderer.CardFaceSize())));
+    }
+}
+
+// A card with its lines filled as most contacts fill them: capitals at the
+// top, descenders at the bottom.
+card::SheetContent FullCard()
+{
+    card::SheetContent c = Blank();
+    c.name = QStringLiteral("Laura Martinez");
+    c.organisation = QStringLiteral("Sunrise Dental");
+    c.address1 = QStringLiteral("Suite 210");
+    c.address2 = QStringLiteral("4501 Spicewood Springs Rd");
+    c.address3 = QStringLiteral("Austin, TX 78759");
+    c.address4 = QStringLiteral("United States");
+    c.phone = QStringLiteral("(512) 555-0142");
+    c.email = QStringLiteral("laura@sunrisedental.example");
+    c.web = QStringLiteral("http://www.sunrisedental.example");
+    return c;
+}
+
+// Stocks of tests/data/folded-stocks: Testco 90x50 (A4, ten 90 x 50 mm
+// cards), Testco Fold-V (five 170 x 54 mm labels folded down the middle),
+// Testco Fold-H (four 3.5 x 4 in labels folded across the middle).
+const StockCatalogue& FoldedStocks()
+{
+    static const StockCatalogue catalogue =
+        ReadStockCatalogue({{QStringLiteral(QUORLIN_TEST_DATA_DIR "/folded-stocks")}, {}});
+    return catalogue;
+}
+
+const Stock& FoldedStock(const char* name)
+{
+    const Stock* stock = FoldedStocks().Find(QString::fromLatin1(name));
+    EXPECT_NE(stock, nullptr) << name;
+    return stock ? *stock : DefaultStock();
+}
+
+struct Margins {
+    double left, top, right, bottom;
+};
+
+// The space between the ink of the card at `index` and the edges of
+// `face` (page millimetres).
+std::optional<Margins> InkMargins(const QImage& page, const QRectF& face)
+{
+    const std::optional<QRectF> ink = InkBox(page, face);
+    if (!ink)
+        return std::nullopt;
+    return Margins{ink->left() - face.left(), ink->top() - face.top(), face.right() - ink->right(),
+                   face.bottom() - ink->bottom()};
+}
+
+// The classic card sits on every shape of card with balanced margins: as
+// much room above its content as below, as much left as right, none less
+// than the content margin less what the letters' outlines round away, and
+// the content as large as the card allows: on a card taller in proportion
+// than the design (a4-10) its rows spread until the room above and below is
+// the room at the sides; on one as wide or wider (letter-10, 90 x 50 mm)
+// the content fills the card's height.
+TEST(PageComposer, ClassicCardSitsWithBalancedMarginsOnEveryShapeOfCard)
+{
+    const struct {
+        const char* name;
+        const Stock& stock;
+    } cases[] = {
+        {"a4-10: 85 x 54 mm", StockNamed("a4-10")},
+        {"letter-10: 3.5 x 2 in", StockNamed("letter-10")},
+        {"Testco 90x50", FoldedStock("testco-90x50")},
+    };
+    const card::SheetContent content = FullCard();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageComposer composer(c.stock, PageStyle{});
+        const int last = c.stock.CardCount() - 1;
+        const QImage page = RenderPositions(composer, {0, last}, content);
+        for (const int i : {0, last}) {
+            SCOPED_TRACE(i);
+            const std::optional<Margins> m = InkMargins(page, c.stock.FaceRect(i));
+            ASSERT_TRUE(m.has_value());
+            EXPECT_NEAR(m->top, m->bottom, 1.0);
+            EXPECT_NEAR(m->left, m->right, 1.0);
+            for (const double side : {m->left, m->top, m->right, m->bottom})
+                EXPECT_GE(side, kContentMargin - 0.5);
+            const double across = (m->left + m->right) / 2;
+            const double down = (m->top + m->bottom) / 2;
+            EXPECT_LE(std::min(across, down), kContentMargin + 1) << "the content fills the card one way";
+            EXPECT_LE(down, across + 1) << "no more room above and below than at the sides";
+        }
     }
 }
 

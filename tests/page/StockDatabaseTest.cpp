@@ -189,6 +189,93 @@ TEST(StockDatabase, ReadsPlainAndNamespacedFilesInEveryUnit)
     EXPECT_EQ(odd->CardRect(4), QRectF(10, 140, 50, 30));
 }
 
+// A label of a folding category with a markup line across its middle is
+// folded there: the stock's card is its front half, the left one or the
+// top one, and the list tells the size of one half.
+TEST(StockDatabase, LabelsWithALineAcrossTheirMiddleFoldIntoOneCard)
+{
+    const StockCatalogue catalogue =
+        ReadStockCatalogue({{QStringLiteral(QUORLIN_TEST_DATA_DIR "/folded-stocks")}, QString()});
+    for (const StockProblem& problem : catalogue.problems)
+        ADD_FAILURE() << problem.Text().toStdString();
+    const struct {
+        const char* name;
+        Fold fold;
+        QSizeF face;         // millimetres
+        const char* size;    // CardSizeText
+    } cases[] = {
+        {"Testco Fold-V: down the middle of 170 x 54 mm", Fold::Vertical, {85, 54}, "85 x 54 mm folded"},
+        {"Testco Fold-V-white: an equivalent keeps the fold", Fold::Vertical, {85, 54}, "85 x 54 mm folded"},
+        {"Testco Fold-H: across 3.5 x 4 in, drawn right to left", Fold::Horizontal, {Inches(3.5), Inches(2)},
+         "3.5 x 2 in folded"},
+        {"Testco Slit: a line through a plain label's middle is a slit", Fold::None, {210, 297}, "210 x 297 mm"},
+        {"Testco Off-centre: lines off the middle, short or no length", Fold::None, {170, 54}, "170 x 54 mm"},
+        {"Testco Cross: folded both ways", Fold::None, {170, 108}, "170 x 108 mm"},
+        {"Testco 90x50: no line", Fold::None, {90, 50}, "90 x 50 mm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name).section(u':', 0, 0);
+        const Stock* stock = catalogue.Find(name);
+        ASSERT_NE(stock, nullptr);
+        EXPECT_EQ(stock->fold, c.fold);
+        EXPECT_EQ(stock->CardSizeText(), QString::fromLatin1(c.size));
+        const QRectF label = stock->CardRect(0);
+        const QRectF face = stock->FaceRect(0);
+        EXPECT_EQ(face.topLeft(), label.topLeft()) << "the front is the left or the top half";
+        EXPECT_NEAR(face.width(), c.face.width(), kTolerance);
+        EXPECT_NEAR(face.height(), c.face.height(), kTolerance);
+        if (c.fold == Fold::None) {
+            EXPECT_TRUE(stock->FoldedBackRect(0).isNull());
+            EXPECT_TRUE(stock->FoldLine(0).isNull());
+            continue;
+        }
+        // The back is the other half; the fold lies between them across
+        // the whole label.
+        const QRectF back = stock->FoldedBackRect(0);
+        EXPECT_EQ(back.size(), face.size());
+        EXPECT_EQ(back.united(face), label);
+        EXPECT_FALSE(back.intersects(face));
+        const QLineF fold = stock->FoldLine(0);
+        EXPECT_EQ(fold.p1(), c.fold == Fold::Vertical ? face.topRight() : face.bottomLeft());
+        EXPECT_EQ(fold.p2(), face.bottomRight());
+        EXPECT_TRUE(stock->Describe().contains(QStringLiteral("folded in half"))) << stock->Describe().toStdString();
+    }
+}
+
+// The database's folding business cards: two cards side by side with a
+// fold line down the middle, whether marked "foldable" or not.
+TEST(StockDatabase, InstalledFoldingBusinessCardsAreFolded)
+{
+    REQUIRE_DATABASE();
+    const struct {
+        const char* name;
+        QSizeF face;
+    } cases[] = {
+        {"Rayfilm VIZ3", {85, 54}},          // business-card only
+        {"Rayfilm VIZ1", {90, 50}},
+        {"Sattleford VM-6356", {85, 54}},    // business-card and foldable
+        {"Sattleford VM-5856", {85, 54}},    // its equivalent
+        {"Sattleford VM-6700", {90, 50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Stock* stock = FindStock(QString::fromLatin1(c.name));
+        ASSERT_NE(stock, nullptr);
+        EXPECT_EQ(stock->fold, Fold::Vertical);
+        EXPECT_NEAR(stock->FaceSize().width(), c.face.width(), kTolerance);
+        EXPECT_NEAR(stock->FaceSize().height(), c.face.height(), kTolerance);
+        EXPECT_NEAR(stock->cardWidth, 2 * c.face.width(), kTolerance) << "the label is cut as a whole";
+    }
+    // Plain business cards and labels with a slit fold nothing.
+    for (const char* name : {"Avery 8371", "avery-c32011-10", "Online Labels OL175", "Hisago GB3201"}) {
+        const Stock* stock = FindStock(QString::fromLatin1(name));
+        if (stock) {
+            EXPECT_EQ(stock->fold, Fold::None) << name;
+        }
+    }
+}
+
 using StockFilesTest = TempTreeTest;
 
 TEST_F(StockFilesTest, UserStocksComeFromTheDataFolderAndHideTheDatabasesOfTheirName)
