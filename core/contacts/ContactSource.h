@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contacts/ContactSink.h"
 #include "paths/FolderScan.h"
 #include "report/Error.h"
 #include "vcard/VCardReader.h"
