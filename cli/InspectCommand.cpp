@@ -6,6 +6,7 @@
 #include "batch/Placement.h"
 #include "batch/Preflight.h"
 #include "card/SheetRenderer.h"
+#include "contacts/ContactFields.h"
 #include "contacts/ContactSource.h"
 #include "design/DesignFolders.h"
 #include "display/Units.h"
@@ -248,8 +249,10 @@ void AppendContact(QString& out, const vcard::Contact& c, const QString& filenam
                    const QList<report::Error>& errors, const batch::CardPreflight* card = nullptr,
                    const QString& designName = QString(), const page::DesignCheck* design = nullptr)
 {
-    const auto key = [&out](const char* name) {
-        out += QStringLiteral(",\n    \"");
+    bool firstKey = true;
+    const auto key = [&out, &firstKey](const char* name) {
+        out += firstKey ? QStringLiteral("  {\n    \"") : QStringLiteral(",\n    \"");
+        firstKey = false;
         out += QLatin1String(name);
         out += QStringLiteral("\": ");
     };
@@ -262,41 +265,31 @@ void AppendContact(QString& out, const vcard::Contact& c, const QString& filenam
         AppendJsonList(out, value);
     };
 
-    out += QStringLiteral("  {\n    \"Photo\": {\"size\": %1, \"format\": ").arg(c.Photo().size());
-    AppendJsonString(out, PhotoFormat(c.Photo()));
-    out += u'}';
-    text("PhotoExtension", c.PhotoExtension());
-    text("FirstName", c.FirstName());
-    text("LastName", c.LastName());
-    text("Nickname", c.Nickname());
-    text("Organization", c.Organization());
-    text("Birthday", c.Birthday());
-    text("Title", c.Title());
-    text("Role", c.Role());
-    list("Emails", c.Emails());
-    list("Urls", c.Urls());
-    list("BusinessPhones", c.BusinessPhones());
-    list("HomePhones", c.HomePhones());
-    text("Notes", c.Notes());
-    text("BusinessAddress1", c.BusinessAddress1());
-    text("BusinessAddress2", c.BusinessAddress2());
-    text("BusinessCity", c.BusinessCity());
-    text("BusinessState", c.BusinessState());
-    text("BusinessCountry", c.BusinessCountry());
-    text("BusinessPostal", c.BusinessPostal());
-    text("HomeAddress1", c.HomeAddress1());
-    text("HomeAddress2", c.HomeAddress2());
-    text("HomeCity", c.HomeCity());
-    text("HomeState", c.HomeState());
-    text("HomeCountry", c.HomeCountry());
-    text("HomePostal", c.HomePostal());
-    text("HomeFax", c.HomeFax());
-    text("Mobile", c.Mobile());
-    text("Pager", c.Pager());
-    text("BusinessPostOfficeBox", c.BusinessPostOfficeBox());
-    text("BusinessExtendedAddress", c.BusinessExtendedAddress());
-    text("HomePostOfficeBox", c.HomePostOfficeBox());
-    // What the card is made from, beside the flat members above.
+    // The flat record, field by field in record order: the photo as its
+    // size and format, the other fields as they are.
+    for (const contacts::ContactField& field : contacts::ContactFields()) {
+        if (field.group != contacts::FieldGroup::Flat)
+            continue;
+        key(field.name);
+        switch (field.kind) {
+        case contacts::FieldKind::Text:
+            AppendJsonString(out, (c.*field.text)());
+            break;
+        case contacts::FieldKind::List:
+            AppendJsonList(out, (c.*field.list)());
+            break;
+        case contacts::FieldKind::Bytes: {
+            const QByteArray& bytes = (c.*field.bytes)();
+            out += QStringLiteral("{\"size\": %1, \"format\": ").arg(bytes.size());
+            AppendJsonString(out, PhotoFormat(bytes));
+            out += u'}';
+            break;
+        }
+        }
+    }
+    // What the card is made from, beside the flat members above, named one
+    // by one: the structured name goes between the two plain fields of this
+    // group, in the order the output has always had.
     text("FormattedName", c.FormattedName());
     const vcard::NameParts& n = c.StructuredName();
     key("StructuredName");

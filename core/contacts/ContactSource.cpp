@@ -78,7 +78,7 @@ paths::TreeFiles ContactFilesInTree(const QString& folder, const paths::ScanOpti
     return paths::FilesInTree(folder, FilePatterns().join(u';'), options);
 }
 
-std::optional<report::Error> ReadContacts(const QString& source, const vcard::ContactSink& sink)
+std::optional<report::Error> ReadContacts(const QString& source, const ContactSink& sink)
 {
     // A URL source (CardDAV) is to be recognised here, by its scheme, before
     // the file readers are chosen by name.
@@ -86,15 +86,15 @@ std::optional<report::Error> ReadContacts(const QString& source, const vcard::Co
 }
 
 std::optional<report::Error> ReadContactBytes(const QByteArray& bytes, const Reader& reader, const QString& path,
-                                              const vcard::ContactSink& sink)
+                                              const ContactSink& sink)
 {
     return reader.readBytes(bytes, path, sink);
 }
 
-vcard::FileReading ReadContacts(const QString& source)
+FileReading ReadContacts(const QString& source)
 {
-    vcard::FileReading reading;
-    reading.fileError = ReadContacts(source, [&reading](vcard::ContactReading&& contact, qsizetype index,
+    FileReading reading;
+    reading.fileError = ReadContacts(source, [&reading](ContactReading&& contact, qsizetype index,
                                                         qsizetype count) {
         if (index == 0)
             reading.contacts.reserve(count);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contacts/ContactSink.h"
 #include "paths/FolderScan.h"
 #include "report/Error.h"
 #include "vcard/VCardReader.h"
@@ -24,9 +25,9 @@ namespace contacts {
 // error, or nothing (vcard::ReadVCardFile and vcard::ReadVCardBytes state
 // the contract). A file reader holds the file's bytes no longer than it
 // needs them.
-using ReadFileFunction = std::optional<report::Error> (*)(const QString& path, const vcard::ContactSink& sink);
+using ReadFileFunction = std::optional<report::Error> (*)(const QString& path, const ContactSink& sink);
 using ReadBytesFunction = std::optional<report::Error> (*)(const QByteArray& bytes, const QString& path,
-                                                          const vcard::ContactSink& sink);
+                                                          const ContactSink& sink);
 
 // One input format.
 struct Reader {
@@ -70,15 +71,15 @@ paths::TreeFiles ContactFilesInTree(const QString& folder, const paths::ScanOpti
 // URL) is the next kind: its reader would be chosen here by the source's
 // scheme, before the file patterns are looked at, and stream the server's
 // cards into the same sink.
-std::optional<report::Error> ReadContacts(const QString& source, const vcard::ContactSink& sink);
+std::optional<report::Error> ReadContacts(const QString& source, const ContactSink& sink);
 
 // Same, from bytes already read (standard input) in the format `reader`
 // reads; `path` names them.
 std::optional<report::Error> ReadContactBytes(const QByteArray& bytes, const Reader& reader, const QString& path,
-                                              const vcard::ContactSink& sink);
+                                              const ContactSink& sink);
 
 // Every contact of a source at once.
-vcard::FileReading ReadContacts(const QString& source);
+FileReading ReadContacts(const QString& source);
 
 // True when `error` says the source holds no contact at all (no vCard in a
 // vCard file, no header or no row in a CSV file).

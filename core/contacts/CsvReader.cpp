@@ -663,7 +663,7 @@ QString RowComposer::Compose(const QVarLengthArray<QStringView, 32>& fields)
 }
 
 // Reads the text's rows into `sink`. Lets exceptions through.
-std::optional<report::Error> ReadAll(const QByteArray& bytes, const QString& path, const vcard::ContactSink& sink)
+std::optional<report::Error> ReadAll(const QByteArray& bytes, const QString& path, const ContactSink& sink)
 {
     if (bytes.size() > vcard::kMaxVCardFileSize) {
         return CsvError(vcard::kFileTooLarge,
@@ -751,7 +751,7 @@ std::optional<report::Error> ReadAll(const QByteArray& bytes, const QString& pat
         }
         if (IsBlankRecord(record) || UsedFields(record) > columns.size())
             continue;
-        vcard::ContactReading reading;
+        ContactReading reading;
         reading.contact = vcard::ReadCardLines(composer.Compose(record.fields));
         reading.contact.SetFilename(path);
         if (!sink(std::move(reading), index++, contacts))
@@ -873,7 +873,7 @@ QString DecodeCsvBytes(const QByteArray& bytes)
 }
 
 std::optional<report::Error> ReadCsvBytes(const QByteArray& bytes, const QString& path,
-                                          const vcard::ContactSink& sink)
+                                          const ContactSink& sink)
 {
     try {
         return ReadAll(bytes, path, sink);
@@ -882,7 +882,7 @@ std::optional<report::Error> ReadCsvBytes(const QByteArray& bytes, const QString
     }
 }
 
-std::optional<report::Error> ReadCsvFile(const QString& path, const vcard::ContactSink& sink)
+std::optional<report::Error> ReadCsvFile(const QString& path, const ContactSink& sink)
 {
     try {
         QByteArray bytes;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contacts/ContactSink.h"
 #include "report/Error.h"
 #include "vcard/VCardReader.h"
 
@@ -85,7 +86,7 @@ QString DecodeCsvBytes(const QByteArray& bytes);
 // Reads the CSV text in `bytes` (RFC 4180: fields in double quotes may hold
 // delimiters, doubled quotes and line breaks; lines end in CR LF, LF or CR)
 // and hands one contact per row after the header to `sink`, as
-// vcard::ContactSink says. Rows that are blank or whose fields are all
+// ContactSink says. Rows that are blank or whose fields are all
 // empty are no contacts. A quote inside an unquoted field is kept as
 // written; text after a field's closing quote is kept too.
 //
@@ -102,9 +103,9 @@ QString DecodeCsvBytes(const QByteArray& bytes);
 // rows. `path` names the bytes (each contact's Filename, and the errors).
 // Never throws (see vcard::ReadVCardBytes).
 std::optional<report::Error> ReadCsvBytes(const QByteArray& bytes, const QString& path,
-                                          const vcard::ContactSink& sink);
+                                          const ContactSink& sink);
 
 // Same, from the file at `path` (see vcard::ReadWholeFile for its errors).
-std::optional<report::Error> ReadCsvFile(const QString& path, const vcard::ContactSink& sink);
+std::optional<report::Error> ReadCsvFile(const QString& path, const ContactSink& sink);
 
 }  // namespace contacts

@@ -14,6 +14,23 @@
 
 namespace vcard {
 
+// The record this reader fills and the sink it hands it to.
+using contacts::Contact;
+using contacts::ContactReading;
+using contacts::ContactSink;
+using contacts::ContactValue;
+using contacts::FileReading;
+using contacts::Kind;
+using contacts::kKindCell;
+using contacts::kKindFax;
+using contacts::kKindHome;
+using contacts::kKindPager;
+using contacts::kKindVoice;
+using contacts::kKindWork;
+using contacts::kNotPreferred;
+using contacts::NameParts;
+using contacts::PostalAddress;
+
 namespace {
 
 using Components = QVarLengthArray<QStringView, 8>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "contacts/Contact.h"
+#include "contacts/ContactSink.h"
 #include "report/Error.h"
 #include "vcard/Contact.h"
 
@@ -7,35 +9,9 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace vcard {
-
-// One contact of a file and the errors raised while reading it (a photo that
-// failed to decode, ...). The contact keeps everything read before and after
-// the failure.
-struct ContactReading {
-    Contact contact;
-    QList<report::Error> errors;
-};
-
-// Everything read from one file. `contacts` holds one entry per card, in file
-// order, each with `Filename` set to the path. When the file holds no contact
-// at all (missing, unreadable, too large, empty, not a vCard), `contacts` is
-// empty and `fileError` says why; when reading failed part-way (memory
-// exhausted), `contacts` holds the contacts read before and `fileError` says
-// why the rest is missing.
-struct FileReading {
-    QList<ContactReading> contacts;
-    std::optional<report::Error> fileError;
-};
-
-// Receives the contacts of a file one at a time, in file order, each as soon
-// as it is read: `index` is its 0-based position in the file and `count` the
-// number of contacts the file holds (known before the first is handed on).
-// The reading is the receiver's to keep. Returning false stops the reading.
-using ContactSink = std::function<bool(ContactReading&& reading, qsizetype index, qsizetype count)>;
 
 // Largest file the reader accepts.
 inline constexpr qint64 kMaxVCardFileSize = 64LL * 1024 * 1024;
@@ -72,11 +48,12 @@ inline constexpr const char* kReaderSource = "ReadVCardFile";
 // nested in it did, its END:VCARD was lost: from there on every BEGIN:VCARD
 // starts a contact and ends the one before. A photo that fails to decode
 // leaves the rest of its contact intact and adds one error to that contact.
-std::optional<report::Error> ReadVCardFile(const QString& path, const ContactSink& sink);
+std::optional<report::Error> ReadVCardFile(const QString& path, const contacts::ContactSink& sink);
 
 // Same, from bytes already in memory; `path` only names them (it becomes the
 // contacts' `Filename` and appears in the error texts).
-std::optional<report::Error> ReadVCardBytes(const QByteArray& bytes, const QString& path, const ContactSink& sink);
+std::optional<report::Error> ReadVCardBytes(const QByteArray& bytes, const QString& path,
+                                            const contacts::ContactSink& sink);
 
 // The error text of a file that holds no vCard: "No vCard found in <path>."
 QString NoVCardFoundText(const QString& path);
@@ -94,11 +71,11 @@ std::optional<report::Error> ReadWholeFile(const QString& path, QByteArray* byte
 // write what they read as vCard properties, so that their contacts show on
 // a card exactly as the same vCard would. `Filename` stays empty; photos are
 // not expected (a photo that fails to decode is dropped without an error).
-Contact ReadCardLines(QStringView lines);
+contacts::Contact ReadCardLines(QStringView lines);
 
 // Every contact of the file at once: the streaming reader collecting into one
 // FileReading.
-FileReading ReadVCardFile(const QString& path);
-FileReading ReadVCardBytes(const QByteArray& bytes, const QString& path);
+contacts::FileReading ReadVCardFile(const QString& path);
+contacts::FileReading ReadVCardBytes(const QByteArray& bytes, const QString& path);
 
 }  // namespace vcard

@@ -1,6 +1,7 @@
 #include "contacts/CsvReader.h"
 
 #include "batch/CardFields.h"
+#include "contacts/ContactFields.h"
 #include "vcard/VCardReader.h"
 
 #include <QStringEncoder>
@@ -180,20 +181,9 @@ TEST(CsvReader, ARowReadsAsTheVCardOfTheSameData)
     EXPECT_EQ(a.Role(), u"Lead"_s);
     EXPECT_EQ(a.Nickname(), u"Annie"_s);
     EXPECT_EQ(a.Notes(), u"Met at a fair, 2024"_s);
-    for (const auto& [member, left, right] :
-         {std::tuple{"FirstName", a.FirstName(), b.FirstName()}, {"LastName", a.LastName(), b.LastName()},
-          {"Organization", a.Organization(), b.Organization()}, {"Title", a.Title(), b.Title()},
-          {"Role", a.Role(), b.Role()}, {"Nickname", a.Nickname(), b.Nickname()}, {"Notes", a.Notes(), b.Notes()},
-          {"Birthday", a.Birthday(), b.Birthday()}, {"Mobile", a.Mobile(), b.Mobile()},
-          {"BusinessAddress1", a.BusinessAddress1(), b.BusinessAddress1()},
-          {"BusinessCity", a.BusinessCity(), b.BusinessCity()}, {"HomeCity", a.HomeCity(), b.HomeCity()},
-          {"FormattedName", a.FormattedName(), b.FormattedName()}}) {
-        EXPECT_EQ(left, right) << member;
+    for (const contacts::ContactField& field : contacts::ContactFields()) {
+        EXPECT_EQ(contacts::ValuesOf(a, field), contacts::ValuesOf(b, field)) << field.name;
     }
-    EXPECT_EQ(a.Emails(), b.Emails());
-    EXPECT_EQ(a.Urls(), b.Urls());
-    EXPECT_EQ(a.BusinessPhones(), b.BusinessPhones());
-    EXPECT_EQ(a.OrganizationUnits(), b.OrganizationUnits());
     EXPECT_EQ(a.StructuredName().family, b.StructuredName().family);
     EXPECT_EQ(a.StructuredName().given, b.StructuredName().given);
     ASSERT_EQ(a.Addresses().size(), 2);
