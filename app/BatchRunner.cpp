@@ -14,7 +14,7 @@ int PlannedSheets(const batch::BatchOptions& options, const std::function<bool()
     for (const QString& entry : options.files) {
         if (abandon && abandon())
             break;
-        batch::ReadEntry(options, entry, [&](vcard::ContactReading&&, qsizetype, qsizetype count) {
+        batch::ReadEntry(options, entry, [&](contacts::ContactReading&&, qsizetype, qsizetype count) {
             contacts += count;
             return false;  // the count is all that is wanted
         });

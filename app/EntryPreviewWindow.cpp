@@ -55,7 +55,7 @@ EntryPreviewWindow::EntryPreviewWindow(const QString& path, QWidget* owner, cons
     layout->addWidget(m_problemLabel);
     layout->addWidget(scroll, 1);
 
-    const vcard::FileReading reading = contacts::ReadContacts(path);
+    const contacts::FileReading reading = contacts::ReadContacts(path);
     if (reading.fileError)
         m_fileProblems.append(reading.fileError->Description());
     else if (reading.contacts.isEmpty())
@@ -109,7 +109,7 @@ void EntryPreviewWindow::Render(int index)
 {
     if (index < 0 || index >= m_contacts.size())
         return;
-    const vcard::Contact& contact = m_contacts[index].contact;
+    const contacts::Contact& contact = m_contacts[index].contact;
     m_current = index;
     m_problems = m_fileProblems;
     for (const report::Error& error : m_contacts[index].errors)

@@ -54,7 +54,7 @@ private:
 
     QString m_source;
     std::optional<page::PageComposer> m_composer;  // none: the six-card sheet as the sheet renderer draws it
-    QList<vcard::ContactReading> m_contacts;
+    QList<contacts::ContactReading> m_contacts;
     QList<int> m_numbers;  // each offered contact's 0-based number in the file
     QStringList m_fileProblems;
     QStringList m_problems;

@@ -212,7 +212,7 @@ int FileListView::LoadContacts(int entry)
     int handed = 0;
     QList<QTreeWidgetItem*> children;
     batch::CardFields sole;
-    contacts::ReadContacts(item->text(0), [&](vcard::ContactReading&& reading, qsizetype index, qsizetype count) {
+    contacts::ReadContacts(item->text(0), [&](contacts::ContactReading&& reading, qsizetype index, qsizetype count) {
         ++handed;
         const batch::CardFields fields = batch::CardTextFieldsOf(reading.contact);
         if (count < 2) {

@@ -137,7 +137,7 @@ QString ArgumentProblem(const QString& path)
     if (contacts::HasContactFileName(path))
         return QString();
     const std::optional<report::Error> error =
-        contacts::ReadContacts(path, [](vcard::ContactReading&&, qsizetype, qsizetype) { return false; });
+        contacts::ReadContacts(path, [](contacts::ContactReading&&, qsizetype, qsizetype) { return false; });
     if (!error)
         return QString();
     if (contacts::NoContactsFound(*error))

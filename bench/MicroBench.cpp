@@ -19,10 +19,10 @@ QByteArray SampleCard(bool withPhoto)
 
 card::SheetContent SampleContent(bool withPhoto)
 {
-    const vcard::FileReading reading = vcard::ReadVCardBytes(SampleCard(withPhoto), QStringLiteral("bench.vcf"));
+    const contacts::FileReading reading = vcard::ReadVCardBytes(SampleCard(withPhoto), QStringLiteral("bench.vcf"));
     if (reading.contacts.isEmpty())
         return card::SheetContent::Design();
-    const vcard::Contact& contact = reading.contacts.first().contact;
+    const contacts::Contact& contact = reading.contacts.first().contact;
     card::SheetContent content = batch::PlaceContact(contact);
     content.photo = batch::DecodePhoto(contact.Photo(), contact.PhotoExtension(), batch::LogoBoxPixels(96), nullptr);
     return content;
@@ -32,7 +32,7 @@ void BM_ParseVCard(benchmark::State& state)
 {
     const QByteArray bytes = SampleCard(state.range(0) != 0);
     for (auto _ : state) {
-        vcard::FileReading reading = vcard::ReadVCardBytes(bytes, QStringLiteral("bench.vcf"));
+        contacts::FileReading reading = vcard::ReadVCardBytes(bytes, QStringLiteral("bench.vcf"));
         benchmark::DoNotOptimize(reading);
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
@@ -47,7 +47,7 @@ void BM_ParseVCardFile(benchmark::State& state)
     for (int64_t i = 0; i < state.range(0); ++i)
         bytes += generator.Next();
     for (auto _ : state) {
-        vcard::FileReading reading = vcard::ReadVCardBytes(bytes, QStringLiteral("bench.vcf"));
+        contacts::FileReading reading = vcard::ReadVCardBytes(bytes, QStringLiteral("bench.vcf"));
         benchmark::DoNotOptimize(reading);
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
@@ -57,12 +57,12 @@ BENCHMARK(BM_ParseVCardFile)->ArgName("contacts")->Arg(1000);
 
 void BM_PlaceAndDecodePhoto(benchmark::State& state)
 {
-    const vcard::FileReading reading = vcard::ReadVCardBytes(SampleCard(true), QStringLiteral("bench.vcf"));
+    const contacts::FileReading reading = vcard::ReadVCardBytes(SampleCard(true), QStringLiteral("bench.vcf"));
     if (reading.contacts.isEmpty()) {
         state.SkipWithError("the sample vCard was not read");
         return;
     }
-    const vcard::Contact& contact = reading.contacts.first().contact;
+    const contacts::Contact& contact = reading.contacts.first().contact;
     const QSize box = batch::LogoBoxPixels(96);
     for (auto _ : state) {
         card::SheetContent content = batch::PlaceContact(contact);

@@ -37,8 +37,8 @@ const Files& TheFiles()
                    "Mobile Phone,Web Page,Business Street,Business City,Business State,Business Postal Code,"
                    "Business Country/Region,Home Street,Home City,Home Postal Code,Home Country/Region\r\n";
         vcard::ReadVCardBytes(made.vcard, QStringLiteral("bench.vcf"),
-                              [&](vcard::ContactReading&& r, qsizetype, qsizetype) {
-                                  const vcard::Contact& c = r.contact;
+                              [&](contacts::ContactReading&& r, qsizetype, qsizetype) {
+                                  const contacts::Contact& c = r.contact;
                                   const QStringList fields = {
                                       c.FormattedName(), c.StructuredName().given, c.StructuredName().family,
                                       c.Organization(), c.Title(), c.Emails().value(0),
@@ -62,7 +62,7 @@ void BM_ReadVCardContacts(benchmark::State& state)
     const QByteArray& bytes = TheFiles().vcard;
     for (auto _ : state) {
         qsizetype read = 0;
-        vcard::ReadVCardBytes(bytes, QStringLiteral("bench.vcf"), [&](vcard::ContactReading&& r, qsizetype, qsizetype) {
+        vcard::ReadVCardBytes(bytes, QStringLiteral("bench.vcf"), [&](contacts::ContactReading&& r, qsizetype, qsizetype) {
             benchmark::DoNotOptimize(r.contact.FormattedName().size());
             ++read;
             return true;
@@ -78,7 +78,7 @@ void BM_ReadCsvContacts(benchmark::State& state)
     const QByteArray& bytes = TheFiles().csv;
     for (auto _ : state) {
         qsizetype read = 0;
-        contacts::ReadCsvBytes(bytes, QStringLiteral("bench.csv"), [&](vcard::ContactReading&& r, qsizetype, qsizetype) {
+        contacts::ReadCsvBytes(bytes, QStringLiteral("bench.csv"), [&](contacts::ContactReading&& r, qsizetype, qsizetype) {
             benchmark::DoNotOptimize(r.contact.FormattedName().size());
             ++read;
             return true;

@@ -16,16 +16,16 @@ constexpr int kContacts = 100000;
 
 // The contacts, read once from generated vCards (without photos: the
 // filter never looks at them).
-const std::vector<vcard::Contact>& Contacts()
+const std::vector<contacts::Contact>& Contacts()
 {
-    static const std::vector<vcard::Contact> contacts = [] {
+    static const std::vector<contacts::Contact> contacts = [] {
         bench::VCardGenerator generator;
         QByteArray file;
         for (int i = 0; i < kContacts; ++i)
             file += generator.Next(false);
-        std::vector<vcard::Contact> read;
+        std::vector<contacts::Contact> read;
         read.reserve(kContacts);
-        vcard::ReadVCardBytes(file, QStringLiteral("bench.vcf"), [&](vcard::ContactReading&& r, qsizetype, qsizetype) {
+        vcard::ReadVCardBytes(file, QStringLiteral("bench.vcf"), [&](contacts::ContactReading&& r, qsizetype, qsizetype) {
             read.push_back(std::move(r.contact));
             return true;
         });
@@ -36,7 +36,7 @@ const std::vector<vcard::Contact>& Contacts()
 
 void RunFilter(benchmark::State& state, const batch::ContactFilter& filter)
 {
-    const std::vector<vcard::Contact>& contacts = Contacts();
+    const std::vector<contacts::Contact>& contacts = Contacts();
     for (auto _ : state) {
         qsizetype accepted = 0;
         for (size_t i = 0; i < contacts.size(); ++i)

@@ -179,10 +179,10 @@ QString PhotoFormat(const QByteArray& photo)
 void AppendKinds(QString& out, unsigned kinds, int preference)
 {
     static constexpr struct {
-        vcard::Kind kind;
+        contacts::Kind kind;
         const char* name;
-    } kNames[] = {{vcard::kKindWork, "work"},   {vcard::kKindHome, "home"},   {vcard::kKindCell, "cell"},
-                  {vcard::kKindFax, "fax"},     {vcard::kKindPager, "pager"}, {vcard::kKindVoice, "voice"}};
+    } kNames[] = {{contacts::kKindWork, "work"},   {contacts::kKindHome, "home"},   {contacts::kKindCell, "cell"},
+                  {contacts::kKindFax, "fax"},     {contacts::kKindPager, "pager"}, {contacts::kKindVoice, "voice"}};
     QStringList names;
     for (const auto& known : kNames) {
         if (kinds & known.kind)
@@ -190,7 +190,7 @@ void AppendKinds(QString& out, unsigned kinds, int preference)
     }
     out += QStringLiteral("\"kinds\": ");
     AppendJsonList(out, names);
-    if (preference != vcard::kNotPreferred)
+    if (preference != contacts::kNotPreferred)
         out += QStringLiteral(", \"preference\": %1").arg(preference);
 }
 
@@ -245,7 +245,7 @@ void AppendCard(QString& out, const batch::CardPreflight& card, const QString& d
 
 // Writes one contact as a JSON object, keys in the record's member order,
 // then its card when `card` is given.
-void AppendContact(QString& out, const vcard::Contact& c, const QString& filename, int position,
+void AppendContact(QString& out, const contacts::Contact& c, const QString& filename, int position,
                    const QList<report::Error>& errors, const batch::CardPreflight* card = nullptr,
                    const QString& designName = QString(), const page::DesignCheck* design = nullptr)
 {
@@ -291,7 +291,7 @@ void AppendContact(QString& out, const vcard::Contact& c, const QString& filenam
     // by one: the structured name goes between the two plain fields of this
     // group, in the order the output has always had.
     text("FormattedName", c.FormattedName());
-    const vcard::NameParts& n = c.StructuredName();
+    const contacts::NameParts& n = c.StructuredName();
     key("StructuredName");
     out += QStringLiteral("{\"family\": ");
     AppendJsonString(out, n.family);
@@ -305,7 +305,7 @@ void AppendContact(QString& out, const vcard::Contact& c, const QString& filenam
     key("Addresses");
     out += u'[';
     for (qsizetype i = 0; i < c.Addresses().size(); ++i) {
-        const vcard::PostalAddress& a = c.Addresses()[i];
+        const contacts::PostalAddress& a = c.Addresses()[i];
         out += i > 0 ? QStringLiteral(",\n      {") : QStringLiteral("\n      {");
         AppendKinds(out, a.kinds, a.preference);
         for (const auto& [name, value] :
@@ -324,7 +324,7 @@ void AppendContact(QString& out, const vcard::Contact& c, const QString& filenam
         key(name);
         out += u'[';
         for (qsizetype i = 0; i < values->size(); ++i) {
-            const vcard::ContactValue& v = (*values)[i];
+            const contacts::ContactValue& v = (*values)[i];
             out += i > 0 ? QStringLiteral(", {") : QStringLiteral("{");
             AppendKinds(out, v.kinds, v.preference);
             out += QStringLiteral(", \"value\": ");
@@ -446,7 +446,7 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
     bool first = true;
     qsizetype runPosition = 0;  // contacts read so far
     qsizetype selected = 0;     // of them, those the filter chose
-    const auto write = [&](const vcard::Contact& contact, const QString& filename, int position,
+    const auto write = [&](const contacts::Contact& contact, const QString& filename, int position,
                            const QList<report::Error>& errors) {
         if (list) {
             // The errors on standard error; a contact's line on standard output.
@@ -484,7 +484,7 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
     };
     // A file's own object for an error that leaves it without contacts.
     const auto fileError = [&](const QString& filename, int number, const QString& description) {
-        write(vcard::Contact(), filename, 0,
+        write(contacts::Contact(), filename, 0,
               {report::Error(number, QString::fromLatin1(vcard::kReaderSource), description)});
         anyError = true;
     };
@@ -495,7 +495,7 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
     bool inputRead = false;
     const auto inspectFile = [&](const QString& path) {
         bool anyContact = false;
-        const vcard::ContactSink sink = [&](vcard::ContactReading&& reading, qsizetype index, qsizetype) {
+        const contacts::ContactSink sink = [&](contacts::ContactReading&& reading, qsizetype index, qsizetype) {
             anyContact = true;
             if (!filter->Accepts(++runPosition, reading.contact))
                 return true;
@@ -530,7 +530,7 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
             QList<report::Error> errors;
             if (error)
                 errors.append(*error);
-            write(vcard::Contact(), path, 0, errors);
+            write(contacts::Contact(), path, 0, errors);
             anyError = true;
         }
     };

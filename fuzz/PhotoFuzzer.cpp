@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     DecodeOne(bytes, QStringLiteral("jpg"), QStringLiteral("Fuzz"));
     vcard::ReadVCardBytes(bytes, QStringLiteral("fuzz.vcf"),
-                          [](vcard::ContactReading&& reading, qsizetype, qsizetype) {
+                          [](contacts::ContactReading&& reading, qsizetype, qsizetype) {
                               const card::SheetContent content = batch::PlaceContact(reading.contact);
                               DecodeOne(reading.contact.Photo(), reading.contact.PhotoExtension(), content.name);
                               return true;

@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const vcard::FileReading reading = vcard::ReadVCardBytes(bytes, QStringLiteral("fuzz.vcf"));
+    const contacts::FileReading reading = vcard::ReadVCardBytes(bytes, QStringLiteral("fuzz.vcf"));
     if (reading.contacts.isEmpty() && !reading.fileError)
         __builtin_trap();   // a file without contacts must say why
 

@@ -75,7 +75,7 @@ void BatchConverter::SetCurrentInputFile(const QString& path)
 }
 
 std::optional<report::Error> ReadEntry(const BatchOptions& options, const QString& path,
-                                       const vcard::ContactSink& sink)
+                                       const contacts::ContactSink& sink)
 {
     if (options.standardInput && path == QLatin1String(kStandardInputEntry)) {
         const contacts::Reader* reader = contacts::ReaderNamed(options.standardInputFormat);
@@ -98,7 +98,7 @@ QString NamingPath(const BatchOptions& options, const QString& path)
     return path;
 }
 
-output::NameFields NameFieldsOf(const vcard::Contact& contact, const QString& namingPath, qsizetype index, int page)
+output::NameFields NameFieldsOf(const contacts::Contact& contact, const QString& namingPath, qsizetype index, int page)
 {
     const CardFields card = CardTextFieldsOf(contact);
     return {.name = card.name,
@@ -182,7 +182,7 @@ constexpr int kPdfPhotoDpi = 300;
 
 // Adds the sheet of one contact (the `index`th of `count` in its file, the
 // `page`th chosen in the run) to `entry`, placed and named.
-SheetJob& MakeSheet(EntryJob& entry, vcard::ContactReading&& read, qsizetype index, qsizetype count,
+SheetJob& MakeSheet(EntryJob& entry, contacts::ContactReading&& read, qsizetype index, qsizetype count,
                     const Target& target, output::OutputNames& names, int page)
 {
     SheetJob& sheet = entry.sheets.emplace_back();
@@ -591,7 +591,7 @@ BatchSummary BatchConverter::Run(const BatchOptions& options, BatchObserver& obs
             }
             if (summary.cancelled)
                 break;
-            const auto sink = [&](vcard::ContactReading&& read, qsizetype index, qsizetype contacts) {
+            const auto sink = [&](contacts::ContactReading&& read, qsizetype index, qsizetype contacts) {
                 if (stopping()) {
                     abandon();
                     return false;

@@ -115,11 +115,11 @@ inline constexpr const char* kStandardInputEntry = "-";
 // `standardInputFormat` names), the address book for an http(s) URL
 // (carddav::ReadAddressBook), else the source (contacts::ReadContacts).
 std::optional<report::Error> ReadEntry(const BatchOptions& options, const QString& path,
-                                       const vcard::ContactSink& sink);
+                                       const contacts::ContactSink& sink);
 
 // The fields of an output name pattern for the `index`th (0-based) contact
 // of the entry named after `namingPath`, the `page`th output of the run.
-output::NameFields NameFieldsOf(const vcard::Contact& contact, const QString& namingPath, qsizetype index, int page);
+output::NameFields NameFieldsOf(const contacts::Contact& contact, const QString& namingPath, qsizetype index, int page);
 
 // The message of a missing output folder: kNoFolderText, then on a line of
 // its own the folder as given (nothing for an empty folder box).

@@ -76,7 +76,7 @@ QString CardEmail(const QString& value)
     return email.trimmed();
 }
 
-bool HasContent(const vcard::PostalAddress& address)
+bool HasContent(const contacts::PostalAddress& address)
 {
     return !address.IsEmpty() || !IsBlank(address.label);
 }
@@ -98,16 +98,16 @@ QStringList LabelLines(const QString& label, bool* joined)
     return lines;
 }
 
-void ChooseAddress(const vcard::Contact& contact, CardFields& fields)
+void ChooseAddress(const contacts::Contact& contact, CardFields& fields)
 {
-    const auto isWork = [](const vcard::PostalAddress& a) { return (a.kinds & vcard::kKindWork) != 0; };
-    const QList<const vcard::PostalAddress*> work =
-        Ranked(contact.Addresses(), [&](const vcard::PostalAddress& a) { return isWork(a) && HasContent(a); });
-    const QList<const vcard::PostalAddress*> home =
-        Ranked(contact.Addresses(), [&](const vcard::PostalAddress& a) { return !isWork(a) && HasContent(a); });
-    const vcard::PostalAddress* chosen = nullptr;
+    const auto isWork = [](const contacts::PostalAddress& a) { return (a.kinds & contacts::kKindWork) != 0; };
+    const QList<const contacts::PostalAddress*> work =
+        Ranked(contact.Addresses(), [&](const contacts::PostalAddress& a) { return isWork(a) && HasContent(a); });
+    const QList<const contacts::PostalAddress*> home =
+        Ranked(contact.Addresses(), [&](const contacts::PostalAddress& a) { return !isWork(a) && HasContent(a); });
+    const contacts::PostalAddress* chosen = nullptr;
     if (!work.isEmpty()) {
-        const vcard::PostalAddress& a = *work.first();
+        const contacts::PostalAddress& a = *work.first();
         const bool streetOrCountry = !IsBlank(a.postOfficeBox) || !IsBlank(a.extended) || !IsBlank(a.street)
                                      || !IsBlank(a.country) || a.IsEmpty();
         if (streetOrCountry || home.isEmpty())
@@ -129,33 +129,33 @@ void ChooseAddress(const vcard::Contact& contact, CardFields& fields)
 // The kinds of telephone number a card tells apart. A voice number is any
 // but a fax or pager; a mobile one is marked cell; a work one is a voice
 // number marked work and not cell; the others (home and unmarked) are home.
-bool IsVoice(const vcard::ContactValue& v)
+bool IsVoice(const contacts::ContactValue& v)
 {
-    return !(v.kinds & (vcard::kKindFax | vcard::kKindPager)) && !IsBlank(v.value);
+    return !(v.kinds & (contacts::kKindFax | contacts::kKindPager)) && !IsBlank(v.value);
 }
 
-bool IsMobile(const vcard::ContactValue& v)
+bool IsMobile(const contacts::ContactValue& v)
 {
-    return IsVoice(v) && (v.kinds & vcard::kKindCell);
+    return IsVoice(v) && (v.kinds & contacts::kKindCell);
 }
 
-bool IsWorkVoice(const vcard::ContactValue& v)
+bool IsWorkVoice(const contacts::ContactValue& v)
 {
-    return IsVoice(v) && !(v.kinds & vcard::kKindCell) && (v.kinds & vcard::kKindWork);
+    return IsVoice(v) && !(v.kinds & contacts::kKindCell) && (v.kinds & contacts::kKindWork);
 }
 
-bool IsHomeVoice(const vcard::ContactValue& v)
+bool IsHomeVoice(const contacts::ContactValue& v)
 {
-    return IsVoice(v) && !(v.kinds & (vcard::kKindCell | vcard::kKindWork));
+    return IsVoice(v) && !(v.kinds & (contacts::kKindCell | contacts::kKindWork));
 }
 
-void ChoosePhone(const vcard::Contact& contact, CardFields& fields)
+void ChoosePhone(const contacts::Contact& contact, CardFields& fields)
 {
-    using vcard::ContactValue;
+    using contacts::ContactValue;
     const QList<const ContactValue*> works = Ranked(contact.PhoneNumbers(), IsWorkVoice);
     QList<const ContactValue*> mobiles = Ranked(contact.PhoneNumbers(), IsMobile);
     // Among mobiles equally preferred, one of the address's kind first.
-    const unsigned kind = fields.workAddress ? vcard::kKindWork : vcard::kKindHome;
+    const unsigned kind = fields.workAddress ? contacts::kKindWork : contacts::kKindHome;
     std::stable_sort(mobiles.begin(), mobiles.end(), [kind](const ContactValue* a, const ContactValue* b) {
         const bool aOfKind = (a->kinds & kind) != 0;
         const bool bOfKind = (b->kinds & kind) != 0;
@@ -180,11 +180,11 @@ bool CardFields::IsBlank() const
            && batch::IsBlank(email) && batch::IsBlank(web);
 }
 
-QString CardName(const vcard::Contact& contact)
+QString CardName(const contacts::Contact& contact)
 {
     if (!IsBlank(contact.FormattedName()))
         return contact.FormattedName().trimmed();
-    const vcard::NameParts& n = contact.StructuredName();
+    const contacts::NameParts& n = contact.StructuredName();
     if (IsEastAsianName(n.family + n.given + n.additional)) {
         const QString name = JoinNonBlank({&n.family, &n.given, &n.additional}, QString());
         return JoinNonBlank({&n.prefixes, &name, &n.suffixes}, QStringLiteral(" "));
@@ -192,19 +192,19 @@ QString CardName(const vcard::Contact& contact)
     return JoinNonBlank({&n.prefixes, &n.given, &n.additional, &n.family, &n.suffixes}, QStringLiteral(" "));
 }
 
-CardFields CardTextFieldsOf(const vcard::Contact& contact)
+CardFields CardTextFieldsOf(const contacts::Contact& contact)
 {
     CardFields fields;
     fields.name = CardName(contact);
     fields.organisation = contact.OrganizationUnits();
-    const QList<const vcard::ContactValue*> emails =
-        Ranked(contact.EmailAddresses(), [](const vcard::ContactValue& v) { return !IsBlank(v.value); });
+    const QList<const contacts::ContactValue*> emails =
+        Ranked(contact.EmailAddresses(), [](const contacts::ContactValue& v) { return !IsBlank(v.value); });
     if (!emails.isEmpty())
         fields.email = CardEmail(emails.first()->value);
     return fields;
 }
 
-CardFields CardFieldsOf(const vcard::Contact& contact)
+CardFields CardFieldsOf(const contacts::Contact& contact)
 {
     CardFields fields = CardTextFieldsOf(contact);
     fields.nameParts = contact.StructuredName();
@@ -220,7 +220,7 @@ CardFields CardFieldsOf(const vcard::Contact& contact)
     return fields;
 }
 
-QHash<QString, QString> DesignFieldsOf(const vcard::Contact& contact, const CardFields& fields)
+QHash<QString, QString> DesignFieldsOf(const contacts::Contact& contact, const CardFields& fields)
 {
     QHash<QString, QString> values;
     const auto put = [&](const char* name, const QString& value) {
@@ -246,14 +246,14 @@ QHash<QString, QString> DesignFieldsOf(const vcard::Contact& contact, const Card
     put("address.postcode", fields.address.postcode);
     put("address.country", fields.address.country);
 
-    using vcard::ContactValue;
+    using contacts::ContactValue;
     const auto first = [&](auto accept) {
         const QList<const ContactValue*> ranked = Ranked(contact.PhoneNumbers(), accept);
         return ranked.isEmpty() ? QString() : ranked.first()->value;
     };
     put("phone.mobile", first(IsMobile));
     put("phone.work", first(IsWorkVoice));
-    put("phone.home", first([](const ContactValue& v) { return IsHomeVoice(v) && (v.kinds & vcard::kKindHome); }));
+    put("phone.home", first([](const ContactValue& v) { return IsHomeVoice(v) && (v.kinds & contacts::kKindHome); }));
     const QList<const ContactValue*> emails =
         Ranked(contact.EmailAddresses(), [](const ContactValue& v) { return !IsBlank(v.value); });
     if (!emails.isEmpty())

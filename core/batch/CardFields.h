@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcard/Contact.h"
+#include "contacts/Contact.h"
 
 #include <QHash>
 #include <QString>
@@ -16,17 +16,17 @@ inline constexpr int kAddressLines = 5;
 // never disagree.
 struct CardFields {
     QString name;                 // the name line (see CardName)
-    vcard::NameParts nameParts;   // N as the contact had it
+    contacts::NameParts nameParts;   // N as the contact had it
     QString formattedName;        // FN as the contact had it
     QStringList organisation;     // the organisation's units, empty ones left out
     // The address the card shows (IsEmpty() and no label when there is
     // none), whether it is the work address, and its lines as the card
     // lays them out: at most kAddressLines, none of them empty.
-    vcard::PostalAddress address;
+    contacts::PostalAddress address;
     bool workAddress = false;
     QStringList addressLines;
     bool addressJoined = false;   // lines had to be joined to fit the slots
-    vcard::ContactValue phone;    // value empty when the contact has none
+    contacts::ContactValue phone;    // value empty when the contact has none
     QString email;
     QString web;
 
@@ -39,7 +39,7 @@ struct CardFields {
 // one; else N composed as prefix, given, additional names, family name and
 // suffix, or for names written in Han, Kana or Hangul the family name first
 // without a space; else empty.
-QString CardName(const vcard::Contact& contact);
+QString CardName(const contacts::Contact& contact);
 
 // The fields of `contact`'s card:
 // - the address: the work address when the contact has one with a street,
@@ -53,18 +53,18 @@ QString CardName(const vcard::Contact& contact);
 //   fax or pager. Within a kind the most preferred comes first.
 // - the e-mail address: the most preferred, then the first; the web
 //   address: the first.
-CardFields CardFieldsOf(const vcard::Contact& contact);
+CardFields CardFieldsOf(const contacts::Contact& contact);
 
 // Only the name line, organisation and e-mail address of CardFieldsOf (the
 // other members left empty), for what looks at those alone: a fraction of
 // the cost, the address and phone not being chosen.
-CardFields CardTextFieldsOf(const vcard::Contact& contact);
+CardFields CardTextFieldsOf(const contacts::Contact& contact);
 
 // The values of the design fields (design/DesignFields.h) beyond those a
 // card's SheetContent holds as members, by field name, for `contact` whose
 // card fields are `fields`; blank values are left out. The phones by kind
 // are each the most preferred voice number of that kind (never a fax or
 // pager); "phone.home" takes numbers marked home only.
-QHash<QString, QString> DesignFieldsOf(const vcard::Contact& contact, const CardFields& fields);
+QHash<QString, QString> DesignFieldsOf(const contacts::Contact& contact, const CardFields& fields);
 
 }  // namespace batch

@@ -23,7 +23,7 @@ QString Escaped(QString text)
 QByteArray CardVCard(const CardFields& fields)
 {
     QStringList lines{QStringLiteral("BEGIN:VCARD"), QStringLiteral("VERSION:3.0")};
-    const vcard::NameParts& n = fields.nameParts;
+    const contacts::NameParts& n = fields.nameParts;
     if (n.IsEmpty()) {
         // Readers that show N rather than FN still show the card's name.
         lines << QStringLiteral("N:;%1;;;").arg(Escaped(fields.name.trimmed()));
@@ -40,7 +40,7 @@ QByteArray CardVCard(const CardFields& fields)
         lines << QStringLiteral("ORG:") + units.join(QLatin1Char(';'));
     }
 
-    const vcard::PostalAddress& a = fields.address;
+    const contacts::PostalAddress& a = fields.address;
     const QString kind = fields.workAddress ? QStringLiteral("WORK") : QStringLiteral("HOME");
     if (!a.IsEmpty()) {
         QStringList parts;
@@ -52,14 +52,14 @@ QByteArray CardVCard(const CardFields& fields)
         lines << QStringLiteral("LABEL;TYPE=%1:").arg(kind) + Escaped(a.label.trimmed());
     }
 
-    const vcard::ContactValue& phone = fields.phone;
+    const contacts::ContactValue& phone = fields.phone;
     if (!phone.value.trimmed().isEmpty()) {
         QString type;
-        if (phone.kinds & vcard::kKindCell)
+        if (phone.kinds & contacts::kKindCell)
             type = QStringLiteral("CELL");
-        else if (phone.kinds & vcard::kKindWork)
+        else if (phone.kinds & contacts::kKindWork)
             type = QStringLiteral("WORK,VOICE");
-        else if (phone.kinds & vcard::kKindHome)
+        else if (phone.kinds & contacts::kKindHome)
             type = QStringLiteral("HOME,VOICE");
         else
             type = QStringLiteral("VOICE");
@@ -73,7 +73,7 @@ QByteArray CardVCard(const CardFields& fields)
     return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
 }
 
-QByteArray CardVCard(const vcard::Contact& contact)
+QByteArray CardVCard(const contacts::Contact& contact)
 {
     return CardVCard(CardFieldsOf(contact));
 }

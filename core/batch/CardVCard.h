@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcard/Contact.h"
+#include "contacts/Contact.h"
 
 #include <QByteArray>
 
@@ -16,6 +16,6 @@ struct CardFields;
 // e-mail and web address. Empty fields are left out; text values are
 // escaped as vCard 3.0 asks (backslash, comma, semicolon, line break).
 QByteArray CardVCard(const CardFields& fields);
-QByteArray CardVCard(const vcard::Contact& contact);
+QByteArray CardVCard(const contacts::Contact& contact);
 
 }  // namespace batch

@@ -92,7 +92,7 @@ bool ContactFilter::AcceptsText(const CardFields& fields) const
     return std::any_of(m_terms.begin(), m_terms.end(), [&](const QString& term) { return text.contains(term); });
 }
 
-bool ContactFilter::Accepts(qsizetype runPosition, const vcard::Contact& contact) const
+bool ContactFilter::Accepts(qsizetype runPosition, const contacts::Contact& contact) const
 {
     if (!AcceptsPosition(runPosition))
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "batch/CardFields.h"
-#include "vcard/Contact.h"
+#include "contacts/Contact.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,7 +42,7 @@ public:
     // The positions asked for, sorted, overlapping ranges merged.
     const std::vector<Range>& Positions() const { return m_ranges; }
 
-    bool Accepts(qsizetype runPosition, const vcard::Contact& contact) const;
+    bool Accepts(qsizetype runPosition, const contacts::Contact& contact) const;
     // The same, given the card's fields already worked out.
     bool Accepts(qsizetype runPosition, const CardFields& fields) const;
 

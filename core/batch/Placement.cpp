@@ -61,7 +61,7 @@ QStringList PlacementWarnings(const CardFields& fields, bool hasPhoto)
     return warnings;
 }
 
-card::SheetContent PlaceContact(const vcard::Contact& contact, QStringList* warnings)
+card::SheetContent PlaceContact(const contacts::Contact& contact, QStringList* warnings)
 {
     const CardFields fields = CardFieldsOf(contact);
     if (warnings)
@@ -69,7 +69,7 @@ card::SheetContent PlaceContact(const vcard::Contact& contact, QStringList* warn
     return PlaceFields(fields);
 }
 
-card::SheetContent PlaceContactForDesign(const vcard::Contact& contact)
+card::SheetContent PlaceContactForDesign(const contacts::Contact& contact)
 {
     const CardFields fields = CardFieldsOf(contact);
     card::SheetContent content = PlaceFields(fields);

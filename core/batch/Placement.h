@@ -1,7 +1,7 @@
 #pragma once
 
 #include "card/SheetContent.h"
-#include "vcard/Contact.h"
+#include "contacts/Contact.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -23,11 +23,11 @@ card::SheetContent PlaceFields(const CardFields& fields);
 
 // The same for `contact` (CardFieldsOf). `warnings`, when given, receives
 // what the owner should check on the card (PlacementWarnings).
-card::SheetContent PlaceContact(const vcard::Contact& contact, QStringList* warnings = nullptr);
+card::SheetContent PlaceContact(const contacts::Contact& contact, QStringList* warnings = nullptr);
 // The same with every field a card design can show (SheetContent::fields,
 // DesignFieldsOf), for cards drawn from a design file; the classic card
 // reads only the members PlaceContact fills.
-card::SheetContent PlaceContactForDesign(const vcard::Contact& contact);
+card::SheetContent PlaceContactForDesign(const contacts::Contact& contact);
 
 // What the placement of `fields` warns of: a contact with nothing to show
 // (no field for the card and no photo), an address whose lines had to be

@@ -89,7 +89,7 @@ QStringList NamedMissingCharacterWarnings(const card::SheetContent& content, con
     return warnings;
 }
 
-CardPreflight Preflight(const vcard::Contact& contact, card::SheetRenderer& renderer, int dpi)
+CardPreflight Preflight(const contacts::Contact& contact, card::SheetRenderer& renderer, int dpi)
 {
     CardPreflight preflight;
     QStringList placementWarnings;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "card/SheetRenderer.h"
-#include "vcard/Contact.h"
+#include "contacts/Contact.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,7 +30,7 @@ struct CardPreflight {
 // with `renderer`, the way a sheet is made (or, with the renderer of a
 // page::PageComposer, a card on its stock); `dpi` is the resolution the
 // output is meant for (the logo box is measured at it).
-CardPreflight Preflight(const vcard::Contact& contact, card::SheetRenderer& renderer, int dpi);
+CardPreflight Preflight(const contacts::Contact& contact, card::SheetRenderer& renderer, int dpi);
 
 // The warnings about characters that cannot be drawn: one sentence per card
 // line that has any, naming the line and the characters. The first form

@@ -73,7 +73,7 @@ struct CardJob {
     qsizetype count = 0;   //   of this many contacts
     int selected = 0;      // contacts chosen in the run so far, this one included
     QString sheetPath;     // the entry's own output path
-    vcard::ContactReading reading;
+    contacts::ContactReading reading;
 
     std::shared_ptr<card::SheetContent> content;  // photo decoded
     QString photoError;    // reported under PhotoLine
@@ -311,7 +311,7 @@ private:
         // never sits in memory whole.
         int placed = 0;
         const std::optional<report::Error> fileError = ReadEntry(
-            m_options, path, [&](vcard::ContactReading&& reading, qsizetype contactIndex, qsizetype contactCount) {
+            m_options, path, [&](contacts::ContactReading&& reading, qsizetype contactIndex, qsizetype contactCount) {
                 if (placed > 0 && m_run.stopping()) {
                     m_summary.cancelled = true;
                     return false;
@@ -473,7 +473,7 @@ private:
     void PrepareCard(CardJob& card, page::PageComposer& composer) const
     {
         try {
-            const vcard::Contact& contact = card.reading.contact;
+            const contacts::Contact& contact = card.reading.contact;
             // The front and the QR code on the back are made from one choice
             // of the card's fields.
             const CardFields fields = CardFieldsOf(contact);
@@ -518,7 +518,7 @@ private:
     // True when the design needs a field (CardDesign::requiredField) that
     // `contact` leaves empty, and the contact was not chosen by its
     // position: such a contact gets no card.
-    bool LacksRequiredField(const vcard::Contact& contact) const
+    bool LacksRequiredField(const contacts::Contact& contact) const
     {
         const auto& design = m_options.pageStyle.design;
         if (!design || design->requiredField.isEmpty() || m_options.filter.HasPositions())
@@ -540,7 +540,7 @@ private:
     // The file of the page of its own of contact `index` (0-based) of the
     // `count` in the entry `path`, whose own output path is `sheetPath`,
     // the `selected`th contact chosen in the run.
-    QString ContactOutput(const QString& sheetPath, const QString& path, const vcard::Contact& contact,
+    QString ContactOutput(const QString& sheetPath, const QString& path, const contacts::Contact& contact,
                           qsizetype index, qsizetype count, int selected)
     {
         if (!m_options.namePattern.isEmpty())
@@ -554,7 +554,7 @@ private:
     void PlaceCard(CardJob& card, const std::shared_ptr<PageJob>& page)
     {
         PendingEntry& entry = *card.entry;
-        const vcard::ContactReading& read = card.reading;
+        const contacts::ContactReading& read = card.reading;
         const int contact = card.contact;
         // None for a page of a document of several.
         const QString output = m_mixed || m_gathered

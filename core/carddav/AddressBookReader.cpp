@@ -456,7 +456,7 @@ bool IsCardType(const DavResponse& response)
 
 }  // namespace
 
-std::optional<report::Error> ReadAddressBook(const QString& entry, const Access& access, const vcard::ContactSink& sink)
+std::optional<report::Error> ReadAddressBook(const QString& entry, const Access& access, const contacts::ContactSink& sink)
 {
     QUrl url(entry);
     const QString problem = ProblemWithUrl(url);
@@ -501,7 +501,7 @@ std::optional<report::Error> ReadAddressBook(const QString& entry, const Access&
         qsizetype handed = 0;
         bool stopped = false;
         QStringList unreadable;  // cards that are no vCard
-        const vcard::ContactSink forward = [&](vcard::ContactReading&& reading, qsizetype, qsizetype) {
+        const contacts::ContactSink forward = [&](contacts::ContactReading&& reading, qsizetype, qsizetype) {
             const qsizetype index = handed++;
             if (!sink(std::move(reading), index, std::max(total, handed))) {
                 stopped = true;

@@ -67,6 +67,6 @@ inline constexpr const char* kReaderSource = "ReadAddressBook";
 // vCard leaves the others to be read, and the entry ends with an error that
 // names it. The sink returning false stops the reading without an error.
 std::optional<report::Error> ReadAddressBook(const QString& entry, const Access& access,
-                                             const vcard::ContactSink& sink);
+                                             const contacts::ContactSink& sink);
 
 }  // namespace carddav

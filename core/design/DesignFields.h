@@ -20,7 +20,7 @@ enum class FieldKind {
 // knows what it still has to provide.
 enum class FieldSource {
     CardFields,  // worked out for the card already (batch/CardFields.h)
-    Contact,     // in the contact record (vcard/Contact.h), not yet among the card fields
+    Contact,     // in the contact record (contacts/Contact.h), not yet among the card fields
     NotRead,     // the vCard reader does not read it yet: always empty for now
 };
 

@@ -3,7 +3,6 @@
 #include "contacts/Contact.h"
 #include "contacts/ContactSink.h"
 #include "report/Error.h"
-#include "vcard/Contact.h"
 
 #include <QByteArray>
 #include <QList>

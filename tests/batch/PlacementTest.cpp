@@ -14,7 +14,7 @@ namespace {
 card::SheetContent CardOf(const char* lines, QStringList* warnings = nullptr)
 {
     const QByteArray text = QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\n") + lines + "END:VCARD\r\n";
-    const vcard::FileReading read = vcard::ReadVCardBytes(text, QStringLiteral("case.vcf"));
+    const contacts::FileReading read = vcard::ReadVCardBytes(text, QStringLiteral("case.vcf"));
     EXPECT_EQ(read.contacts.size(), 1);
     return read.contacts.isEmpty() ? card::SheetContent() : batch::PlaceContact(read.contacts[0].contact, warnings);
 }
@@ -209,7 +209,7 @@ TEST(Placement, RealisticExportsGiveTheCardsTheirOwnersWouldHandOut)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.file);
-        const vcard::FileReading read =
+        const contacts::FileReading read =
             vcard::ReadVCardFile(QStringLiteral(QUORLIN_TEST_DATA_DIR "/exports/") + QLatin1String(test.file));
         ASSERT_EQ(read.contacts.size(), 1);
         QStringList warnings;

@@ -21,7 +21,7 @@ QByteArray Card(const char* lines)
 
 batch::CardPreflight PreflightOf(const QByteArray& bytes, int dpi = 96)
 {
-    const vcard::FileReading reading = vcard::ReadVCardBytes(bytes, QStringLiteral("test.vcf"));
+    const contacts::FileReading reading = vcard::ReadVCardBytes(bytes, QStringLiteral("test.vcf"));
     EXPECT_EQ(reading.contacts.size(), 1);
     static card::SheetRenderer renderer(96);
     return batch::Preflight(reading.contacts.value(0).contact, renderer, dpi);
@@ -151,7 +151,7 @@ TEST(Preflight, OnStockLinesAreFittedInsideTheCut)
     page::PageComposer stock(*page::FindStock(QStringLiteral("letter-10")), page::PageStyle{});
     const auto preflight = [](card::SheetRenderer& renderer, int length) {
         const QByteArray email = "EMAIL:" + QByteArray(length, 'n') + "@example.com\r\n";
-        const vcard::FileReading reading = vcard::ReadVCardBytes(Card(("N:Lee;Ann\r\n" + email).constData()),
+        const contacts::FileReading reading = vcard::ReadVCardBytes(Card(("N:Lee;Ann\r\n" + email).constData()),
                                                                  QStringLiteral("test.vcf"));
         return batch::Preflight(reading.contacts.value(0).contact, renderer, renderer.Dpi());
     };

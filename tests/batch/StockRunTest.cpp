@@ -342,7 +342,7 @@ TEST(CardVCard, HoldsTheFieldsOnTheCardEscaped)
                             "TEL;TYPE=WORK:+1 555 0100\r\nTEL;TYPE=CELL:+1 555 0199\r\n"
                             "EMAIL:john@example.org\r\nEMAIL:second@example.org\r\nURL:https://example.org/a;b\r\n"
                             "END:VCARD\r\n";
-    const vcard::FileReading reading = vcard::ReadVCardBytes(card, QStringLiteral("john.vcf"));
+    const contacts::FileReading reading = vcard::ReadVCardBytes(card, QStringLiteral("john.vcf"));
     ASSERT_EQ(reading.contacts.size(), 1);
     EXPECT_EQ(QString::fromUtf8(batch::CardVCard(reading.contacts[0].contact)).toStdString(),
               QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;John;;;\r\nFN:John Smith\r\n"
@@ -378,7 +378,7 @@ TEST(CardVCard, CarriesTheFrontsFields)
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         const QByteArray text = QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\n") + test.lines + "END:VCARD\r\n";
-        const vcard::FileReading reading = vcard::ReadVCardBytes(text, QStringLiteral("case.vcf"));
+        const contacts::FileReading reading = vcard::ReadVCardBytes(text, QStringLiteral("case.vcf"));
         ASSERT_EQ(reading.contacts.size(), 1);
         const QStringList lines = QString::fromUtf8(batch::CardVCard(reading.contacts[0].contact)).split(QStringLiteral("\r\n"));
         for (const char* line : test.expected)

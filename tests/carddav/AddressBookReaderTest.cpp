@@ -61,7 +61,7 @@ Read ReadBook(const QString& url, const carddav::Access& access = {})
     Read read;
     qsizetype expected = 0;
     read.error =
-        carddav::ReadAddressBook(url, access, [&](vcard::ContactReading&& reading, qsizetype index, qsizetype count) {
+        carddav::ReadAddressBook(url, access, [&](contacts::ContactReading&& reading, qsizetype index, qsizetype count) {
             EXPECT_EQ(index, expected++);
             read.names.append(reading.contact.FormattedName());
             read.files.append(reading.contact.Filename());
@@ -321,7 +321,7 @@ TEST(AddressBookReader, StreamsAHundredThousandContactsInFlatMemory)
     QString last;
     const std::optional<report::Error> error =
         carddav::ReadAddressBook(server.Url(QStringLiteral("/book/")), access,
-                                 [&](vcard::ContactReading&& reading, qsizetype index, qsizetype total) {
+                                 [&](contacts::ContactReading&& reading, qsizetype index, qsizetype total) {
                                      EXPECT_EQ(total, count);
                                      if (index + 1 == count)
                                          last = reading.contact.FormattedName();

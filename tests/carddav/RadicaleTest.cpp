@@ -222,7 +222,7 @@ protected:
     static Read ReadBook(const QString& url, const carddav::Access& access)
     {
         Read read;
-        read.error = carddav::ReadAddressBook(url, access, [&](vcard::ContactReading&& reading, qsizetype, qsizetype) {
+        read.error = carddav::ReadAddressBook(url, access, [&](contacts::ContactReading&& reading, qsizetype, qsizetype) {
             read.names.insert(reading.contact.FormattedName());
             ++read.contacts;
             return true;

@@ -479,7 +479,7 @@ TEST(ContactFilterTest, FoldingIgnoresCaseAndAccents)
     ASSERT_EQ(filter.Positions().size(), 2u);
     EXPECT_EQ(filter.Positions()[0].first, 3);
     EXPECT_EQ(filter.Positions()[0].last, 8);
-    const vcard::Contact nobody;
+    const contacts::Contact nobody;
     for (qsizetype p : {1, 2, 9, 11})
         EXPECT_FALSE(filter.Accepts(p, nobody)) << p;
     for (qsizetype p : {3, 8, 10})

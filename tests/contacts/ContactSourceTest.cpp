@@ -49,7 +49,7 @@ TEST_F(ContactSourceFiles, EachFileIsReadByItsReaderAndSaysWhenItHoldsNone)
     const QString emptyCsv = Write(u"empty.csv"_s, "Name,Email\n");
     const QString emptyVcf = Write(u"empty.vcf"_s, "no card");
 
-    const vcard::FileReading people = contacts::ReadContacts(csv);
+    const contacts::FileReading people = contacts::ReadContacts(csv);
     ASSERT_EQ(people.contacts.size(), 2);
     EXPECT_EQ(people.contacts[1].contact.FormattedName(), u"Bob"_s);
     EXPECT_EQ(people.contacts[1].contact.Filename(), csv);
@@ -58,21 +58,21 @@ TEST_F(ContactSourceFiles, EachFileIsReadByItsReaderAndSaysWhenItHoldsNone)
 
     for (const QString& path : {emptyCsv, emptyVcf}) {
         SCOPED_TRACE(path.toStdString());
-        const vcard::FileReading none = contacts::ReadContacts(path);
+        const contacts::FileReading none = contacts::ReadContacts(path);
         EXPECT_TRUE(none.contacts.isEmpty());
         ASSERT_TRUE(none.fileError);
         EXPECT_TRUE(contacts::NoContactsFound(*none.fileError));
     }
     EXPECT_EQ(contacts::NoContactsText(emptyVcf), u"No vCard found in %1."_s.arg(emptyVcf));
     EXPECT_EQ(contacts::NoContactsText(emptyCsv), u"No contact found in %1."_s.arg(emptyCsv));
-    const vcard::FileReading missing = contacts::ReadContacts(Path(u"missing.csv"_s));
+    const contacts::FileReading missing = contacts::ReadContacts(Path(u"missing.csv"_s));
     ASSERT_TRUE(missing.fileError);
     EXPECT_EQ(missing.fileError->Number(), report::kFileNotFound);
 
     // Bytes (standard input) are read in the format named.
     qsizetype handed = 0;
     EXPECT_FALSE(contacts::ReadContactBytes("name\nAnn\n", *contacts::ReaderNamed(u"csv"), u"-"_s,
-                                            [&](vcard::ContactReading&& reading, qsizetype, qsizetype) {
+                                            [&](contacts::ContactReading&& reading, qsizetype, qsizetype) {
                                                 EXPECT_EQ(reading.contact.FormattedName(), u"Ann"_s);
                                                 return ++handed > 0;
                                             }));
@@ -130,7 +130,7 @@ TEST_F(ContactSourceFiles, StandardInputIsReadInTheFormatAskedFor)
     options.standardInput = QByteArray("First Name,Last Name\nAnn,Lee\n");
     options.standardInputFormat = u"csv"_s;
     qsizetype read = 0;
-    EXPECT_FALSE(batch::ReadEntry(options, u"-"_s, [&](vcard::ContactReading&& reading, qsizetype, qsizetype) {
+    EXPECT_FALSE(batch::ReadEntry(options, u"-"_s, [&](contacts::ContactReading&& reading, qsizetype, qsizetype) {
         EXPECT_EQ(reading.contact.StructuredName().given, u"Ann"_s);
         ++read;
         return true;
@@ -138,7 +138,7 @@ TEST_F(ContactSourceFiles, StandardInputIsReadInTheFormatAskedFor)
     EXPECT_EQ(read, 1);
     options.standardInputFormat = u"vcard"_s;
     const std::optional<report::Error> error =
-        batch::ReadEntry(options, u"-"_s, [](vcard::ContactReading&&, qsizetype, qsizetype) { return true; });
+        batch::ReadEntry(options, u"-"_s, [](contacts::ContactReading&&, qsizetype, qsizetype) { return true; });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->Description(), u"No vCard found in -."_s);
 }

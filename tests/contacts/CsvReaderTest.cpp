@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct Read {
-    QList<vcard::ContactReading> contacts;
+    QList<contacts::ContactReading> contacts;
     std::optional<report::Error> error;
     qsizetype announced = -1;  // the count the sink was told
 };
@@ -21,7 +21,7 @@ struct Read {
 Read ReadCsv(const QByteArray& bytes, const QString& path = u"people.csv"_s)
 {
     Read read;
-    read.error = contacts::ReadCsvBytes(bytes, path, [&](vcard::ContactReading&& reading, qsizetype index,
+    read.error = contacts::ReadCsvBytes(bytes, path, [&](contacts::ContactReading&& reading, qsizetype index,
                                                          qsizetype count) {
         EXPECT_EQ(index, read.contacts.size());
         read.announced = count;
@@ -47,7 +47,7 @@ struct Card {
     QString web;
 };
 
-Card CardOf(const vcard::Contact& contact)
+Card CardOf(const contacts::Contact& contact)
 {
     const batch::CardFields fields = batch::CardFieldsOf(contact);
     return {fields.name, fields.organisation.join(u" / "), fields.addressLines, fields.phone.value, fields.email,
@@ -172,10 +172,10 @@ TEST(CsvReader, ARowReadsAsTheVCardOfTheSameData)
     const Read read = ReadCsv(csv);
     ASSERT_FALSE(read.error);
     ASSERT_EQ(read.contacts.size(), 1);
-    const vcard::FileReading vcard = vcard::ReadVCardBytes(vcf, u"people.csv"_s);
+    const contacts::FileReading vcard = vcard::ReadVCardBytes(vcf, u"people.csv"_s);
     ASSERT_EQ(vcard.contacts.size(), 1);
-    const vcard::Contact& a = read.contacts[0].contact;
-    const vcard::Contact& b = vcard.contacts[0].contact;
+    const contacts::Contact& a = read.contacts[0].contact;
+    const contacts::Contact& b = vcard.contacts[0].contact;
 
     EXPECT_EQ(a.Title(), u"Chief Scientist"_s);
     EXPECT_EQ(a.Role(), u"Lead"_s);
@@ -193,7 +193,7 @@ TEST(CsvReader, ARowReadsAsTheVCardOfTheSameData)
         EXPECT_EQ(a.PhoneNumbers()[i].kinds, b.PhoneNumbers()[i].kinds);
     }
     ASSERT_EQ(a.EmailAddresses().size(), 2);
-    EXPECT_EQ(a.EmailAddresses()[0].kinds, unsigned(vcard::kKindWork));
+    EXPECT_EQ(a.EmailAddresses()[0].kinds, unsigned(contacts::kKindWork));
     const Card card = CardOf(a);
     ExpectCard(card, CardOf(b));
     EXPECT_EQ(card.address, (QStringList{u"1 Main St"_s, u"Floor 2"_s, u"Boston, 02110"_s, u"USA"_s}));
@@ -210,12 +210,12 @@ TEST(CsvReader, AFormattedAddressAndSpecialCharactersStayAsWritten)
     const Read read = ReadCsv(csv);
     ASSERT_FALSE(read.error);
     ASSERT_EQ(read.contacts.size(), 1);
-    const vcard::Contact& contact = read.contacts[0].contact;
+    const contacts::Contact& contact = read.contacts[0].contact;
     EXPECT_EQ(contact.FormattedName(), u"A;B\\C \"^n\""_s);
     EXPECT_EQ(contact.OrganizationUnits(), QStringList{u"x,y;z"_s});
     ASSERT_EQ(contact.Addresses().size(), 1);
     EXPECT_EQ(contact.Addresses()[0].label, u"Unit 5: Harbour Rd\nLeeds \"North\""_s);
-    EXPECT_EQ(contact.Addresses()[0].kinds, unsigned(vcard::kKindWork));
+    EXPECT_EQ(contact.Addresses()[0].kinds, unsigned(contacts::kKindWork));
 }
 
 // A row that cannot be read is named with its row and line, and left out;
@@ -281,7 +281,7 @@ TEST(CsvReader, StoppingTheSinkStopsTheReading)
 {
     qsizetype handed = 0;
     const std::optional<report::Error> error = contacts::ReadCsvBytes(
-        "Name\nA\nB\nC\n", u"x.csv"_s, [&](vcard::ContactReading&&, qsizetype, qsizetype count) {
+        "Name\nA\nB\nC\n", u"x.csv"_s, [&](contacts::ContactReading&&, qsizetype, qsizetype count) {
             EXPECT_EQ(count, 3);
             ++handed;
             return false;

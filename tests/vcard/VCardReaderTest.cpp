@@ -15,17 +15,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Field = std::function<QString(const vcard::Contact&)>;
+using Field = std::function<QString(const contacts::Contact&)>;
 
-#define TEXT(Member) [](const vcard::Contact& c) { return c.Member(); }
-#define LIST(Member) [](const vcard::Contact& c) { return c.Member().join(u'|'); }
+#define TEXT(Member) [](const contacts::Contact& c) { return c.Member(); }
+#define LIST(Member) [](const contacts::Contact& c) { return c.Member().join(u'|'); }
 
-const Field kPhoto = [](const vcard::Contact& c) { return QString::fromLatin1(c.Photo()) + u'|' + c.PhotoExtension(); };
-const Field kHomeAddress = [](const vcard::Contact& c) {
+const Field kPhoto = [](const contacts::Contact& c) { return QString::fromLatin1(c.Photo()) + u'|' + c.PhotoExtension(); };
+const Field kHomeAddress = [](const contacts::Contact& c) {
     return QStringList{c.HomeAddress1(), c.HomeAddress2(), c.HomeCity(), c.HomeState(), c.HomePostal(), c.HomeCountry()}
         .join(u'|');
 };
-const Field kBusinessAddress = [](const vcard::Contact& c) {
+const Field kBusinessAddress = [](const contacts::Contact& c) {
     return QStringList{c.BusinessAddress1(), c.BusinessAddress2(), c.BusinessCity(),
                        c.BusinessState(),    c.BusinessPostal(),   c.BusinessCountry()}
         .join(u'|');
@@ -38,7 +38,7 @@ QString DataPath(const QString& name)
 
 // Reads `body` (lines separated by "\n") wrapped in one card, with `eol` as
 // the line end.
-vcard::FileReading ReadCard(const QString& body, const QString& eol = u"\r\n"_s)
+contacts::FileReading ReadCard(const QString& body, const QString& eol = u"\r\n"_s)
 {
     QString text = u"BEGIN:VCARD\nVERSION:3.0\n"_s + body + u"\nEND:VCARD\n"_s;
     text.replace(u'\n', eol);
@@ -134,7 +134,7 @@ TEST(VCardReader, AppliesFieldRules)
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const vcard::FileReading reading = ReadCard(c.body);
+        const contacts::FileReading reading = ReadCard(c.body);
         ASSERT_EQ(reading.contacts.size(), 1);
         EXPECT_EQ(c.field(reading.contacts[0].contact), c.expected);
     }
@@ -143,7 +143,7 @@ TEST(VCardReader, AppliesFieldRules)
 // Reads `text` (lines separated by "\n", CR LF written) through the
 // streaming reader, keeping what the sink was given.
 struct Streamed {
-    QList<vcard::ContactReading> contacts;
+    QList<contacts::ContactReading> contacts;
     QList<std::pair<qsizetype, qsizetype>> positions;   // index, count per call
     std::optional<report::Error> fileError;
 };
@@ -153,7 +153,7 @@ Streamed Stream(QString text, qsizetype stopAfter = -1)
     text.replace(u'\n', u"\r\n"_s);
     Streamed streamed;
     streamed.fileError = vcard::ReadVCardBytes(
-        text.toUtf8(), u"cards.vcf"_s, [&](vcard::ContactReading&& reading, qsizetype index, qsizetype count) {
+        text.toUtf8(), u"cards.vcf"_s, [&](contacts::ContactReading&& reading, qsizetype index, qsizetype count) {
             streamed.contacts.append(std::move(reading));
             streamed.positions.append({index, count});
             return streamed.contacts.size() != stopAfter;
@@ -180,7 +180,7 @@ TEST(VCardReader, StreamsContactsWithTheirPositions)
     EXPECT_EQ(stopped.contacts[1].contact.FirstName(), u"Two"_s);
 
     // The whole-file functions collect the same contacts.
-    const vcard::FileReading whole = vcard::ReadVCardBytes(QString(text).replace(u'\n', u"\r\n"_s).toUtf8(), u"x"_s);
+    const contacts::FileReading whole = vcard::ReadVCardBytes(QString(text).replace(u'\n', u"\r\n"_s).toUtf8(), u"x"_s);
     ASSERT_EQ(whole.contacts.size(), 3);
     EXPECT_EQ(whole.contacts[1].contact.FirstName(), u"Two"_s);
 }
@@ -192,7 +192,7 @@ TEST(VCardReader, ExceptionsBecomeTheFileError)
 {
     const QByteArray text = "BEGIN:VCARD\r\nFN:One\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Two\r\nEND:VCARD\r\n";
     int calls = 0;
-    const auto exhausted = [&](vcard::ContactReading&&, qsizetype index, qsizetype) -> bool {
+    const auto exhausted = [&](contacts::ContactReading&&, qsizetype index, qsizetype) -> bool {
         ++calls;
         if (index == 1)
             throw std::bad_alloc();
@@ -237,7 +237,7 @@ TEST(VCardReader, SplitsCardsAtTheirOwnEnd)
         const Streamed streamed = Stream(c.text);
         EXPECT_FALSE(streamed.fileError.has_value());
         QStringList names;
-        for (const vcard::ContactReading& reading : streamed.contacts)
+        for (const contacts::ContactReading& reading : streamed.contacts)
             names.append(reading.contact.FirstName());
         EXPECT_EQ(names, c.firstNames);
         if (!streamed.contacts.isEmpty()) {
@@ -256,7 +256,7 @@ TEST(VCardReader, MillionNestedBeginsAreOneCard)
         bytes += line;
     bytes += "FN:Deep\r\n";
     qsizetype calls = 0;
-    const auto error = vcard::ReadVCardBytes(bytes, u"deep.vcf"_s, [&](vcard::ContactReading&& reading, qsizetype, qsizetype count) {
+    const auto error = vcard::ReadVCardBytes(bytes, u"deep.vcf"_s, [&](contacts::ContactReading&& reading, qsizetype, qsizetype count) {
         ++calls;
         EXPECT_EQ(count, 1);
         EXPECT_EQ(reading.contact.FirstName(), QString());   // inside the nested cards
@@ -284,8 +284,8 @@ QByteArray Utf16BigEndianWithBom(const QString& text)
     return bytes;
 }
 
-using ReadingField = std::function<QString(const vcard::ContactReading&)>;
-#define MEMBER(Field) [](const vcard::ContactReading& r) { return Field(r.contact); }
+using ReadingField = std::function<QString(const contacts::ContactReading&)>;
+#define MEMBER(Field) [](const contacts::ContactReading& r) { return Field(r.contact); }
 
 struct MendCase {
     const char* name;
@@ -299,19 +299,19 @@ struct MendCase {
 // few) per mend, each failing on the fault it names.
 TEST(VCardReader, MendsWhatRealExportsBroke)
 {
-    const auto phones = [](const vcard::ContactReading& r) {
-        const vcard::Contact& c = r.contact;
+    const auto phones = [](const contacts::ContactReading& r) {
+        const contacts::Contact& c = r.contact;
         return QStringList{c.BusinessPhones().join(u','), c.HomePhones().join(u','), c.HomeFax(), c.Mobile(), c.Pager()}
             .join(u'|');
     };
-    const auto photo = [](const vcard::ContactReading& r) {
+    const auto photo = [](const contacts::ContactReading& r) {
         return QString::fromLatin1(r.contact.Photo()) + u'|' + QString::number(r.errors.size());
     };
     const MendCase cases[] = {
         // 1. Nested cards.
         {"A vCard 2.1 AGENT card belongs to the outer card",
          Card21("N:;Outer\nAGENT:\nBEGIN:VCARD\nVERSION:2.1\nN:;Agent\nTEL;CELL:2\nEND:VCARD\nTEL;CELL:1"),
-         [](const vcard::ContactReading& r) { return r.contact.FirstName() + u'|' + r.contact.Mobile(); }, u"Outer|1"_s},
+         [](const contacts::ContactReading& r) { return r.contact.FirstName() + u'|' + r.contact.Mobile(); }, u"Outer|1"_s},
         // 2. Quoted-printable soft break on the last line.
         {"A soft break on the card's last line leaves no \"=\"",
          Card21("N:Smith;Ann\nNOTE;ENCODING=QUOTED-PRINTABLE:Call me=0D=0Atomorrow="), MEMBER(TEXT(Notes)),
@@ -330,7 +330,7 @@ TEST(VCardReader, MendsWhatRealExportsBroke)
         // 4. UTF-8 decided per line.
         {"One Windows-1252 byte garbles no UTF-8 line",
          Card21("FN:Jos\xC3\xA9 M\xC3\xBC" "ller\nNOTE:caf\xE9"),
-         [](const vcard::ContactReading& r) { return r.contact.FirstName() + u'|' + r.contact.Notes(); },
+         [](const contacts::ContactReading& r) { return r.contact.FirstName() + u'|' + r.contact.Notes(); },
          u"José Müller|café"_s},
         // 5. UTF-16 big-endian.
         {"UTF-16 big-endian with its byte-order mark",
@@ -376,7 +376,7 @@ TEST(VCardReader, MendsWhatRealExportsBroke)
         {"A colon in an address", Card21("ADR;WORK:;;Unit 5: Harbour Road;Cork"), MEMBER(kBusinessAddress),
          u"Unit 5: Harbour Road|Cork||||"_s},
         {"A colon in a name and an organisation", Card21("N:Doe: Jr;John\nORG:Acme: West"),
-         [](const vcard::ContactReading& r) { return r.contact.LastName() + u'|' + r.contact.Organization(); },
+         [](const contacts::ContactReading& r) { return r.contact.LastName() + u'|' + r.contact.Organization(); },
          u"Doe: Jr|Acme: West"_s},
         // 11. Base64 with a superfluous "=".
         {"Complete data followed by \"=\" decodes", Card21("PHOTO;ENCODING=BASE64;TYPE=JPEG:QUJD="), photo,
@@ -395,8 +395,8 @@ TEST(VCardReader, MendsWhatRealExportsBroke)
         {"Post boxes and a work address's extended address are kept beside",
          Card21("ADR;WORK:PO Box 7;Suite 400;1 Main St;Town\nADR;HOME:Box 9;;2 Oak Ave;Town\n"
                 "ADR;WORK:;Floor 2;3 Elm St;Town"),
-         [](const vcard::ContactReading& r) {
-             const vcard::Contact& c = r.contact;
+         [](const contacts::ContactReading& r) {
+             const contacts::Contact& c = r.contact;
              return QStringList{c.BusinessPostOfficeBox(), c.BusinessExtendedAddress(), c.BusinessAddress1(),
                                 c.HomePostOfficeBox(), c.HomeAddress1()}
                  .join(u'|');
@@ -410,7 +410,7 @@ TEST(VCardReader, MendsWhatRealExportsBroke)
     };
     for (const MendCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const vcard::FileReading reading = vcard::ReadVCardBytes(c.file, u"card.vcf"_s);
+        const contacts::FileReading reading = vcard::ReadVCardBytes(c.file, u"card.vcf"_s);
         EXPECT_FALSE(reading.fileError.has_value());
         EXPECT_EQ(reading.contacts.size(), c.contacts);
         if (!reading.contacts.isEmpty()) {
@@ -424,7 +424,7 @@ TEST(VCardReader, MendsWhatRealExportsBroke)
 // theirs.
 TEST(VCardReader, KeepsAddressesPhonesAndEmailsWithKindAndPreference)
 {
-    const vcard::FileReading reading = ReadCard(
+    const contacts::FileReading reading = ReadCard(
         u"item1.ADR;TYPE=WORK;TYPE=PREF:;;1 Main St\\nFloor 2;Austin;TX;73301;USA\n"
         u"item1.X-ABADR:us\n"
         u"item2.ADR;TYPE=HOME:;;9 Elm St;Oslo;;0150;\n"
@@ -436,16 +436,16 @@ TEST(VCardReader, KeepsAddressesPhonesAndEmailsWithKindAndPreference)
         u"TEL;CELL:222\n"
         u"EMAIL;TYPE=INTERNET,PREF:a@x.example"_s);
     ASSERT_EQ(reading.contacts.size(), 1);
-    const vcard::Contact& c = reading.contacts[0].contact;
+    const contacts::Contact& c = reading.contacts[0].contact;
     ASSERT_EQ(c.Addresses().size(), 4);
-    const vcard::PostalAddress& work = c.Addresses()[0];
+    const contacts::PostalAddress& work = c.Addresses()[0];
     EXPECT_EQ(work.street, u"1 Main St\nFloor 2"_s);
-    EXPECT_EQ(work.kinds, unsigned(vcard::kKindWork));
+    EXPECT_EQ(work.kinds, unsigned(contacts::kKindWork));
     EXPECT_EQ(work.preference, 1);
     EXPECT_EQ(work.countryCode, u"US"_s);
     EXPECT_EQ(work.label, u"Tower 3\nDubai"_s) << "a LABEL joins the first address of its kind";
     EXPECT_EQ(c.Addresses()[1].countryCode, QString()) << "X-ABADR text that is no code is ignored";
-    EXPECT_EQ(c.Addresses()[1].preference, vcard::kNotPreferred);
+    EXPECT_EQ(c.Addresses()[1].preference, contacts::kNotPreferred);
     EXPECT_EQ(c.Addresses()[2].countryCode, u"DE"_s);
     EXPECT_EQ(c.Addresses()[2].label, u"Wilhelmstr. 5\n65201 Wiesbaden"_s);
     EXPECT_TRUE(c.Addresses()[3].IsEmpty()) << "a LABEL without an address of its kind stands alone";
@@ -454,9 +454,9 @@ TEST(VCardReader, KeepsAddressesPhonesAndEmailsWithKindAndPreference)
     EXPECT_EQ(c.BusinessAddress1(), u"1 Main St Floor 2"_s);
 
     ASSERT_EQ(c.PhoneNumbers().size(), 2);
-    EXPECT_EQ(c.PhoneNumbers()[0].kinds, unsigned(vcard::kKindWork | vcard::kKindVoice));
+    EXPECT_EQ(c.PhoneNumbers()[0].kinds, unsigned(contacts::kKindWork | contacts::kKindVoice));
     EXPECT_EQ(c.PhoneNumbers()[0].preference, 2);
-    EXPECT_EQ(c.PhoneNumbers()[1].kinds, unsigned(vcard::kKindCell));
+    EXPECT_EQ(c.PhoneNumbers()[1].kinds, unsigned(contacts::kKindCell));
     ASSERT_EQ(c.EmailAddresses().size(), 1);
     EXPECT_EQ(c.EmailAddresses()[0].preference, 1);
 }
@@ -466,9 +466,9 @@ TEST(VCardReader, LineEndsNeverReachTheMembers)
     const QString body = u"NOTE:Hello\nADR:;;1 Main St;Town;ST;12345;Country\nTEL:555\nURL:http://x"_s;
     for (const QString& eol : {u"\n"_s, u"\r\n"_s, u"\r\r\n"_s}) {
         SCOPED_TRACE(eol.size());
-        const vcard::FileReading reading = ReadCard(body, eol);
+        const contacts::FileReading reading = ReadCard(body, eol);
         ASSERT_EQ(reading.contacts.size(), 1);
-        const vcard::Contact& c = reading.contacts[0].contact;
+        const contacts::Contact& c = reading.contacts[0].contact;
         EXPECT_EQ(c.Notes(), u"Hello"_s);
         EXPECT_EQ(c.HomeCountry(), u"Country"_s);
         EXPECT_EQ(c.HomePhones(), QStringList{u"555"_s});
@@ -482,7 +482,7 @@ TEST(VCardReader, LegacyLineValueStartsAfterQuotedParameters)
 {
     const QByteArray bytes = "BEGIN:VCARD\r\nN;X-LABEL=\"a:b\";CHARSET=WINDOWS-1251:\xCF\xE5\xF2\xF0\xEE\xE2;\xC8\xE2\xE0\xED\r\n"
                              "END:VCARD\r\n";
-    const vcard::FileReading reading = vcard::ReadVCardBytes(bytes, u"card.vcf"_s);
+    const contacts::FileReading reading = vcard::ReadVCardBytes(bytes, u"card.vcf"_s);
     ASSERT_EQ(reading.contacts.size(), 1);
     EXPECT_EQ(reading.contacts[0].contact.LastName(), u"Петров"_s);
     EXPECT_EQ(reading.contacts[0].contact.FirstName(), u"Иван"_s);
@@ -490,9 +490,9 @@ TEST(VCardReader, LegacyLineValueStartsAfterQuotedParameters)
 
 TEST(VCardReader, FailedPhotoIsReportedOnceAfterTheCard)
 {
-    const vcard::FileReading reading = vcard::ReadVCardFile(DataPath(u"photo-bad.vcf"_s));
+    const contacts::FileReading reading = vcard::ReadVCardFile(DataPath(u"photo-bad.vcf"_s));
     ASSERT_EQ(reading.contacts.size(), 1);
-    const vcard::ContactReading& card = reading.contacts[0];
+    const contacts::ContactReading& card = reading.contacts[0];
     EXPECT_EQ(card.contact.Emails(), QStringList{u"after@example.com"_s});
     EXPECT_TRUE(card.contact.Photo().isEmpty());
     EXPECT_EQ(card.contact.PhotoExtension(), u"jpg"_s);
@@ -519,8 +519,8 @@ TEST(VCardReader, ReadsFixtureFiles)
         {"legacy-charsets.vcf", 0, TEXT(LastName), u"Петров"_s},
         {"legacy-charsets.vcf", 0, TEXT(Organization), u"ソハー"_s},
         {"legacy-charsets.vcf", 0, TEXT(Notes), u"łódż"_s},
-        {"photo-padded.vcf", 0, [](const vcard::Contact& c) { return QString::number(c.Photo().size()); }, u"31"_s},
-        {"photo-unpadded.vcf", 0, [](const vcard::Contact& c) { return QString::number(c.Photo().size()); }, u"30"_s},
+        {"photo-padded.vcf", 0, [](const contacts::Contact& c) { return QString::number(c.Photo().size()); }, u"31"_s},
+        {"photo-unpadded.vcf", 0, [](const contacts::Contact& c) { return QString::number(c.Photo().size()); }, u"30"_s},
         {"photo-unpadded.vcf", 0, TEXT(Notes), u"a=b"_s},
         {"photo-unpadded.vcf", 0, LIST(BusinessPhones), u"555-0100"_s},
         {"multi.vcf", 0, TEXT(FirstName), u"First Person"_s},
@@ -530,7 +530,7 @@ TEST(VCardReader, ReadsFixtureFiles)
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " #" + std::to_string(c.contact));
-        const vcard::FileReading reading = vcard::ReadVCardFile(DataPath(QString::fromLatin1(c.file)));
+        const contacts::FileReading reading = vcard::ReadVCardFile(DataPath(QString::fromLatin1(c.file)));
         ASSERT_FALSE(reading.fileError.has_value()) << qPrintable(reading.fileError->Description());
         ASSERT_GT(reading.contacts.size(), c.contact);
         EXPECT_TRUE(reading.contacts[c.contact].errors.isEmpty());
@@ -564,7 +564,7 @@ TEST(VCardReader, FileWithoutContactSaysWhy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.path));
-        const vcard::FileReading reading = vcard::ReadVCardFile(c.path);
+        const contacts::FileReading reading = vcard::ReadVCardFile(c.path);
         EXPECT_TRUE(reading.contacts.isEmpty());
         ASSERT_TRUE(reading.fileError.has_value());
         EXPECT_EQ(reading.fileError->Number(), c.number);
@@ -581,7 +581,7 @@ TEST(VCardReader, SurvivesRegressionInputs)
     while (it.hasNext()) {
         const QString path = it.next();
         SCOPED_TRACE(qPrintable(path));
-        const vcard::FileReading reading = vcard::ReadVCardFile(path);
+        const contacts::FileReading reading = vcard::ReadVCardFile(path);
         EXPECT_TRUE(!reading.contacts.isEmpty() || reading.fileError.has_value());
         ++count;
     }
@@ -599,9 +599,9 @@ TEST(VCardReader, ReadsEveryCorpusFile)
     while (it.hasNext()) {
         const QString path = it.next();
         SCOPED_TRACE(qPrintable(path));
-        const vcard::FileReading reading = vcard::ReadVCardFile(path);
+        const contacts::FileReading reading = vcard::ReadVCardFile(path);
         EXPECT_TRUE(!reading.contacts.isEmpty() || reading.fileError.has_value());
-        for (const vcard::ContactReading& contact : reading.contacts) {
+        for (const contacts::ContactReading& contact : reading.contacts) {
             for (const QString& member : {contact.contact.FirstName(), contact.contact.LastName(),
                                           contact.contact.Notes(), contact.contact.HomeCountry()})
                 EXPECT_FALSE(member.contains(u'\r'));
