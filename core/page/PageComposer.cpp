@@ -301,7 +301,10 @@ void PageComposer::PaintCard(QPainter& painter, int index, const card::SheetCont
     const double mmPerPixel = MmPerPixel(m_renderDpi);
     painter.save();
     card::SheetRenderer::CardPaint how;
-    how.copy = index % card::kCardCount;
+    // The six-card sheet's cards are the classic design's six copies, the
+    // first stacking its marks in an order of its own (StackingOrder); on
+    // stock every card is an ordinary copy.
+    how.copy = m_stock.screenSheet ? index : 1;
     if (m_stock.screenSheet) {
         how.sunkenEdge = true;
         how.outline = true;

@@ -79,7 +79,9 @@ struct Stock {
     StockUnit unit = StockUnit::Millimetre;
     // The six-card sheet itself: its cards are the on-screen card containers
     // at their own size, sunken edge and dotted outline included, rather
-    // than the design fitted into a perforated card.
+    // than the design fitted into a perforated card, and card i is the
+    // classic design's copy i (the first stacks its marks in an order of its
+    // own, card/CardTemplate.h StackingOrder).
     bool screenSheet = false;
     StockOrigin origin = StockOrigin::BuiltIn;
     QString file;  // the template file it was read from; empty for the built-in stocks
