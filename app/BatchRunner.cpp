@@ -1,5 +1,6 @@
 #include "BatchRunner.h"
 
+#include "batch/BatchEntries.h"
 #include "batch/StockRun.h"
 #include "page/Stock.h"
 

@@ -3,6 +3,7 @@
 #include "StockList.h"
 
 #include "batch/BatchConverter.h"
+#include "batch/BatchEntries.h"
 #include "batch/JobMemory.h"
 #include "batch/PrintCalibration.h"
 #include "batch/Printing.h"

@@ -1,5 +1,7 @@
 #include "batch/StockRun.h"
 
+#include "batch/BatchEntries.h"
+
 #include "batch/CardFields.h"
 #include "batch/CardVCard.h"
 #include "output/OutputNames.h"
@@ -198,7 +200,7 @@ QString InFolder(const QString& folder, const QString& name)
 
 class StockPages {
 public:
-    StockPages(const StockRun& run, BatchSummary& summary)
+    StockPages(const RunContext& run, BatchSummary& summary)
         : m_run(run), m_options(run.options), m_summary(summary),
           m_stock(run.options.stock ? *run.options.stock : page::DefaultStock()),
           m_printer(run.options.printer),
@@ -844,7 +846,7 @@ private:
         }
     }
 
-    const StockRun& m_run;
+    const RunContext& m_run;
     const BatchOptions& m_options;
     BatchSummary& m_summary;
     const page::Stock& m_stock;
@@ -909,7 +911,7 @@ QString MixedBaseName(const QString& name, const QString& firstSource)
     return output::OutputBaseName(firstSource);
 }
 
-void RunStockPages(const StockRun& run, BatchSummary& summary)
+void RunStockPages(const RunContext& run, BatchSummary& summary)
 {
     StockPages pages(run, summary);
     pages.Run();

@@ -1,22 +1,10 @@
 #pragma once
 
-#include "batch/BatchConverter.h"
+#include "batch/RunContext.h"
 
 #include <QString>
 
-#include <functional>
-
 namespace batch {
-
-// What a run of pages on card stock needs from the batch that runs it.
-struct StockRun {
-    const BatchOptions& options;
-    BatchObserver& observer;
-    // True once the batch is asked to stop.
-    std::function<bool()> stopping;
-    // Called with each entry's path as it is started.
-    std::function<void(const QString&)> enterFile;
-};
 
 // True when `options` need pages composed on stock rather than the
 // one-sheet-per-contact run: mixed fill, stock other than the six-card
@@ -69,7 +57,7 @@ bool UsesStockRun(const BatchOptions& options);
 // order, so the observer hears the same, in the same order, and the same
 // names and pages are written as with one job. A stop asked for while the
 // workers are ahead still places the contacts already read.
-void RunStockPages(const StockRun& run, BatchSummary& summary);
+void RunStockPages(const RunContext& run, BatchSummary& summary);
 
 // The output base name of a mixed run: `name` when given, else
 // output::OutputBaseName of `firstSource`.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/Calibration.h"
 #include "output/SheetFormat.h"
 
 #include <QByteArray>
@@ -24,20 +25,6 @@ class AtomicFile;
 // its pages the same way whichever it is; the sink sets the device up, puts
 // the page where it belongs on it, and applies the printer's correction.
 namespace output {
-
-// Corrects what a printer does to a page: an offset in millimetres
-// (positive moves the print right and down) and a scale in percent, applied
-// to the whole page about its top-left corner.
-struct Calibration {
-    double offsetX = 0;
-    double offsetY = 0;
-    double scalePercent = 100;
-
-    bool IsIdentity() const { return offsetX == 0 && offsetY == 0 && scalePercent == 100; }
-    // The correction on a device of `dpiX` x `dpiY` pixels per inch, in its
-    // pixels: the offset, then the scale (a scale of 0 or less counts as 100 %).
-    QTransform OnDevice(double dpiX, double dpiY) const;
-};
 
 // Paints one page onto `painter`: its origin is the page's top-left corner
 // and its units the device's pixels (QPaintDevice::logicalDpiX/Y tell how

@@ -4,6 +4,7 @@
 #include "card/SheetRenderer.h"
 #include "design/CardDesign.h"
 #include "page/DesignRenderer.h"
+#include "page/PageStyle.h"
 #include "page/Stock.h"
 
 #include <QImage>
@@ -17,21 +18,6 @@
 class QPainter;
 
 namespace page {
-
-struct PageStyle {
-    // The dotted cut line on stock cards, drawn on the card's edge itself
-    // where the crop marks point (perforated stock has its own edge, so it
-    // is off by default); the six-card sheet always shows its design
-    // outline.
-    bool outline = false;
-    // Short marks in the margins and gutters at every card edge.
-    bool cropMarks = false;
-    // The card design; none for the built-in classic card, drawn by its own
-    // renderer (card/SheetRenderer.h).
-    std::shared_ptr<const design::CardDesign> design;
-    // QR codes a design marks optional are drawn on the cards' fronts.
-    bool frontQr = false;
-};
 
 // Crop marks: their length, the gap they keep from the card edge they
 // mark, and their line width, in millimetres.

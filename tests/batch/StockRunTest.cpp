@@ -1,4 +1,5 @@
 #include "batch/BatchConverter.h"
+#include "card/SheetContent.h"
 #include "batch/CardVCard.h"
 #include "batch/StockRun.h"
 #include "vcard/VCardReader.h"
@@ -82,7 +83,7 @@ protected:
         m_options.outputName = name;
         m_options.dpi = m_dpi;
         batch::BatchSummary summary;
-        const batch::StockRun run{
+        const batch::RunContext run{
             .options = m_options,
             .observer = m_observer,
             .stopping = [] { return false; },
@@ -320,7 +321,7 @@ TEST_F(StockRunTest, AStoppedRunKeepsTheCompletePagesOfItsDocument)
     m_options.stock = page::FindStock(QStringLiteral("a4-10"));
     m_options.fill = batch::Fill::Mixed;
     batch::BatchSummary summary;
-    const batch::StockRun run{
+    const batch::RunContext run{
         .options = m_options,
         .observer = m_observer,
         .stopping = [this] { return m_observer.cards.size() >= 12; },
@@ -573,7 +574,7 @@ TEST_F(StockRunTest, ADocumentThatFailsPartWayStopsAndItsEntriesFail)
     m_options.stock = page::FindStock(QStringLiteral("a4-10"));
     m_options.fill = batch::Fill::Mixed;
     batch::BatchSummary summary;
-    const batch::StockRun run{
+    const batch::RunContext run{
         .options = m_options,
         .observer = observer,
         .stopping = [] { return false; },
@@ -760,7 +761,7 @@ TEST_F(StockRunTest, SeveralJobsMakeWhatOneJobMakes)
             options.jobs = jobs;
             OrderedObserver observer;
             observer.m_folder = outcome.folder;
-            const batch::StockRun stockRun{
+            const batch::RunContext stockRun{
                 .options = options,
                 .observer = observer,
                 .stopping = [] { return false; },

@@ -1,6 +1,8 @@
 #include "contacts/ContactSource.h"
 
 #include "batch/BatchConverter.h"
+#include "batch/BatchEntries.h"
+#include "card/SheetContent.h"
 #include "contacts/CsvReader.h"
 
 #include "TempTree.h"

@@ -1,0 +1,50 @@
+#include "batch/BatchEntries.h"
+
+#include "batch/BatchObserver.h"
+#include "batch/CardFields.h"
+#include "carddav/AddressBookUrl.h"
+#include "contacts/ContactSource.h"
+
+namespace batch {
+
+std::optional<report::Error> ReadEntry(const BatchOptions& options, const QString& path,
+                                       const contacts::ContactSink& sink)
+{
+    if (options.standardInput && path == QLatin1String(kStandardInputEntry)) {
+        const contacts::Reader* reader = contacts::ReaderNamed(options.standardInputFormat);
+        return contacts::ReadContactBytes(*options.standardInput, reader ? *reader : contacts::Readers().first(),
+                                          path, sink);
+    }
+    if (carddav::IsAddressBookUrl(path))
+        return carddav::ReadAddressBook(path, options.addressBooks, sink);
+    return contacts::ReadContacts(path, sink);
+}
+
+QString NamingPath(const BatchOptions& options, const QString& path)
+{
+    if (options.standardInput && path == QLatin1String(kStandardInputEntry))
+        return options.standardInputName;
+    // ".vcf" is the extension OutputBaseName takes off: a name with dots
+    // of its own ("dav.example.org") stays whole.
+    if (carddav::IsAddressBookUrl(path))
+        return carddav::AddressBookBaseName(path) + QStringLiteral(".vcf");
+    return path;
+}
+
+output::NameFields NameFieldsOf(const contacts::Contact& contact, const QString& namingPath, qsizetype index, int page)
+{
+    const CardFields card = CardTextFieldsOf(contact);
+    return {.name = card.name,
+            .org = card.organisation.join(QStringLiteral(", ")),
+            .file = output::OutputBaseName(namingPath),
+            .n = static_cast<int>(index + 1),
+            .page = page};
+}
+
+QString NoFolderMessage(const QString& folder)
+{
+    const QString text = QString::fromLatin1(kNoFolderText);
+    return folder.isEmpty() ? text : text + QLatin1Char('\n') + folder;
+}
+
+}  // namespace batch
