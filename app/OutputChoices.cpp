@@ -261,10 +261,20 @@ void OutputChoices::SettleStockText()
         m_stock->setCurrentIndex(index);
     else if (m_stock->currentText() != m_stock->itemText(m_stock->currentIndex()))
         m_stock->setEditText(m_stock->itemText(m_stock->currentIndex()));
+    ShowStockNameStart();
+}
+
+void OutputChoices::ShowStockNameStart()
+{
+    // A caption wider than the box shows its beginning ("Six-card sheet
+    // ..."), not its end, unless the user is typing in it.
+    if (!m_stock->lineEdit()->hasFocus())
+        m_stock->lineEdit()->setCursorPosition(0);
 }
 
 void OutputChoices::ShowStockTip()
 {
+    ShowStockNameStart();
     QString tip = tr("Card stock the cards are placed on:\n%1").arg(ChosenStock().Describe()) + u'\n'
         + tr("Type a brand, a part number or a card size to find a stock.");
     // The user's stock files that could not be read, and database files:

@@ -83,6 +83,7 @@ private:
     // out is chosen; any other text gives way to the chosen stock's.
     void SettleStockText();
     void ShowStockTip();
+    void ShowStockNameStart();
     // Loads the design the list shows; false (and the signal) when it fails.
     bool LoadChosenDesign();
 

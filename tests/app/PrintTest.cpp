@@ -240,6 +240,11 @@ TEST_F(PrintTest, TheStockListIsSearchedByWhatIsTyped)
     EXPECT_EQ(box->itemData(0).toString(), QStringLiteral("sheet"));
     EXPECT_EQ(box->itemData(1).toString(), QStringLiteral("letter-10"));
     EXPECT_EQ(box->itemData(2).toString(), QStringLiteral("a4-10"));
+    // A caption wider than the box shows its beginning.
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 0);
+    box->setCurrentIndex(2);
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 0);
+    box->setCurrentIndex(0);
     if (!page::InstalledStocks().templateFiles)
         GTEST_SKIP() << "the stock template database (package glabels-data) is not installed";
     const int avery = box->findData(QStringLiteral("avery-8371"));
