@@ -3,8 +3,9 @@
 // memory's page cache, and the 96-dpi standard path for comparison.
 #include "output/BmpWriter.h"
 #include "output/PngEncoder.h"
-#include "card/SheetPage.h"
 #include "card/SheetRenderer.h"
+#include "page/ContactPage.h"
+#include "page/PageComposer.h"
 #include "output/SheetWriter.h"
 
 #include "SampleSheets.h"
@@ -40,8 +41,8 @@ card::SheetContent FormatContent()
 // The sample sheet at 300 dpi, as the encoders are given it.
 QImage SheetImage300()
 {
-    card::SheetRenderer renderer(96);
-    card::SheetPage page(renderer);
+    page::PageComposer composer(page::DefaultStock(), {}, 96);
+    page::ContactPage page(composer);
     const card::SheetContent content = FormatContent();  // the page keeps a pointer to it
     page.SetContent(content);
     // A copy: the page's own image is reused by its next call.
@@ -50,8 +51,8 @@ QImage SheetImage300()
 
 void BM_SheetImage300(benchmark::State& state)
 {
-    card::SheetRenderer renderer(96);
-    card::SheetPage page(renderer);
+    page::PageComposer composer(page::DefaultStock(), {}, 96);
+    page::ContactPage page(composer);
     const card::SheetContent content = FormatContent();
     page.SetContent(content);
     for (auto _ : state)
@@ -85,8 +86,8 @@ BENCHMARK(BM_EncodeBmp300);
 void BM_WritePdfSheet(benchmark::State& state)
 {
     QTemporaryDir dir;
-    card::SheetRenderer renderer(96);
-    card::SheetPage page(renderer);
+    page::PageComposer composer(page::DefaultStock(), {}, 96);
+    page::ContactPage page(composer);
     const card::SheetContent content = FormatContent();
     page.SetContent(content);
     output::OutputSettings settings;

@@ -3,12 +3,13 @@
 #include "batch/BatchEntries.h"
 #include "batch/Placement.h"
 #include "batch/Preflight.h"
-#include "card/SheetPage.h"
 #include "card/SheetRenderer.h"
 #include "contacts/ContactSource.h"
 #include "output/OutputNames.h"
 #include "output/OutputPath.h"
 #include "output/SheetWriter.h"
+#include "page/ContactPage.h"
+#include "page/PageComposer.h"
 #include "paths/PathHelpers.h"
 #include "report/ErrorReport.h"
 #include "report/QtMessageCapture.h"
@@ -82,6 +83,7 @@ struct Target {
     output::OutputSettings output;
     QSize logoBox;
     QString namePattern;  // BatchOptions::namePattern
+    page::PageStyle style;  // the six-card sheet's: no design, no marks
 
     int WriteLine() const
     {
@@ -125,7 +127,7 @@ SheetJob& MakeSheet(EntryJob& entry, contacts::ContactReading&& read, qsizetype 
 
 // Decodes the photo, renders the sheet and writes it. Runs on any thread;
 // touches nothing but `sheet` and `page` (with its renderer).
-void ProcessSheet(SheetJob& sheet, card::SheetPage& page, const Target& target)
+void ProcessSheet(SheetJob& sheet, page::ContactPage& page, const Target& target)
 {
     try {
         QString error;
@@ -231,8 +233,8 @@ public:
 private:
     void Work()
     {
-        card::SheetRenderer renderer(display::kDefaultDpi);
-        card::SheetPage page(renderer);
+        page::PageComposer composer(page::DefaultStock(), m_target.style, display::kDefaultDpi);
+        page::ContactPage page(composer);
         for (;;) {
             SheetJob* sheet;
             {
@@ -304,8 +306,8 @@ public:
         if (m_jobs > 1) {
             m_pool.emplace(m_jobs, m_target, m_halt, m_run.stopRequested);
         } else {
-            m_renderer.emplace(display::kDefaultDpi);
-            m_page.emplace(*m_renderer);
+            m_composer.emplace(page::DefaultStock(), m_target.style, display::kDefaultDpi);
+            m_page.emplace(*m_composer);
         }
         try {
             for (int i = 0; i < m_count && !m_summary.cancelled; ++i) {
@@ -529,8 +531,8 @@ private:
     // Declared before the pool: a worker may still hold a sheet until the
     // pool has joined it.
     std::deque<std::unique_ptr<EntryJob>> m_entries;  // made, not yet finished
-    std::optional<card::SheetRenderer> m_renderer;   // one job
-    std::optional<card::SheetPage> m_page;           //   draws with m_renderer
+    std::optional<page::PageComposer> m_composer;   // one job
+    std::optional<page::ContactPage> m_page;        //   composed by m_composer
     std::optional<SheetPool> m_pool;                 // several
 };
 

@@ -402,7 +402,10 @@ void PageComposer::PaintPageAt(QPainter& painter, std::span<const card::SheetCon
                                double dpiY, std::span<const card::CardLayout* const> layouts)
 {
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Pictures scaled onto stock are smoothed; the six-card sheet is the
+    // screen's sheet, scaled as it always was.
+    if (!m_stock.screenSheet)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setTransform(PageTransform(dpiX, dpiY), true);
     const int count = std::min(static_cast<int>(cards.size()), m_stock.CardCount());
     for (int i = 0; i < count; ++i) {

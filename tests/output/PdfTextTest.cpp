@@ -1,6 +1,7 @@
 #include "output/PdfText.h"
 #include "output/PdfUpdate.h"
-#include "card/SheetPage.h"
+#include "page/ContactPage.h"
+#include "page/PageComposer.h"
 #include "card/SheetRenderer.h"
 #include "output/SheetWriter.h"
 
@@ -22,6 +23,8 @@ namespace {
 
 // The sheets written here are the card renderer's.
 using namespace card;
+using page::ContactPage;
+using page::PageComposer;
 
 SheetContent Contact(const QString& name, const QString& organisation, const QString& address1 = {},
                      const QString& address2 = {}, const QString& email = {})
@@ -74,8 +77,9 @@ class PdfTextTest : public TempTreeTest {
 protected:
     QString WriteSheetPdf(const SheetContent& content, const QString& name)
     {
-        SheetRenderer renderer(96);
-        SheetPage page(renderer);
+        PageComposer composer(page::DefaultStock(), {}, 96);
+        SheetRenderer& renderer = composer.CardRenderer();
+        ContactPage page(composer);
         page.SetContent(content);
         OutputSettings settings;
         settings.format = SheetFormat::Pdf;

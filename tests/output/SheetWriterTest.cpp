@@ -1,5 +1,6 @@
 #include "output/PngEncoder.h"
-#include "card/SheetPage.h"
+#include "page/ContactPage.h"
+#include "page/PageComposer.h"
 #include "card/SheetRenderer.h"
 #include "output/SheetWriter.h"
 
@@ -22,6 +23,8 @@ namespace {
 
 // The sheets written here are the card renderer's.
 using namespace card;
+using page::ContactPage;
+using page::PageComposer;
 
 using samples::Pattern;
 using samples::ReadAll;
@@ -205,8 +208,9 @@ TEST_F(SheetWriterTest, PngIs24BitWithItsResolutionAndReadsBackUnchanged)
 
 TEST_F(SheetWriterTest, ASheetAt300DpiIsTheDesignScaledAndSmall)
 {
-    SheetRenderer renderer(96);
-    SheetPage page(renderer);
+    PageComposer composer(page::DefaultStock(), {}, 96);
+    SheetRenderer& renderer = composer.CardRenderer();
+    ContactPage page(composer);
     const SheetContent content = Contact();
     page.SetContent(content);
     OutputSettings settings;
@@ -223,8 +227,9 @@ TEST_F(SheetWriterTest, ASheetAt300DpiIsTheDesignScaledAndSmall)
 
 TEST_F(SheetWriterTest, CardsCopiedAcrossTheSheetMatchCardsPaintedInPlace)
 {
-    SheetRenderer renderer(96);
-    SheetPage page(renderer);
+    PageComposer composer(page::DefaultStock(), {}, 96);
+    SheetRenderer& renderer = composer.CardRenderer();
+    ContactPage page(composer);
     SheetContent content = Contact();
     content.photo = QImage(50, 40, QImage::Format_RGB32);
     content.photo.fill(QColor(30, 120, 200));
@@ -264,8 +269,9 @@ TEST_F(SheetWriterTest, PhotosKeepTheirDetailAtPrintResolution)
         }
         return n;
     };
-    SheetRenderer renderer(96);
-    SheetPage page(renderer);
+    PageComposer composer(page::DefaultStock(), {}, 96);
+    SheetRenderer& renderer = composer.CardRenderer();
+    ContactPage page(composer);
     SheetContent content = Contact();
     page.SetContent(content);
     const qint64 withoutPhoto = darkPixels(page.PageImage(0, 300));
@@ -307,8 +313,9 @@ void ExpectPhotoCoversTheBox(const QImage& image, int dpi, QSize photo)
 
 TEST_F(SheetWriterTest, PhotosKeepTheirProportionsInEveryFormatAndResolution)
 {
-    SheetRenderer renderer(96);
-    SheetPage page(renderer);
+    PageComposer composer(page::DefaultStock(), {}, 96);
+    SheetRenderer& renderer = composer.CardRenderer();
+    ContactPage page(composer);
     for (const QSize photo : {QSize(200, 100), QSize(100, 160), QSize(1200, 700)}) {
         SCOPED_TRACE(QStringLiteral("%1 x %2 photo").arg(photo.width()).arg(photo.height()).toStdString());
         SheetContent content = Contact();
@@ -338,8 +345,9 @@ TEST_F(SheetWriterTest, PhotosKeepTheirProportionsInEveryFormatAndResolution)
 
 TEST_F(SheetWriterTest, PdfHoldsTheCardsTextOnAPageOfTheSheetsSize)
 {
-    SheetRenderer renderer(96);
-    SheetPage page(renderer);
+    PageComposer composer(page::DefaultStock(), {}, 96);
+    SheetRenderer& renderer = composer.CardRenderer();
+    ContactPage page(composer);
     const SheetContent content = Contact();
     page.SetContent(content);
     OutputSettings settings;
@@ -366,8 +374,9 @@ TEST_F(SheetWriterTest, PdfHoldsTheCardsTextOnAPageOfTheSheetsSize)
 // the data would reach every viewer's title bar.
 TEST_F(SheetWriterTest, PdfTitleHoldsNoControlCharacters)
 {
-    SheetRenderer renderer(96);
-    SheetPage page(renderer);
+    PageComposer composer(page::DefaultStock(), {}, 96);
+    SheetRenderer& renderer = composer.CardRenderer();
+    ContactPage page(composer);
     const SheetContent content = Contact();
     page.SetContent(content);
     OutputSettings settings;
@@ -385,8 +394,9 @@ TEST_F(SheetWriterTest, PdfTitleHoldsNoControlCharacters)
 
 TEST_F(SheetWriterTest, PdfPagesTakeAPrintersCorrection)
 {
-    SheetRenderer renderer(96);
-    SheetPage page(renderer);
+    PageComposer composer(page::DefaultStock(), {}, 96);
+    SheetRenderer& renderer = composer.CardRenderer();
+    ContactPage page(composer);
     const SheetContent content = Contact();
     page.SetContent(content);
     const struct {
@@ -430,8 +440,9 @@ TEST_F(SheetWriterTest, PdfPagesTakeAPrintersCorrection)
 
 TEST_F(SheetWriterTest, EveryFormatRefusesABadPathWithItsReasonAndLeavesNothing)
 {
-    SheetRenderer renderer(96);
-    SheetPage page(renderer);
+    PageComposer composer(page::DefaultStock(), {}, 96);
+    SheetRenderer& renderer = composer.CardRenderer();
+    ContactPage page(composer);
     const SheetContent content = Contact();
     page.SetContent(content);
     const QStringList before = FilesIn(m_dir.path());
