@@ -164,9 +164,14 @@ private:
                 m_tasks.pop_front();
             }
             m_work(*page, composer);
+            // The run's thread holds the page until it is done and lets it
+            // go last: what it painted from the page (lines drawn, in that
+            // thread's fonts) is freed on that thread.
+            PageJob& job = *page;
+            page.reset();
             {
                 std::lock_guard lock(m_mutex);
-                page->done = true;
+                job.done = true;
             }
             m_pageDone.notify_all();
         }

@@ -1129,8 +1129,11 @@ void SheetRenderer::RenderCard(QPainter& painter, const SheetContent& content, c
     else
         m_impl->Layout(content);
     painter.save();
-    const QSize size = how.sunkenEdge ? m_impl->CardSize() : m_impl->FaceSize();
-    painter.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
+    // Without the edge the card is its face, which PaintCard clips to
+    // itself: a second clip of the same rectangle would only lengthen every
+    // state change a PDF page writes (each writes the whole clip again).
+    if (how.sunkenEdge)
+        painter.setClipRect(QRect(QPoint(0, 0), m_impl->CardSize()), Qt::IntersectClip);
     m_impl->PaintCard(painter, std::clamp(how.copy, 0, kCardCount - 1), how.sunkenEdge, how.outline, true);
     painter.restore();
 }

@@ -13,6 +13,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <mutex>
@@ -459,6 +460,15 @@ struct ShapedAhead {
         bool colour = false;
     };
     std::vector<Run> runs;
+
+    // The line in the painting thread's fonts, made there from the above
+    // when first drawn (LineCache::Line) for the document whose line cache
+    // has the number `drawnFor`, and drawn from then on by every copy of
+    // the card: the line is that card's alone, so no cache of lines need
+    // hold it. Touched by the painting thread only, once the thread that
+    // laid the line out has handed it over.
+    mutable std::optional<ShapedLine> drawn;
+    mutable quint64 drawnFor = 0;
 };
 
 namespace {
@@ -513,6 +523,12 @@ std::shared_ptr<const ShapedAhead> ShapeLineAhead(const QFont& font, const QStri
 
 namespace {
 
+quint64 NextCacheId()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 // Lines laid out for a document and the pictures of its colour glyphs, so
 // that the copies of a card lay their lines out once, and a picture is
 // drawn, and embedded, once for all the places it shows.
@@ -523,21 +539,29 @@ public:
     // laying it out.
     std::optional<ShapedLine>& Line(const QPainter& painter, const QString& text, const ShapedAhead* ahead = nullptr)
     {
-        Key key{text, painter.font(), painter.layoutDirection(), painter.device()->logicalDpiY()};
+        const int dpi = painter.device()->logicalDpiY();
+        // A line laid out ahead is kept with it, not among the lines here:
+        // hashing its key and keeping it in turn cost the painting thread
+        // more than the line's own drawing.
+        if (ahead && ahead->text == text && ahead->dpi == dpi && ahead->direction == painter.layoutDirection()
+            && ahead->fontKey == FontKey(painter.font())) {
+            if (ahead->drawnFor != m_id) {
+                ahead->drawn = FromAhead(*ahead);
+                ahead->drawnFor = ahead->drawn ? m_id : 0;
+            }
+            if (ahead->drawn)
+                return ahead->drawn;
+        }
+        Key key{text, painter.font(), painter.layoutDirection(), dpi};
         auto it = m_lines.find(key);
         if (it == m_lines.end()) {
             if (m_lines.size() >= kLinesKept)
                 m_lines.clear();
-            std::optional<ShapedLine> line;
-            if (ahead && ahead->text == text && ahead->dpi == key.dpi && ahead->direction == key.direction
-                && ahead->fontKey == key.font.key())
-                line = FromAhead(*ahead);
-            if (!line) {
-                line = Shape(painter, text, [this](const QRawFont& f) { return IsColour(f); });
-                if (line) {
-                    for (const ShapedRun& run : line->runs)
-                        m_fonts.insert(FontId(run.glyphs.rawFont()), run.glyphs.rawFont());
-                }
+            std::optional<ShapedLine> line =
+                Shape(painter, text, [this](const QRawFont& f) { return IsColour(f); });
+            if (line) {
+                for (const ShapedRun& run : line->runs)
+                    m_fonts.insert(FontId(run.glyphs.rawFont()), run.glyphs.rawFont());
             }
             it = m_lines.emplace(std::move(key), std::move(line)).first;
         }
@@ -571,6 +595,18 @@ public:
     }
 
 private:
+    // QFont::key() of `font`, remembered for the font met last: the lines of
+    // a card come in runs of one font, and the key is built afresh each time.
+    const QString& FontKey(const QFont& font)
+    {
+        if (!m_keyed || !(m_keyFont == font)) {
+            m_keyFont = font;
+            m_fontKey = font.key();
+            m_keyed = true;
+        }
+        return m_fontKey;
+    }
+
     // Lines kept: all the lines of a card, many times over.
     static constexpr size_t kLinesKept = 512;
     static constexpr size_t kGlyphsKept = 256;
@@ -637,6 +673,11 @@ private:
     std::unordered_map<GlyphKey, ColourGlyph, GlyphKeyHash> m_glyphs;
     QHash<QRawFont, bool> m_colour;
     QHash<QString, QRawFont> m_fonts;  // by FontId, the fonts lines laid out here were drawn in
+    QFont m_keyFont;  // see FontKey
+    QString m_fontKey;
+    bool m_keyed = false;
+    // Tells this cache from every other of the process (ShapedAhead::drawnFor).
+    const quint64 m_id = NextCacheId();
 };
 
 }  // namespace

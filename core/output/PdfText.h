@@ -44,6 +44,9 @@ std::shared_ptr<const ShapedAhead> ShapeLineAhead(const QFont& font, const QStri
 
 // DrawTextLine with the line laid out ahead; `ahead` is used only where it
 // was made for this text, the painter's font and its device's resolution.
+// Drawing keeps the line in the drawing thread's fonts with `ahead`, for the
+// copies drawn after it: once drawn, `ahead` belongs to that thread, which
+// must be the one to let it go.
 void DrawTextLine(QPainter& painter, const QPoint& origin, const QString& text, const ShapedAhead* ahead);
 
 class PdfTap;

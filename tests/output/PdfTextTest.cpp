@@ -313,13 +313,18 @@ TEST_F(PdfTextTest, LinesLaidOutOnAnotherThreadDrawAsLinesLaidOutHere)
     };
     const QString here = write(QStringLiteral("here.pdf"), false);
     const QString laidOutAhead = write(QStringLiteral("ahead.pdf"), true);
+    // The same lines drawn into a second document (the lines keep what the
+    // first drew): its own record gets their glyphs, so they copy alike.
+    const QString again = write(QStringLiteral("again.pdf"), true);
     ASSERT_FALSE(here.isEmpty());
     ASSERT_FALSE(laidOutAhead.isEmpty());
+    ASSERT_FALSE(again.isEmpty());
 
     const std::optional<QString> text = poppler::Text(here);
     if (!text)
         GTEST_SKIP() << "poppler-utils are not installed";
     EXPECT_EQ(poppler::Text(laidOutAhead).value_or(QString()), *text);
+    EXPECT_EQ(poppler::Text(again).value_or(QString()), *text);
     const auto pixels = [&](const QString& pdf) {
         const QString prefix = pdf.chopped(4);
         poppler::Run("pdftoppm", {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
@@ -329,6 +334,7 @@ TEST_F(PdfTextTest, LinesLaidOutOnAnotherThreadDrawAsLinesLaidOutHere)
     const QImage expected = pixels(here);
     ASSERT_FALSE(expected.isNull());
     EXPECT_TRUE(pixels(laidOutAhead) == expected);
+    EXPECT_TRUE(pixels(again) == expected);
 }
 
 TEST(PdfUpdateTest, ToUnicodeMapsReadInEveryForm)
