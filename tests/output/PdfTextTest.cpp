@@ -78,7 +78,6 @@ protected:
     QString WriteSheetPdf(const SheetContent& content, const QString& name)
     {
         PageComposer composer(page::DefaultStock(), {}, 96);
-        SheetRenderer& renderer = composer.CardRenderer();
         ContactPage page(composer);
         page.SetContent(content);
         OutputSettings settings;
