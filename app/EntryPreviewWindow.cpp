@@ -4,6 +4,7 @@
 #include "batch/CardVCard.h"
 #include "batch/Placement.h"
 #include "card/SheetRenderer.h"
+#include "page/ContactPage.h"
 #include "contacts/ContactSource.h"
 #include "display/Units.h"
 #include "paths/PathHelpers.h"
@@ -127,8 +128,11 @@ void EntryPreviewWindow::Render(int index)
         const std::vector<const card::SheetContent*> cards(m_composer->PageStock().CardCount(), &content);
         m_sheet = m_composer->RenderPage(cards, kDpi);
     } else {
-        card::SheetRenderer renderer(kDpi);
-        m_sheet = renderer.RenderImage(content).copy();
+        // The six-card sheet, as a converted sheet shows it.
+        page::PageComposer composer(page::DefaultStock(), {}, kDpi);
+        page::ContactPage sheet(composer);
+        sheet.SetContent(content);
+        m_sheet = sheet.PageImage(0, kDpi).copy();
     }
     m_picture->setPixmap(QPixmap::fromImage(m_sheet));
     m_problemLabel->setText(m_problems.join(QLatin1Char('\n')));
