@@ -12,8 +12,8 @@ std::optional<report::Error> ReadEntry(const BatchOptions& options, const QStrin
 {
     if (options.standardInput && path == QLatin1String(kStandardInputEntry)) {
         const contacts::Reader* reader = contacts::ReaderNamed(options.standardInputFormat);
-        return contacts::ReadContactBytes(*options.standardInput, reader ? *reader : contacts::Readers().first(),
-                                          path, sink);
+        return contacts::ReadContactBytes(*options.standardInput, reader ? *reader : contacts::Readers().first(), path,
+                                          sink);
     }
     if (carddav::IsAddressBookUrl(path))
         return carddav::ReadAddressBook(path, options.addressBooks, sink);

@@ -44,7 +44,7 @@ struct BatchOptions {
     output::Destination destination;
     output::SheetFormat format = output::SheetFormat::Bmp;
     int dpi = display::kDefaultDpi;  // resolution of BMP and PNG sheets, and of PDF photos above 300 dpi
-    int jobs = 1;       // threads rendering and writing sheets (1 to kMaxJobs)
+    int jobs = 1;                    // threads rendering and writing sheets (1 to kMaxJobs)
     // Card stock; nullptr is the six-card sheet.
     const page::Stock* stock = nullptr;
     page::PageStyle pageStyle;  // outline, crop marks, design

@@ -53,7 +53,7 @@ struct SheetJob {
     QString output;  // empty when the sheet is not written
     std::optional<Report> photoError;
     QStringList placementWarnings;  // from PlaceContact
-    QStringList warnings;  // things to check on the sheet, see WarningAt
+    QStringList warnings;           // things to check on the sheet, see WarningAt
     std::optional<Report> writeError;
     bool written = false;
     bool done = false;     // processed; guarded by the pool's mutex
@@ -66,15 +66,15 @@ struct SheetJob {
 struct EntryJob {
     QList<Report> fileErrors;     // known once the file has been read
     std::deque<SheetJob> sheets;  // made, not yet reported (references stay valid)
-    EntryResult result;     // `source` set when made
-    QString namingPath;     // what the outputs are named after (NamingPath)
-    QString singleOutput;   // the output path of a one-contact file; empty: not written
-    bool outputChosen = false;  // singleOutput worked out
-    bool begun = false;     // Progress reported
-    bool readDone = false;  // the reader is through with the file
-    qsizetype read = 0;      // contacts read, accepted or not
-    qsizetype selected = 0;  // contacts the filter accepted
-    size_t reported = 0;    // sheets reported so far
+    EntryResult result;           // `source` set when made
+    QString namingPath;           // what the outputs are named after (NamingPath)
+    QString singleOutput;         // the output path of a one-contact file; empty: not written
+    bool outputChosen = false;    // singleOutput worked out
+    bool begun = false;           // Progress reported
+    bool readDone = false;        // the reader is through with the file
+    qsizetype read = 0;           // contacts read, accepted or not
+    qsizetype selected = 0;       // contacts the filter accepted
+    size_t reported = 0;          // sheets reported so far
 };
 
 // Where sheets go and how they are written, fixed for one run.
@@ -82,13 +82,10 @@ struct Target {
     output::Destination destination;
     output::OutputSettings output;
     QSize logoBox;
-    QString namePattern;  // BatchOptions::namePattern
+    QString namePattern;    // BatchOptions::namePattern
     page::PageStyle style;  // the six-card sheet's: no design, no marks
 
-    int WriteLine() const
-    {
-        return destination.IsBesideSource() ? kWriteBesideSourceLine : kWriteToFolderLine;
-    }
+    int WriteLine() const { return destination.IsBesideSource() ? kWriteBesideSourceLine : kWriteToFolderLine; }
 };
 
 // Photos in a PDF are kept fine enough for print.
@@ -131,7 +128,8 @@ void ProcessSheet(SheetJob& sheet, page::ContactPage& page, const Target& target
 {
     try {
         QString error;
-        sheet.content.photo = DecodePhoto(sheet.photo, sheet.photoExtension, target.logoBox, &error, sheet.content.name);
+        sheet.content.photo =
+            DecodePhoto(sheet.photo, sheet.photoExtension, target.logoBox, &error, sheet.content.name);
         if (!error.isEmpty())
             sheet.photoError = Report{kBatchPrefix, error, PhotoLine(sheet.photoExtension)};
         sheet.photo.clear();
@@ -283,9 +281,14 @@ private:
 class SheetRun {
 public:
     SheetRun(const RunContext& run, BatchSummary& summary)
-        : m_run(run), m_options(run.options), m_observer(run.observer), m_summary(summary),
-          m_names(output::FormatSuffix(run.options.format)), m_count(static_cast<int>(run.options.files.size())),
-          m_jobs(std::clamp(run.options.jobs, 1, kMaxJobs)), m_ahead(size_t(kSheetsAheadPerJob) * size_t(m_jobs))
+        : m_run(run),
+          m_options(run.options),
+          m_observer(run.observer),
+          m_summary(summary),
+          m_names(output::FormatSuffix(run.options.format)),
+          m_count(static_cast<int>(run.options.files.size())),
+          m_jobs(std::clamp(run.options.jobs, 1, kMaxJobs)),
+          m_ahead(size_t(kSheetsAheadPerJob) * size_t(m_jobs))
     {
         m_target.destination = m_options.destination;
         m_target.output.format = m_options.format;
@@ -294,9 +297,8 @@ public:
         // pictures are left as they are.
         m_target.output.calibration = m_options.calibration;
         // Photos far larger than the logo box are decoded at a reduced size.
-        const int photoDpi = m_options.format == output::SheetFormat::Pdf
-            ? std::max(m_target.output.dpi, kPdfPhotoDpi)
-            : m_target.output.dpi;
+        const int photoDpi = m_options.format == output::SheetFormat::Pdf ? std::max(m_target.output.dpi, kPdfPhotoDpi)
+                                                                          : m_target.output.dpi;
         m_target.logoBox = LogoBoxPixels(photoDpi);
         m_target.namePattern = m_options.namePattern;
     }
@@ -521,19 +523,19 @@ private:
     BatchSummary& m_summary;
     Target m_target;
     output::OutputNames m_names;
-    const int m_count;   // entries
+    const int m_count;  // entries
     const int m_jobs;
-    const size_t m_ahead;  // sheets in flight at most
-    int m_begun = 0;       // entries started
-    QString m_current;     // the entry started last
-    size_t m_inFlight = 0;  // submitted to the pool, not yet reported
+    const size_t m_ahead;             // sheets in flight at most
+    int m_begun = 0;                  // entries started
+    QString m_current;                // the entry started last
+    size_t m_inFlight = 0;            // submitted to the pool, not yet reported
     std::atomic<bool> m_halt{false};  // the run abandoned: workers take no more sheets
     // Declared before the pool: a worker may still hold a sheet until the
     // pool has joined it.
     std::deque<std::unique_ptr<EntryJob>> m_entries;  // made, not yet finished
-    std::optional<page::PageComposer> m_composer;   // one job
-    std::optional<page::ContactPage> m_page;        //   composed by m_composer
-    std::optional<SheetPool> m_pool;                 // several
+    std::optional<page::PageComposer> m_composer;     // one job
+    std::optional<page::ContactPage> m_page;          //   composed by m_composer
+    std::optional<SheetPool> m_pool;                  // several
 };
 
 }  // namespace

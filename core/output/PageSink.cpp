@@ -82,8 +82,8 @@ PdfSink::~PdfSink()
     Discard();
 }
 
-bool PdfSink::Open(const QString& path, const QPageSize& pageSize, const QString& title,
-                   const Calibration& calibration, QString* error)
+bool PdfSink::Open(const QString& path, const QPageSize& pageSize, const QString& title, const Calibration& calibration,
+                   QString* error)
 {
     Discard();
     KeepLargeBlocksInTheHeap();
@@ -244,7 +244,8 @@ void PrinterSink::Discard()
 // --- RasterSink ---------------------------------------------------------------
 
 RasterSink::RasterSink(SheetFormat format, int dpi, const QSizeF& pageMm, const Calibration& calibration)
-    : m_format(format), m_dpi(std::max(1, dpi)),
+    : m_format(format),
+      m_dpi(std::max(1, dpi)),
       m_pixels(static_cast<int>(std::lround(pageMm.width() * m_dpi / display::kMillimetresPerInch)),
                static_cast<int>(std::lround(pageMm.height() * m_dpi / display::kMillimetresPerInch))),
       m_calibration(calibration)
