@@ -136,6 +136,43 @@ QStringList Wrap(const QString& paragraph, const QFontMetricsF& metrics, double 
     return lines;
 }
 
+constexpr int kContentAddressLines = 5;
+
+QString AddressLine(const card::SheetContent& content, int line)
+{
+    return FieldText(content, QStringLiteral("address%1").arg(line));
+}
+
+// The last address line a text of `design` shows (address1 to address5);
+// 0 when it shows none.
+int AddressLinesOf(const CardDesign& design)
+{
+    int last = 0;
+    for (const Element& e : design.elements) {
+        const design::Text* text = e.As<design::Text>();
+        if (!text || !text->field.startsWith(QLatin1String("address")))
+            continue;
+        bool isLine = false;
+        const int line = QStringView(text->field).mid(7).toInt(&isLine);
+        if (isLine && line >= 1 && line <= kContentAddressLines)
+            last = std::max(last, line);
+    }
+    return last;
+}
+
+// Address lines `from` to the last, the empty ones left out, joined with
+// commas: the last line of a design with fewer lines than the address.
+QString JoinedAddress(const card::SheetContent& content, int from)
+{
+    QStringList lines;
+    for (int line = from; line <= kContentAddressLines; ++line) {
+        const QString text = AddressLine(content, line);
+        if (!text.isEmpty())
+            lines.append(text);
+    }
+    return lines.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 QString FieldText(const card::SheetContent& content, const QString& field)
@@ -161,6 +198,10 @@ QString FieldText(const card::SheetContent& content, const QString& field)
 QStringList DesignCheck::Warnings() const
 {
     QStringList warnings;
+    if (addressJoined)
+        warnings.append(QStringLiteral("The address has more lines than the design's %1; the last ones are joined "
+                                       "with commas.")
+                            .arg(designAddressLines));
     for (const DesignTextCheck& t : texts) {
         if (t.clipped)
             warnings.append(QStringLiteral("%1 \"%2\" was cut to fit the card.").arg(t.element, t.text));
@@ -171,15 +212,22 @@ QStringList DesignCheck::Warnings() const
 // One element as laid out on one card.
 struct Placed {
     const Element* element = nullptr;
-    QRectF rect;      // millimetres on the card
-    QString value;    // a text's value, label included, or empty
-    QString label;    // the label part of `value`
+    QRectF rect;    // millimetres on the card
+    QString value;  // a text's value, label included, or empty
+    QString label;  // the label part of `value`
     bool shown = true;
 };
 
 class DesignRenderer::Impl {
 public:
-    explicit Impl(const CardDesign& design) : m_design(design) {}
+    explicit Impl(const CardDesign& design)
+        : m_design(design),
+          m_addressLines(AddressLinesOf(design)),
+          m_joinedAddressField(m_addressLines > 0 && m_addressLines < kContentAddressLines
+                                   ? QStringLiteral("address%1").arg(m_addressLines)
+                                   : QString())
+    {
+    }
 
     // The elements of the design laid out for `content` on `cardMm`.
     std::vector<Placed> Layout(const card::SheetContent& content, QSizeF cardMm, const DesignPaint& how,
@@ -201,6 +249,10 @@ public:
     void PaintQr(QPainter& painter, const Placed& placed, const card::SheetContent& content, double pxPerMm);
 
     const CardDesign& m_design;
+    // How many lines of the address the design shows (address1 to addressN);
+    // the last of them carries the lines the design has no room for.
+    const int m_addressLines;
+    const QString m_joinedAddressField;  // "address4", say; empty when nothing is joined
     // The last picture scaled: its source, box and the result.
     qint64 m_pictureKey = 0;
     QSize m_pictureSize;
@@ -232,7 +284,9 @@ std::vector<Placed> DesignRenderer::Impl::Layout(const card::SheetContent& conte
         if (const design::Text* text = e.As<design::Text>()) {
             QString value;
             if (!text->field.isEmpty())
-                value = content.blank ? text->sample : FieldText(content, text->field);
+                value = content.blank                         ? text->sample
+                        : text->field == m_joinedAddressField ? JoinedAddress(content, m_addressLines)
+                                                              : FieldText(content, text->field);
             else
                 value = text->text;
             if (!value.isEmpty() && !text->label.isEmpty() && !text->field.isEmpty()) {
@@ -339,8 +393,7 @@ DesignTextCheck DesignRenderer::Impl::FitText(const Placed& placed, QSizeF cardM
     const Qt::Alignment horizontal = HorizontalOf(text.align, placed.value.isRightToLeft(), mirrored);
     double width = placed.rect.width();
     if (text.fit.room == design::Room::Card) {
-        width = horizontal == Qt::AlignRight ? placed.rect.right() - safe
-                                             : cardMm.width() - safe - placed.rect.left();
+        width = horizontal == Qt::AlignRight ? placed.rect.right() - safe : cardMm.width() - safe - placed.rect.left();
         width = std::max(width, placed.rect.width());
     }
     const double widthPx = width * pxPerMm;
@@ -489,15 +542,15 @@ void DesignRenderer::Impl::PaintImage(QPainter& painter, const Placed& placed, c
     // most pictureDpi, so that a PDF holds no more pixels than print shows.
     const double pictureScale = std::min(1.0, how.pictureDpi / kMmPerInch / pxPerMm);
     const QSizeF boxPixels = box.size() * pictureScale;
-    QSizeF drawn = QSizeF(source.size()).scaled(boxPixels, image.fit == design::ImageFit::Cover
-                                                               ? Qt::KeepAspectRatioByExpanding
-                                                               : Qt::KeepAspectRatio);
+    QSizeF drawn = QSizeF(source.size())
+                       .scaled(boxPixels, image.fit == design::ImageFit::Cover ? Qt::KeepAspectRatioByExpanding
+                                                                               : Qt::KeepAspectRatio);
     const QSize target(std::max(1, static_cast<int>(std::lround(drawn.width()))),
                        std::max(1, static_cast<int>(std::lround(drawn.height()))));
     if (m_picture.isNull() || m_pictureKey != source.cacheKey() || m_pictureSize != target
         || m_pictureFit != image.fit) {
-        m_picture = source.size() == target ? source
-                                            : source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_picture =
+            source.size() == target ? source : source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         m_pictureKey = source.cacheKey();
         m_pictureSize = target;
         m_pictureFit = image.fit;
@@ -595,6 +648,11 @@ void DesignRenderer::Paint(QPainter& painter, const QRectF& cardMm, const card::
 DesignCheck DesignRenderer::Check(const card::SheetContent& content, QSizeF cardMm, int dpi)
 {
     DesignCheck check;
+    check.designAddressLines = m_impl->m_addressLines;
+    if (!content.blank && check.designAddressLines > 0) {
+        for (int line = check.designAddressLines + 1; line <= kContentAddressLines; ++line)
+            check.addressJoined = check.addressJoined || !AddressLine(content, line).isEmpty();
+    }
     Fitting fitting;
     const std::vector<Placed> placed = m_impl->Layout(content, cardMm, DesignPaint{}, &fitting);
     const bool mirrored = m_impl->Mirrored(content);

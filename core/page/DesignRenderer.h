@@ -19,21 +19,23 @@ struct QrSymbol;
 
 // What drawing made of one text element of a design on one card.
 struct DesignTextCheck {
-    QString id;             // the element's id; empty when it has none
-    QString element;        // the element for people (design::Element::Describe)
-    QString text;           // the whole value, label included
-    QStringList lines;      // the lines drawn, top to bottom (the last one cut when clipped)
+    QString id;         // the element's id; empty when it has none
+    QString element;    // the element for people (design::Element::Describe)
+    QString text;       // the whole value, label included
+    QStringList lines;  // the lines drawn, top to bottom (the last one cut when clipped)
     double designPoints = 0;
-    double points = 0;      // the size drawn
-    bool shrunk = false;    // drawn smaller than designed to fit
-    bool wrapped = false;   // set on more than one line to fit
-    bool clipped = false;   // cut even at the smallest size and on every line allowed
+    double points = 0;     // the size drawn
+    bool shrunk = false;   // drawn smaller than designed to fit
+    bool wrapped = false;  // set on more than one line to fit
+    bool clipped = false;  // cut even at the smallest size and on every line allowed
 };
 
 struct DesignCheck {
     QList<DesignTextCheck> texts;  // every text element that shows a value, in file order
-    // The checks of the texts that had to be cut, for people: "the name
-    // \"...\" was cut to fit".
+    int designAddressLines = 0;    // the address lines the design shows (0: none)
+    bool addressJoined = false;    // lines beyond them joined onto the last one
+    // For people: an address with more lines than the design shows
+    // (joined onto its last line), and every text that had to be cut.
     QStringList Warnings() const;
 };
 

@@ -209,7 +209,6 @@ TEST_F(SheetWriterTest, PngIs24BitWithItsResolutionAndReadsBackUnchanged)
 TEST_F(SheetWriterTest, ASheetAt300DpiIsTheDesignScaledAndSmall)
 {
     PageComposer composer(page::DefaultStock(), {}, 96);
-    SheetRenderer& renderer = composer.CardRenderer();
     ContactPage page(composer);
     const SheetContent content = Contact();
     page.SetContent(content);
@@ -270,7 +269,6 @@ TEST_F(SheetWriterTest, PhotosKeepTheirDetailAtPrintResolution)
         return n;
     };
     PageComposer composer(page::DefaultStock(), {}, 96);
-    SheetRenderer& renderer = composer.CardRenderer();
     ContactPage page(composer);
     SheetContent content = Contact();
     page.SetContent(content);
@@ -314,7 +312,6 @@ void ExpectPhotoCoversTheBox(const QImage& image, int dpi, QSize photo)
 TEST_F(SheetWriterTest, PhotosKeepTheirProportionsInEveryFormatAndResolution)
 {
     PageComposer composer(page::DefaultStock(), {}, 96);
-    SheetRenderer& renderer = composer.CardRenderer();
     ContactPage page(composer);
     for (const QSize photo : {QSize(200, 100), QSize(100, 160), QSize(1200, 700)}) {
         SCOPED_TRACE(QStringLiteral("%1 x %2 photo").arg(photo.width()).arg(photo.height()).toStdString());
@@ -346,7 +343,6 @@ TEST_F(SheetWriterTest, PhotosKeepTheirProportionsInEveryFormatAndResolution)
 TEST_F(SheetWriterTest, PdfHoldsTheCardsTextOnAPageOfTheSheetsSize)
 {
     PageComposer composer(page::DefaultStock(), {}, 96);
-    SheetRenderer& renderer = composer.CardRenderer();
     ContactPage page(composer);
     const SheetContent content = Contact();
     page.SetContent(content);
@@ -375,7 +371,6 @@ TEST_F(SheetWriterTest, PdfHoldsTheCardsTextOnAPageOfTheSheetsSize)
 TEST_F(SheetWriterTest, PdfTitleHoldsNoControlCharacters)
 {
     PageComposer composer(page::DefaultStock(), {}, 96);
-    SheetRenderer& renderer = composer.CardRenderer();
     ContactPage page(composer);
     const SheetContent content = Contact();
     page.SetContent(content);
@@ -395,7 +390,6 @@ TEST_F(SheetWriterTest, PdfTitleHoldsNoControlCharacters)
 TEST_F(SheetWriterTest, PdfPagesTakeAPrintersCorrection)
 {
     PageComposer composer(page::DefaultStock(), {}, 96);
-    SheetRenderer& renderer = composer.CardRenderer();
     ContactPage page(composer);
     const SheetContent content = Contact();
     page.SetContent(content);
@@ -441,7 +435,6 @@ TEST_F(SheetWriterTest, PdfPagesTakeAPrintersCorrection)
 TEST_F(SheetWriterTest, EveryFormatRefusesABadPathWithItsReasonAndLeavesNothing)
 {
     PageComposer composer(page::DefaultStock(), {}, 96);
-    SheetRenderer& renderer = composer.CardRenderer();
     ContactPage page(composer);
     const SheetContent content = Contact();
     page.SetContent(content);

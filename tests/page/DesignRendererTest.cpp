@@ -94,7 +94,8 @@ TEST(DesignRenderer, BuiltInDesignsKeepEveryMarkInsideTheSafeArea)
         if (safe <= 0)
             continue;
         for (const QSizeF& card : label ? labels : cards) {
-            SCOPED_TRACE(QStringLiteral("%1 on %2 x %3 mm").arg(found.name).arg(card.width()).arg(card.height()).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1 on %2 x %3 mm").arg(found.name).arg(card.width()).arg(card.height()).toStdString());
             card::SheetContent content = FullContent();
             for (const design::Element& e : design->elements) {
                 const design::Rect* rect = e.As<design::Rect>();
@@ -174,12 +175,51 @@ TEST(DesignRenderer, EmptyLinesCloseTheirGaps)
                      top(full, "address2") - top(full, "address1"));
 }
 
+// A design with fewer address lines than the address keeps every line: the
+// rest is joined onto its last one, and the check says so.
+TEST(DesignRenderer, AddressLongerThanTheDesignIsJoinedOntoItsLastLine)
+{
+    const auto modern = Builtin("modern");  // address1 to address4
+    ASSERT_TRUE(modern);
+    DesignRenderer renderer(modern);
+    const auto addressLines = [](const DesignCheck& check) {
+        QStringList lines;
+        for (const DesignTextCheck& t : check.texts) {
+            if (t.id.startsWith(QLatin1String("address")))
+                lines += t.lines;
+        }
+        return lines;
+    };
+    card::SheetContent c;
+    c.name = QStringLiteral("John Doe");
+    c.address1 = QStringLiteral("Street4");
+    c.address2 = QStringLiteral("Building 6");
+    c.address3 = QStringLiteral("Floor 8");
+    c.address4 = QStringLiteral("New York, 12345");
+    c.address5 = QStringLiteral("USA");
+    const DesignCheck five = renderer.Check(c, {85, 55}, 300);
+    EXPECT_EQ(addressLines(five), (QStringList{"Street4", "Building 6", "Floor 8", "New York, 12345, USA"}));
+    EXPECT_EQ(five.Warnings(),
+              QStringList{"The address has more lines than the design's 4; the last ones are joined with commas."});
+
+    c.address5.clear();  // four lines: each on its own
+    const DesignCheck four = renderer.Check(c, {85, 55}, 300);
+    EXPECT_EQ(addressLines(four), (QStringList{"Street4", "Building 6", "Floor 8", "New York, 12345"}));
+    EXPECT_TRUE(four.Warnings().isEmpty());
+
+    const auto label = Builtin("address-label");  // all five lines: nothing joined
+    ASSERT_TRUE(label);
+    c.address5 = QStringLiteral("USA");
+    EXPECT_TRUE(DesignRenderer(label).Check(c, {66.7, 25.4}, 300).Warnings().isEmpty());
+}
+
 // The fit rule: full size when it fits; shrunk down to its floor; then
 // wrapped onto the lines allowed; then cut, and the check says so.
 TEST(DesignRenderer, TextsFollowTheirFitRule)
 {
     const auto design = FromXml(
-        "<text id=\"one\" field=\"name\" left=\"5\" top=\"5\" width=\"30\" height=\"5\" font=\"sans-serif\" size=\"10\" "
+        "<text id=\"one\" field=\"name\" left=\"5\" top=\"5\" width=\"30\" height=\"5\" font=\"sans-serif\" "
+        "size=\"10\" "
         "shrink=\"70%\"/>"
         "<text id=\"two\" field=\"title\" left=\"5\" top=\"15\" width=\"30\" height=\"5\" font=\"sans-serif\" "
         "size=\"10\" shrink=\"90%\" lines=\"2\"/>");
@@ -195,8 +235,8 @@ TEST(DesignRenderer, TextsFollowTheirFitRule)
         {"short lines fit as designed", "Ann Lee", "CEO", false, false, false, 1},
         {"a longer name shrinks", "Annabelle Leeward", "CEO", true, false, false, 1},
         {"a long title wraps", "Ann Lee", "Head of Global Operations", false, true, false, 2},
-        {"text beyond every rule is cut",
-         "Annabelle Maximiliane Leeward-Smith-Oberhauser of Westminster", "CEO", true, false, true, 1},
+        {"text beyond every rule is cut", "Annabelle Maximiliane Leeward-Smith-Oberhauser of Westminster", "CEO", true,
+         false, true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
