@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -15,9 +16,13 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPromise>
+#include <QThreadPool>
 #include <QUrl>
 
+#include <atomic>
 #include <limits>
+#include <map>
 
 namespace app {
 
@@ -32,6 +37,9 @@ constexpr int kContactRole = Qt::UserRole + 2;
 constexpr int kNameRole = Qt::UserRole + 3;
 constexpr int kOrganisationRole = Qt::UserRole + 4;  // QStringList
 constexpr int kEmailRole = Qt::UserRole + 5;
+// An entry whose contacts are being read in the background: the reading's
+// number.
+constexpr int kReadingRole = Qt::UserRole + 6;
 
 // Positions past every contact a run can have: the end of an open range.
 constexpr qsizetype kOpenEnd = std::numeric_limits<qsizetype>::max() / 4;
@@ -47,13 +55,13 @@ QIcon NoPhotoIcon()
     return kIcon;
 }
 
-// The contact's photo as a small icon; NoPhotoIcon when it has none or it
-// cannot be read. Large photos are decoded at the icon's size where the
-// format allows.
-QIcon PhotoIcon(const QByteArray& bytes)
+// The contact's photo at the size of a small icon; a null image when it has
+// none or it cannot be read. Large photos are decoded at the icon's size
+// where the format allows. Safe on any thread.
+QImage PhotoIconImage(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
-        return NoPhotoIcon();
+        return QImage();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -61,11 +69,10 @@ QIcon PhotoIcon(const QByteArray& bytes)
     const QSize size = reader.size();
     constexpr qint64 kMostPixels = 40'000'000;  // as the batch: larger photos are not decoded
     if (size.isValid() && qint64(size.width()) * size.height() > kMostPixels)
-        return NoPhotoIcon();
+        return QImage();
     if (size.isValid() && !size.isEmpty())
         reader.setScaledSize(size.scaled(32, 32, Qt::KeepAspectRatio));
-    const QImage image = reader.read();
-    return image.isNull() ? NoPhotoIcon() : QIcon(QPixmap::fromImage(image));
+    return reader.read();
 }
 
 void SetCardTexts(QTreeWidgetItem* item, const batch::CardFields& fields)
@@ -107,7 +114,7 @@ void SwapEntries(QTreeWidgetItem* a, QTreeWidgetItem* b)
     const bool bHidden = b->isHidden();
     const QList<QTreeWidgetItem*> aChildren = a->takeChildren();
     const QList<QTreeWidgetItem*> bChildren = b->takeChildren();
-    for (int role : {int(Qt::DisplayRole), kCountRole, kNameRole, kOrganisationRole, kEmailRole}) {
+    for (int role : {int(Qt::DisplayRole), kCountRole, kNameRole, kOrganisationRole, kEmailRole, kReadingRole}) {
         const QVariant value = a->data(0, role);
         a->setData(0, role, b->data(0, role));
         b->setData(0, role, value);
@@ -124,6 +131,58 @@ void SwapEntries(QTreeWidgetItem* a, QTreeWidgetItem* b)
 }
 
 }  // namespace
+
+// What the list shows of a file's contacts, read on any thread.
+struct EntryContacts {
+    struct Contact {
+        qsizetype index = 0;  // 0-based, in the file
+        batch::CardFields fields;
+        QImage photo;  // icon-sized; null when none
+    };
+    int handed = 0;           // the contacts read, as the batch counts them
+    batch::CardFields sole;   // the card texts of a file of one contact
+    QList<Contact> contacts;  // every contact of a file of several
+};
+
+namespace {
+
+// The contacts of the file at `path` as the list shows them; a file whose
+// reading failed part-way keeps those read before. Stops early, with what
+// it has, once `cancelled` is set.
+EntryContacts ReadEntryContacts(const QString& path, const std::atomic<bool>* cancelled)
+{
+    EntryContacts read;
+    contacts::ReadContacts(path, [&](contacts::ContactReading&& reading, qsizetype index, qsizetype count) {
+        if (cancelled && cancelled->load(std::memory_order_relaxed))
+            return false;
+        ++read.handed;
+        const batch::CardFields fields = batch::CardTextFieldsOf(reading.contact);
+        if (count < 2) {
+            read.sole = fields;
+            return true;
+        }
+        read.contacts.append({index, fields, PhotoIconImage(reading.contact.Photo())});
+        return true;
+    });
+    if (read.contacts.size() == 1)  // the rest could not be read
+        read.sole = read.contacts.first().fields;
+    if (read.contacts.size() < 2)
+        read.contacts.clear();
+    return read;
+}
+
+}  // namespace
+
+// One reading under way: its result to come, and how to stop it.
+struct Reading {
+    QFuture<EntryContacts> result;
+    std::shared_ptr<std::atomic<bool>> cancelled;
+};
+
+struct FileListView::Readings {
+    std::map<qint64, Reading> byNumber;
+    qint64 next = 1;
+};
 
 QStringList LocalPathsOf(const QMimeData* data)
 {
@@ -142,7 +201,7 @@ QStringList LocalPathsOf(const QMimeData* data)
     return paths;
 }
 
-FileListView::FileListView(QWidget* parent) : QTreeWidget(parent)
+FileListView::FileListView(QWidget* parent) : QTreeWidget(parent), m_readings(std::make_unique<Readings>())
 {
     setObjectName(QStringLiteral("ListView1"));
     setColumnCount(1);
@@ -174,15 +233,24 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent)
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(QStringLiteral("ContactFilter"));
     m_filter->setPlaceholderText(tr("Show contacts whose name, organisation or e-mail holds..."));
-    m_filter->setToolTip(tr("Shows only the contacts whose name, organisation or e-mail holds this text "
-                            "(case and accents ignored). Unchecked contacts are left out of converting, "
-                            "printing and the preview; hidden ones keep their check."));
+    m_filter->setToolTip(
+        tr("Shows only the contacts whose name, organisation or e-mail holds this text "
+           "(case and accents ignored). Unchecked contacts are left out of converting, "
+           "printing and the preview; hidden ones keep their check."));
     m_filter->setClearButtonEnabled(true);
     connect(m_filter, &QLineEdit::textChanged, this, &FileListView::ApplyFilter);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         if (!item->parent())
-            LoadContacts(indexOfTopLevelItem(item));
+            ReadContactsInBackground(indexOfTopLevelItem(item));
     });
+}
+
+FileListView::~FileListView()
+{
+    // The readings still running stop at their next contact; what they
+    // read is dropped with their watchers.
+    for (auto& [number, reading] : m_readings->byNumber)
+        reading.cancelled->store(true);
 }
 
 void FileListView::updateGeometries()
@@ -207,41 +275,91 @@ int FileListView::LoadContacts(int entry)
     const QVariant known = item->data(0, kCountRole);
     if (known.isValid())
         return known.toInt();
-    // The contacts handed on count, as the batch counts them; a file whose
-    // reading failed part-way keeps those read before.
-    int handed = 0;
-    QList<QTreeWidgetItem*> children;
-    batch::CardFields sole;
-    contacts::ReadContacts(item->text(0), [&](contacts::ContactReading&& reading, qsizetype index, qsizetype count) {
-        ++handed;
-        const batch::CardFields fields = batch::CardTextFieldsOf(reading.contact);
-        if (count < 2) {
-            sole = fields;
-            return true;
+    const auto reading = m_readings->byNumber.find(item->data(0, kReadingRole).toLongLong());
+    if (reading != m_readings->byNumber.end()) {
+        EntryContacts contacts = reading->second.result.result();  // waits for it
+        m_readings->byNumber.erase(reading);
+        ShowContacts(item, std::move(contacts));
+    } else {
+        ShowContacts(item, ReadEntryContacts(item->text(0), nullptr));
+    }
+    return item->data(0, kCountRole).toInt();
+}
+
+void FileListView::ReadContactsInBackground(int entry)
+{
+    QTreeWidgetItem* item = topLevelItem(entry);
+    if (!item || item->data(0, kCountRole).isValid() || item->data(0, kReadingRole).isValid())
+        return;
+    const qint64 number = m_readings->next++;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    auto promise = std::make_shared<QPromise<EntryContacts>>();
+    QFuture<EntryContacts> result = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, cancelled, path = item->text(0)] {
+        promise->addResult(ReadEntryContacts(path, cancelled.get()));
+        promise->finish();
+    });
+    item->setData(0, kReadingRole, number);
+    m_readings->byNumber.emplace(number, Reading{result, std::move(cancelled)});
+    auto* watcher = new QFutureWatcher<EntryContacts>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, number] {
+        watcher->deleteLater();
+        FinishReading(number);
+    });
+    watcher->setFuture(result);
+}
+
+void FileListView::FinishReading(qint64 number)
+{
+    const auto reading = m_readings->byNumber.find(number);
+    if (reading == m_readings->byNumber.end())
+        return;  // shown already, or its entry went
+    EntryContacts contacts = reading->second.result.result();
+    m_readings->byNumber.erase(reading);
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = topLevelItem(i);
+        if (item->data(0, kReadingRole).toLongLong() == number) {
+            ShowContacts(item, std::move(contacts));
+            return;
         }
+    }
+}
+
+void FileListView::DropReadings(const QList<QTreeWidgetItem*>& items)
+{
+    for (const QTreeWidgetItem* item : items) {
+        const auto reading = m_readings->byNumber.find(item->data(0, kReadingRole).toLongLong());
+        if (reading != m_readings->byNumber.end()) {
+            reading->second.cancelled->store(true);
+            m_readings->byNumber.erase(reading);
+        }
+    }
+}
+
+void FileListView::ShowContacts(QTreeWidgetItem* item, EntryContacts&& read)
+{
+    item->setData(0, kReadingRole, QVariant());
+    QList<QTreeWidgetItem*> children;
+    children.reserve(read.contacts.size());
+    for (const EntryContacts::Contact& contact : std::as_const(read.contacts)) {
         auto* child = new QTreeWidgetItem;
         child->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         child->setCheckState(0, Qt::Checked);
-        child->setText(0, ContactText(fields, index));
+        child->setText(0, ContactText(contact.fields, contact.index));
         child->setToolTip(0, child->text(0));
-        child->setData(0, kContactRole, int(index));
-        SetCardTexts(child, fields);
-        child->setIcon(0, PhotoIcon(reading.contact.Photo()));
+        child->setData(0, kContactRole, int(contact.index));
+        SetCardTexts(child, contact.fields);
+        child->setIcon(0, contact.photo.isNull() ? NoPhotoIcon() : QIcon(QPixmap::fromImage(contact.photo)));
         children.append(child);
-        return true;
-    });
-    if (children.size() < 2) {
-        qDeleteAll(children);
-        children.clear();
-        if (handed == 1)
-            SetCardTexts(item, sole);
     }
-    item->setData(0, kCountRole, handed);
+    if (children.isEmpty() && read.handed == 1)
+        SetCardTexts(item, read.sole);
+    item->setData(0, kCountRole, read.handed);
     item->addChildren(children);
     item->setChildIndicatorPolicy(children.isEmpty() ? QTreeWidgetItem::DontShowIndicator
                                                      : QTreeWidgetItem::DontShowIndicatorWhenChildless);
     FilterEntry(item);
-    return handed;
 }
 
 int FileListView::ContactCount(int entry) const
@@ -352,8 +470,9 @@ void FileListView::ApplyFilter()
     if (!text.trimmed().isEmpty())
         m_shown.AddTerm(text, nullptr);
     for (int i = 0; i < topLevelItemCount(); ++i) {
+        // An entry not yet read is filtered once it is (it shows until then).
         if (!m_shown.IsEmpty() && ContactCount(i) < 0)
-            LoadContacts(i);  // filters the entry too
+            ReadContactsInBackground(i);
         else
             FilterEntry(topLevelItem(i));
     }
@@ -423,6 +542,7 @@ bool FileListView::RemoveSelectedEntry()
     const QList<QTreeWidgetItem*> selected = selectedItems();
     if (selected.isEmpty() || selected.first()->parent())
         return false;  // a contact is unchecked, not removed
+    DropReadings({selected.first()});
     delete selected.first();
     return true;
 }
@@ -431,6 +551,10 @@ bool FileListView::ClearEntries()
 {
     if (IsBusy())
         return false;
+    QList<QTreeWidgetItem*> entries;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        entries.append(topLevelItem(i));
+    DropReadings(entries);
     clear();
     return true;
 }
@@ -497,8 +621,8 @@ void FileListView::mousePressEvent(QMouseEvent* event)
         viewport()->setCursor(m_dragCursor);
         const QList<QTreeWidgetItem*> selected = selectedItems();
         m_draggedEntry = selected.isEmpty() || selected.first()->parent()
-            ? QPersistentModelIndex()
-            : QPersistentModelIndex(indexFromItem(selected.first()));
+                             ? QPersistentModelIndex()
+                             : QPersistentModelIndex(indexFromItem(selected.first()));
     } else if (pressed.isValid()) {
         m_draggedEntry = QPersistentModelIndex();  // contacts are checked, not dragged
     }

@@ -8,10 +8,13 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <memory>
 
 class QLineEdit;
 
 namespace app {
+
+struct EntryContacts;
 
 // The list of vCard files to convert (object name "ListView1"): a report
 // list with one column whose entries hold nothing but a path text. Entries
@@ -29,8 +32,8 @@ namespace app {
 //   owner to preview the entry through PreviewRequested().
 //
 // Choosing contacts: an entry can be expanded to its contacts (read when
-// first expanded, or when the filter or ChosenContacts needs them; a file
-// with one contact or none shows no contacts). Each contact shows its card's
+// first expanded or filtered, on another thread, or when ChosenContacts
+// needs them; a file with one contact or none shows no contacts). Each contact shows its card's
 // name, organisation and e-mail, its photo as a small icon, and a check box,
 // checked at first. Space toggles the current contact (on an entry it still
 // previews); double-clicking or Delete on a contact removes nothing. The
@@ -46,6 +49,7 @@ public:
     static constexpr int kAutoScrollMargin = 20;
 
     explicit FileListView(QWidget* parent = nullptr);
+    ~FileListView() override;
 
     // The main window tells the list when it is busy (wait cursor).
     void SetBusyTest(std::function<bool()> busy) { m_busy = std::move(busy); }
@@ -71,8 +75,14 @@ public:
 
     // Reads the contacts of entry `entry` unless they are read, and puts
     // them under it when there are several. Returns how many the file holds
-    // (0 for a file that cannot be read or holds none).
+    // (0 for a file that cannot be read or holds none). A reading begun in
+    // the background (ReadContactsInBackground) is waited for.
     int LoadContacts(int entry);
+    // Begins reading the contacts of entry `entry` on another thread unless
+    // they are read or being read: expanding an entry and the filter do, so
+    // that a large file does not hold the window. They are put under the
+    // entry (and filtered) once read; a removed entry's reading is dropped.
+    void ReadContactsInBackground(int entry);
     // The contacts of entry `entry` as read; -1 before they are read.
     int ContactCount(int entry) const;
     // The item of the `contact`th (0-based) contact of an entry with
@@ -117,7 +127,15 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    struct Readings;
+
     void ReorderStep(const QPoint& viewportPos);
+    // Puts what was read of an entry's file under it.
+    void ShowContacts(QTreeWidgetItem* item, EntryContacts&& contacts);
+    // Puts a background reading's contacts under its entry, if it is still there.
+    void FinishReading(qint64 reading);
+    // Drops the background readings of `items` (entries about to go).
+    void DropReadings(const QList<QTreeWidgetItem*>& items);
     void ApplyFilter();
     // Shows or hides the entry and its contacts for the current filter.
     void FilterEntry(QTreeWidgetItem* entry);
@@ -131,6 +149,9 @@ private:
     // The entry whose path the mouse is moving. A persistent index turns
     // invalid when its entry is removed, so a removed entry counts as none.
     QPersistentModelIndex m_draggedEntry;
+    // The readings under way in the background, by their number (which the
+    // entry keeps while it is read, and which moves with it when reordered).
+    std::unique_ptr<Readings> m_readings;
 };
 
 // Local file paths carried by a drag, or an empty list when it carries none.

@@ -46,8 +46,14 @@ QByteArray Card(const QByteArray& name, const QByteArray& org = "Acme")
 
 class ContactChoiceTest : public AppTest {
 protected:
-    // Expands entry `entry` as the user does: Right on the current entry.
+    // Expands entry `entry` as the user does (Right on the current entry)
+    // and waits until its contacts are read.
     void Expand(int entry)
+    {
+        StartExpanding(entry);
+        ASSERT_TRUE(WaitFor([&] { return List().ContactCount(entry) >= 0; }));
+    }
+    void StartExpanding(int entry)
     {
         List().setFocus();
         List().setCurrentItem(List().topLevelItem(entry));
@@ -110,6 +116,61 @@ TEST_F(ContactChoiceTest, AnEntryExpandsToItsContactsAllChecked)
     EXPECT_EQ(entry->childCount(), 3);
 }
 
+// A file's contacts are read off the window's thread, so a large file does
+// not hold the window: they appear once read. Asking for them meanwhile
+// (converting, the preview) waits for that reading; an entry removed or
+// moved while it is read gets nothing of it, and its neighbours nothing
+// wrong.
+TEST_F(ContactChoiceTest, ContactsAreReadWithoutHoldingTheWindow)
+{
+    const QString team = Write(u"team.vcf"_s, Card("Ann Lee") + Card("Bo Ek") + Card("Cid Ray"));
+    const QString pair = Write(u"pair.vcf"_s, Card("Dee Fox") + Card("Eve Ng"));
+    OpenWindow();
+    SetEntries({team, pair, team});
+
+    StartExpanding(0);
+    EXPECT_EQ(List().ContactCount(0), -1) << "not read on the window's thread";
+    EXPECT_EQ(List().topLevelItem(0)->childCount(), 0);
+    ASSERT_TRUE(WaitFor([&] { return List().topLevelItem(0)->childCount() == 3; }));
+    EXPECT_EQ(List().ContactCount(0), 3);
+
+    StartExpanding(1);
+    EXPECT_EQ(List().CheckedContactsOf(1), (QList<int>{0, 1})) << "waits for the reading under way";
+    EXPECT_EQ(List().topLevelItem(1)->childCount(), 2);
+
+    // Entry 2 is read while it is removed: nothing arrives anywhere.
+    StartExpanding(2);
+    QTest::keyClick(&List(), Qt::Key_Delete);
+    ASSERT_EQ(List().Count(), 2);
+    QTest::qWait(200);
+    EXPECT_EQ(List().topLevelItem(0)->childCount(), 3);
+    EXPECT_EQ(List().topLevelItem(1)->childCount(), 2);
+
+    // Clearing the list while an entry is read.
+    List().AddEntries({team});
+    StartExpanding(2);
+    ASSERT_TRUE(List().ClearEntries());
+    List().AddEntries({pair, team});
+    QTest::qWait(200);
+    EXPECT_EQ(List().ContactCount(0), -1);
+    EXPECT_EQ(List().topLevelItem(0)->childCount(), 0);
+
+    // Moving an entry while it is read: its contacts follow its path.
+    StartExpanding(0);
+    const QPoint from = List().visualItemRect(List().topLevelItem(0)).center();
+    const QPoint to = List().visualItemRect(List().topLevelItem(1)).center();
+    QTest::mousePress(List().viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, List().viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(List().viewport(), &move);
+    QTest::mouseRelease(List().viewport(), Qt::LeftButton, {}, to);
+    ASSERT_EQ(List().Entries(), (QStringList{team, pair}));
+    ASSERT_TRUE(WaitFor([&] { return List().ContactCount(1) >= 0; }));
+    EXPECT_EQ(List().ContactCount(1), 2);
+    EXPECT_EQ(List().topLevelItem(1)->child(1)->text(0), u"Eve Ng  \u00B7  Acme"_s);
+    EXPECT_EQ(List().ContactCount(0), -1);
+}
+
 TEST_F(ContactChoiceTest, SpaceTogglesTheCurrentContactAndPreviewsAnEntry)
 {
     const QString team = Write(u"team.vcf"_s, Card("Ann Lee") + Card("Bo Ek"));
@@ -145,6 +206,7 @@ TEST_F(ContactChoiceTest, TheFilterShowsMatchingContactsIgnoringCaseAndAccents)
     EXPECT_TRUE(filter->isVisible());
     EXPECT_LT(filter->geometry().bottom(), List().viewport()->geometry().top()) << "above the entries";
     QTest::keyClicks(filter, u"ANGSTROM"_s);
+    ASSERT_TRUE(WaitFor([&] { return List().ContactCount(1) >= 0 && List().ContactCount(2) >= 0; }));
     QTreeWidgetItem* first = List().topLevelItem(0);
     EXPECT_FALSE(first->isHidden());
     EXPECT_FALSE(first->child(0)->isHidden());
