@@ -59,6 +59,18 @@ protected:
         List().setCurrentItem(List().topLevelItem(entry));
         QTest::keyClick(&List(), Qt::Key_Right);
     }
+    // Drags the first entry onto the second with the mouse, as the user
+    // reorders entries.
+    void DragFirstEntryOntoSecond()
+    {
+        const QPoint from = List().visualItemRect(List().topLevelItem(0)).center();
+        const QPoint to = List().visualItemRect(List().topLevelItem(1)).center();
+        QTest::mousePress(List().viewport(), Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, List().viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(List().viewport(), &move);
+        QTest::mouseRelease(List().viewport(), Qt::LeftButton, {}, to);
+    }
     // Space on the `contact`th contact of entry `entry`.
     void Toggle(int entry, int contact)
     {
@@ -157,13 +169,7 @@ TEST_F(ContactChoiceTest, ContactsAreReadWithoutHoldingTheWindow)
 
     // Moving an entry while it is read: its contacts follow its path.
     StartExpanding(0);
-    const QPoint from = List().visualItemRect(List().topLevelItem(0)).center();
-    const QPoint to = List().visualItemRect(List().topLevelItem(1)).center();
-    QTest::mousePress(List().viewport(), Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, to, List().viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(List().viewport(), &move);
-    QTest::mouseRelease(List().viewport(), Qt::LeftButton, {}, to);
+    DragFirstEntryOntoSecond();
     ASSERT_EQ(List().Entries(), (QStringList{team, pair}));
     ASSERT_TRUE(WaitFor([&] { return List().ContactCount(1) >= 0; }));
     EXPECT_EQ(List().ContactCount(1), 2);
@@ -288,13 +294,7 @@ TEST_F(ContactChoiceTest, ReorderingMovesEntriesWithTheirContacts)
     Toggle(0, 0);
     List().collapseItem(List().topLevelItem(0));
     List().setCurrentItem(List().topLevelItem(0));
-    const QPoint from = List().visualItemRect(List().topLevelItem(0)).center();
-    const QPoint to = List().visualItemRect(List().topLevelItem(1)).center();
-    QTest::mousePress(List().viewport(), Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, to, List().viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(List().viewport(), &move);
-    QTest::mouseRelease(List().viewport(), Qt::LeftButton, {}, to);
+    DragFirstEntryOntoSecond();
     EXPECT_EQ(List().Entries(), (QStringList{b, a}));
     EXPECT_EQ(List().topLevelItem(0)->childCount(), 0);
     ASSERT_EQ(List().topLevelItem(1)->childCount(), 2);
