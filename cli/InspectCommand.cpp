@@ -473,8 +473,7 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
             card = batch::Preflight(contact, *renderer, *dpi);
         std::optional<page::DesignCheck> designCheck;
         if (card && designComposer) {
-            designCheck = designComposer->CardDesignRenderer()->Check(
-                batch::PlaceContactForDesign(contact), designComposer->DesignCardRect(0).size(), *dpi);
+            designCheck = designComposer->CheckDesignCard(batch::PlaceContactForDesign(contact), *dpi);
         }
         AppendContact(object, contact, filename, position, errors, card ? &*card : nullptr, designName,
                       designCheck ? &*designCheck : nullptr);

@@ -501,9 +501,7 @@ private:
             }
             QStringList placementWarnings = PlacementWarnings(fields, !contact.Photo().isEmpty());
             if (designed)
-                placementWarnings += composer.CardDesignRenderer()
-                                         ->Check(*content, composer.DesignCardRect(0).size(), m_renderDpi)
-                                         .Warnings();
+                placementWarnings += composer.CheckDesignCard(*content, m_renderDpi).Warnings();
             card.warnings = NamedMissingCharacterWarnings(*content, placementWarnings);
             if (m_backs) {
                 card.backCode = CardVCard(fields);

@@ -99,8 +99,9 @@ enum class Room {
 //    which the text fits on one line ("shrink", default 100%: no shrinking);
 // 2. the largest such size at which it fits on at most `lines` lines,
 //    wrapped between words ("lines", default 1: no wrapping);
-// 3. the smallest size, its last line cut at a character boundary; the
-//    card's check warns that the text was cut.
+// 3. the smallest size, its last line cut after a word (or a character,
+//    in scripts without spaces) and ended with an ellipsis; the card's
+//    check warns that the text was cut.
 // A line break in the value always starts a new line; such lines are not
 // counted against `lines`.
 struct Fit {
@@ -136,6 +137,10 @@ struct Text {
     // that no empty line is left. A moved element that is empty in turn
     // closes its own gap.
     QStringList closeGap;
+    // "wide-without": ids of elements beside this text (a photo, a QR
+    // code). When none of them shows on a card, the text has the room of
+    // room="card" there: on past its box to the safe area's far edge.
+    QStringList wideWithout;
 
     bool operator==(const Text&) const = default;
 };

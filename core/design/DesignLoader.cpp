@@ -521,7 +521,8 @@ bool Reader::ReadElement(const QString& tag, CardDesign& design)
                 << QStringLiteral("label") << QStringLiteral("font") << QStringLiteral("size")
                 << QStringLiteral("bold") << QStringLiteral("italic") << QStringLiteral("colour")
                 << QStringLiteral("label-colour") << QStringLiteral("align") << QStringLiteral("shrink")
-                << QStringLiteral("lines") << QStringLiteral("room") << QStringLiteral("close-gap");
+                << QStringLiteral("lines") << QStringLiteral("room") << QStringLiteral("close-gap")
+                << QStringLiteral("wide-without");
     } else if (tag == QLatin1String("image")) {
         allowed << QStringLiteral("field") << QStringLiteral("fit");
     } else if (tag == QLatin1String("line")) {
@@ -576,6 +577,7 @@ bool Reader::ReadElement(const QString& tag, CardDesign& design)
             || !Choice("room", kRooms, t.fit.room))
             return false;
         t.closeGap = Value("close-gap").split(kSpace, Qt::SkipEmptyParts);
+        t.wideWithout = Value("wide-without").split(kSpace, Qt::SkipEmptyParts);
         e.what = t;
     } else if (tag == QLatin1String("image")) {
         Image image;
@@ -673,6 +675,16 @@ bool Reader::CheckReferences(const CardDesign& design)
                                         .arg(Quoted(id))
                                         .arg(below->line));
             }
+        }
+    }
+    for (const Element& e : design.elements) {
+        const Text* text = e.As<Text>();
+        for (const QString& id : text ? text->wideWithout : QStringList()) {
+            const Element* beside = design.Find(id);
+            if (!beside)
+                return Fail(e.line, QStringLiteral("wide-without names %1, which is no element's id").arg(Quoted(id)));
+            if (beside == &e)
+                return Fail(e.line, QStringLiteral("wide-without names the text itself (%1)").arg(Quoted(id)));
         }
     }
     if (design.firstCopyOrder.isEmpty())

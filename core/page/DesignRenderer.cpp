@@ -116,6 +116,27 @@ QString CutToWidth(const QString& text, const QFontMetricsF& metrics, double wid
     return text.left(best).trimmed();
 }
 
+// `text` cut to fit `width` with an ellipsis in place of what is left out:
+// after its last whole word when that fills at least half the room (a
+// name keeps whole words), else at a grapheme (scripts without spaces).
+QString CutWithEllipsis(const QString& text, const QFontMetricsF& metrics, double width)
+{
+    const QString ellipsis(QChar(0x2026));
+    const double room = width - metrics.horizontalAdvance(ellipsis);
+    if (room <= 0)
+        return CutToWidth(text, metrics, width);
+    const QString plain = text.trimmed();
+    QString cut = CutToWidth(plain, metrics, room);
+    const bool endsAWord = cut.size() < plain.size() && plain.at(cut.size()).isSpace();
+    const qsizetype space = cut.lastIndexOf(QLatin1Char(' '));
+    if (!endsAWord && space > 0 && metrics.horizontalAdvance(cut.left(space)) >= room / 2)
+        cut = cut.left(space);
+    // No dangling separator before the ellipsis: "Acme, Sales," becomes "Acme, Sales…".
+    while (!cut.isEmpty() && (cut.back().isSpace() || cut.back().isPunct()) && cut.back() != QLatin1Char(')'))
+        cut.chop(1);
+    return cut.isEmpty() ? CutToWidth(plain, metrics, width) : cut + ellipsis;
+}
+
 // Greedy wrapping of `paragraph` into lines no wider than `width`; a word
 // wider than the width stands on a line of its own.
 QStringList Wrap(const QString& paragraph, const QFontMetricsF& metrics, double width)
@@ -216,6 +237,7 @@ struct Placed {
     QString value;  // a text's value, label included, or empty
     QString label;  // the label part of `value`
     bool shown = true;
+    bool wide = false;  // a text whose wide-without elements are all hidden
 };
 
 class DesignRenderer::Impl {
@@ -307,6 +329,16 @@ std::vector<Placed> DesignRenderer::Impl::Layout(const card::SheetContent& conte
             byId.insert(e.id, placed.size());
         placed.push_back(p);
     }
+    // Texts beside elements that do not show take the room they leave.
+    for (Placed& p : placed) {
+        const design::Text* text = p.element->As<design::Text>();
+        if (!text || text->wideWithout.isEmpty())
+            continue;
+        p.wide = std::none_of(text->wideWithout.cbegin(), text->wideWithout.cend(), [&](const QString& id) {
+            const auto at = byId.constFind(id);
+            return at != byId.cend() && placed[*at].shown;
+        });
+    }
     // Empty texts close their gaps, in file order: what they name moves up
     // by the distance from the empty text's top to the highest of them.
     for (const Placed& p : placed) {
@@ -392,7 +424,7 @@ DesignTextCheck DesignRenderer::Impl::FitText(const Placed& placed, QSizeF cardM
     const double safe = m_design.SafeAreaMm() * factor;
     const Qt::Alignment horizontal = HorizontalOf(text.align, placed.value.isRightToLeft(), mirrored);
     double width = placed.rect.width();
-    if (text.fit.room == design::Room::Card) {
+    if (text.fit.room == design::Room::Card || placed.wide) {
         width = horizontal == Qt::AlignRight ? placed.rect.right() - safe : cardMm.width() - safe - placed.rect.left();
         width = std::max(width, placed.rect.width());
     }
@@ -468,7 +500,7 @@ DesignTextCheck DesignRenderer::Impl::FitText(const Placed& placed, QSizeF cardM
             }
             for (QString& line : lines) {
                 if (metrics.horizontalAdvance(line) > widthPx)
-                    line = CutToWidth(line, metrics, widthPx);
+                    line = CutWithEllipsis(line, metrics, widthPx);
             }
             check.wrapped = lines.size() > paragraphs.size();
             check.lines = lines;
@@ -645,7 +677,7 @@ void DesignRenderer::Paint(QPainter& painter, const QRectF& cardMm, const card::
     painter.restore();
 }
 
-DesignCheck DesignRenderer::Check(const card::SheetContent& content, QSizeF cardMm, int dpi)
+DesignCheck DesignRenderer::Check(const card::SheetContent& content, QSizeF cardMm, int dpi, const DesignPaint& how)
 {
     DesignCheck check;
     check.designAddressLines = m_impl->m_addressLines;
@@ -654,7 +686,7 @@ DesignCheck DesignRenderer::Check(const card::SheetContent& content, QSizeF card
             check.addressJoined = check.addressJoined || !AddressLine(content, line).isEmpty();
     }
     Fitting fitting;
-    const std::vector<Placed> placed = m_impl->Layout(content, cardMm, DesignPaint{}, &fitting);
+    const std::vector<Placed> placed = m_impl->Layout(content, cardMm, how, &fitting);
     const bool mirrored = m_impl->Mirrored(content);
     const double pxPerMm = dpi / kMmPerInch;
     for (const Placed& p : placed) {

@@ -79,8 +79,8 @@ public:
     void Paint(QPainter& painter, const QRectF& cardMm, const card::SheetContent& content, const DesignPaint& how);
 
     // Lays `content` out on a card of `cardMm` at `dpi` exactly as painting
-    // there does, and tells what became of each text.
-    DesignCheck Check(const card::SheetContent& content, QSizeF cardMm, int dpi);
+    // there with `how` does, and tells what became of each text.
+    DesignCheck Check(const card::SheetContent& content, QSizeF cardMm, int dpi, const DesignPaint& how = {});
 
     // The card as an image of `cardMm` at `dpi`, white where the design
     // paints nothing.

@@ -57,8 +57,7 @@ std::vector<double> Edges(double first, double size, double pitch, int count)
         edges.push_back(first + i * pitch + size);
     }
     std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end(),
-                            [](double a, double b) { return std::abs(a - b) < kEpsilon; }),
+    edges.erase(std::unique(edges.begin(), edges.end(), [](double a, double b) { return std::abs(a - b) < kEpsilon; }),
                 edges.end());
     return edges;
 }
@@ -111,15 +110,17 @@ QList<QLineF> ScatteredCropMarks(const Stock& stock)
     for (int i = 0; i < stock.CardCount(); ++i) {
         const QRectF card = stock.CardRect(i);
         for (const double x : {card.left(), card.right()}) {
-            for (const QLineF mark : {QLineF(x, card.top() - kCropMarkGap - kCropMarkLength, x, card.top() - kCropMarkGap),
-                                      QLineF(x, card.bottom() + kCropMarkGap, x, card.bottom() + kCropMarkGap + kCropMarkLength)}) {
+            for (const QLineF mark :
+                 {QLineF(x, card.top() - kCropMarkGap - kCropMarkLength, x, card.top() - kCropMarkGap),
+                  QLineF(x, card.bottom() + kCropMarkGap, x, card.bottom() + kCropMarkGap + kCropMarkLength)}) {
                 if (clear(mark))
                     marks.append(mark);
             }
         }
         for (const double y : {card.top(), card.bottom()}) {
-            for (const QLineF mark : {QLineF(card.left() - kCropMarkGap - kCropMarkLength, y, card.left() - kCropMarkGap, y),
-                                      QLineF(card.right() + kCropMarkGap, y, card.right() + kCropMarkGap + kCropMarkLength, y)}) {
+            for (const QLineF mark :
+                 {QLineF(card.left() - kCropMarkGap - kCropMarkLength, y, card.left() - kCropMarkGap, y),
+                  QLineF(card.right() + kCropMarkGap, y, card.right() + kCropMarkGap + kCropMarkLength, y)}) {
                 if (clear(mark))
                     marks.append(mark);
             }
@@ -148,7 +149,8 @@ QList<QLineF> CropMarks(const Stock& stock)
         }
     }
     // Horizontal marks continue the top and bottom edges beside the columns.
-    for (const FreeBand& band : FreeBands(stock.left, stock.cardWidth, stock.columnPitch, stock.columns, stock.pageWidth)) {
+    for (const FreeBand& band :
+         FreeBands(stock.left, stock.cardWidth, stock.columnPitch, stock.columns, stock.pageWidth)) {
         for (const auto& [from, to] : MarkSpans(band)) {
             for (double y : yEdges) {
                 if (y > 0 && y < stock.pageHeight)
@@ -160,8 +162,7 @@ QList<QLineF> CropMarks(const Stock& stock)
 }
 
 PageComposer::PageComposer(const Stock& stock, const PageStyle& style, int renderDpi)
-    : m_stock(stock), m_style(style), m_renderDpi(renderDpi > 0 ? renderDpi : kVectorRenderDpi),
-      m_renderer(m_renderDpi)
+    : m_stock(stock), m_style(style), m_renderDpi(renderDpi > 0 ? renderDpi : kVectorRenderDpi), m_renderer(m_renderDpi)
 {
     if (m_style.design) {
         m_designRenderer = std::make_unique<DesignRenderer>(m_style.design);
@@ -244,7 +245,7 @@ QRect PageComposer::StockMarkArea() const
     const double halfHeight = (face.height() / 2 - kSafeMargin) / perPixel;
     const int left = static_cast<int>(std::ceil(m_faceCentre.x() - halfWidth));
     const int top = static_cast<int>(std::ceil(m_faceCentre.y() - halfHeight));
-    const int right = static_cast<int>(std::floor(m_faceCentre.x() + halfWidth));   // exclusive
+    const int right = static_cast<int>(std::floor(m_faceCentre.x() + halfWidth));    // exclusive
     const int bottom = static_cast<int>(std::floor(m_faceCentre.y() + halfHeight));  // exclusive
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
@@ -273,16 +274,28 @@ std::shared_ptr<const card::CardLayout> PageComposer::LayOutCard(const card::She
     return m_renderer.LayOut(content, pdfDpi);
 }
 
+DesignPaint PageComposer::DesignPaintOf() const
+{
+    DesignPaint how;
+    // The six-card sheet shows its cards' cut lines; stock has them drawn
+    // on the card's edge by PaintCutLines.
+    how.outline = m_stock.screenSheet;
+    how.frontQr = m_style.frontQr;
+    how.pictureDpi = m_renderDpi;
+    return how;
+}
+
+DesignCheck PageComposer::CheckDesignCard(const card::SheetContent& content, int dpi)
+{
+    return m_designRenderer ? m_designRenderer->Check(content, DesignCardRect(0).size(), dpi, DesignPaintOf())
+                            : DesignCheck();
+}
+
 void PageComposer::PaintCard(QPainter& painter, int index, const card::SheetContent& content,
                              const card::CardLayout* layout)
 {
     if (m_designRenderer) {
-        DesignPaint how;
-        // The six-card sheet shows its cards' cut lines; stock has them
-        // drawn on the card's edge by PaintCutLines.
-        how.outline = m_stock.screenSheet;
-        how.frontQr = m_style.frontQr;
-        how.pictureDpi = m_renderDpi;
+        const DesignPaint how = DesignPaintOf();
         const QRectF card = DesignCardRect(index);
         m_designRenderer->Paint(painter, card, content, how);
         if (m_stock.screenSheet && !m_designDrawsCutLine) {
@@ -434,8 +447,7 @@ int PageComposer::PaintBackPage(QPainter& painter, std::span<const QByteArray* c
                            device ? device->logicalDpiY() : display::kDefaultDpi);
 }
 
-int PageComposer::PaintBackPageAt(QPainter& painter, std::span<const QByteArray* const> codes, double dpiX,
-                                  double dpiY)
+int PageComposer::PaintBackPageAt(QPainter& painter, std::span<const QByteArray* const> codes, double dpiX, double dpiY)
 {
     int failed = 0;
     painter.save();

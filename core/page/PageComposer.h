@@ -119,6 +119,10 @@ public:
     // (millimetres on the page): the stock's card, or on the six-card sheet
     // its cut outline.
     QRectF DesignCardRect(int index) const;
+    // What a card of PageStyle::design showing `content` becomes on these
+    // pages at `dpi` (DesignRenderer::Check, with the page style's front QR
+    // code); empty for the classic card.
+    DesignCheck CheckDesignCard(const card::SheetContent& content, int dpi);
 
     // The expensive part of painting a classic card showing `content`, made
     // ahead: its layout (card::CardLayout), which any composer of the same
@@ -138,8 +142,8 @@ public:
                    std::span<const card::CardLayout* const> layouts = {});
     // The same on a painter whose units are 1/`dpiX` x 1/`dpiY` inch,
     // whatever its device.
-    void PaintPageAt(QPainter& painter, std::span<const card::SheetContent* const> cards, double dpiX,
-                     double dpiY, std::span<const card::CardLayout* const> layouts = {});
+    void PaintPageAt(QPainter& painter, std::span<const card::SheetContent* const> cards, double dpiX, double dpiY,
+                     std::span<const card::CardLayout* const> layouts = {});
 
     // The page as an image of the page's size at `dpi`, white background,
     // its dots per metre set to `dpi`. The same as PaintPage.
@@ -170,6 +174,8 @@ public:
 
 private:
     QImage BlankPage(int dpi) const;
+    // How this composer paints a design's cards.
+    DesignPaint DesignPaintOf() const;
     // Works out how the classic card's face lands on a stock card
     // (m_mmPerFacePixel, m_faceCentre) and spreads its rows to fit.
     void FitClassicCard();

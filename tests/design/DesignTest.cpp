@@ -358,7 +358,7 @@ TEST(LoadDesign, ReadsEveryAttribute)
   <text id="t" field="phone.mobile" sample="+41" label="M " label-colour="#112233"
         left="10%" top="20" right="30" height="12" show="contact"
         font=" Foo Sans , Noto Sans,sans-serif" size="7.5" bold="true" italic="true" colour="#aabbcc"
-        align="end" shrink="80%" lines="3" room="card" close-gap="q"/>
+        align="end" shrink="80%" lines="3" room="card" close-gap="q" wide-without="q"/>
   <text text="Fixed" left="20" top="40" width="50" height="10" font="serif" size="8"/>
   <image field="logo" fit="cover" left="100" top="20" width="40" height="40" show="blank"/>
   <line left="20" top="60" width="80" height="0" colour="#010203" thickness="0.5" style="dashed"/>
@@ -397,6 +397,7 @@ TEST(LoadDesign, ReadsEveryAttribute)
     EXPECT_EQ(t.align, Align::End);
     EXPECT_EQ(t.fit, (Fit{80, 3, Room::Card}));
     EXPECT_EQ(t.closeGap, QStringList{"q"});
+    EXPECT_EQ(t.wideWithout, QStringList{"q"});
 
     const Text& fixed = *design->elements[1].As<Text>();
     EXPECT_EQ(fixed.text, QStringLiteral("Fixed"));
@@ -492,6 +493,8 @@ TEST(LoadDesign, RejectsBadFilesNamingFileAndLine)
          Around(QStringLiteral("  <line id=\"up\" left=\"5\" width=\"3\" top=\"1\" height=\"0\"/>\n") +
                 textEl("field=\"name\" close-gap=\"up\"")),
          R"(test.xml:3: close-gap names "up", which is not below this text (line 2))"},
+        {"wide-without naming nothing", Around(textEl("field=\"name\" wide-without=\"photo\"")),
+         R"(test.xml:2: wide-without names "photo", which is no element's id)"},
         {"first-copy-order leaving one out",
          Around(textEl("id=\"a\" field=\"name\"") + QStringLiteral("\n  <line id=\"b\" left=\"5\" width=\"3\" top=\"20\" "
                                                                   "height=\"0\"/>\n  <first-copy-order>b</first-copy-order>")),

@@ -213,6 +213,55 @@ TEST(DesignRenderer, AddressLongerThanTheDesignIsJoinedOntoItsLastLine)
     EXPECT_TRUE(DesignRenderer(label).Check(c, {66.7, 25.4}, 300).Warnings().isEmpty());
 }
 
+// A text beside a photo or QR code that does not show takes the room it
+// leaves: modern's name and organisation beside the photo, its contact
+// lines beside the QR code.
+TEST(DesignRenderer, TextsBesideAHiddenElementTakeItsRoom)
+{
+    const auto modern = Builtin("modern");
+    ASSERT_TRUE(modern);
+    DesignRenderer renderer(modern);
+    const auto points = [](const DesignCheck& check, const char* id) {
+        for (const DesignTextCheck& t : check.texts) {
+            if (t.id == QLatin1String(id))
+                return t.points;
+        }
+        return 0.0;
+    };
+    card::SheetContent withPhoto = FullContent();
+    card::SheetContent noPhoto = withPhoto;
+    noPhoto.photo = QImage();
+    DesignPaint qr;
+    qr.frontQr = true;
+    const DesignCheck besidePhoto = renderer.Check(withPhoto, {85, 55}, 300, qr);
+    const DesignCheck alone = renderer.Check(noPhoto, {85, 55}, 300);
+    EXPECT_GT(points(alone, "name"), points(besidePhoto, "name"));
+    EXPECT_GT(points(alone, "organisation"), points(besidePhoto, "organisation"));
+    EXPECT_GT(points(alone, "email"), points(besidePhoto, "email")) << "the QR code is beside it only when asked for";
+    EXPECT_EQ(points(renderer.Check(withPhoto, {85, 55}, 300), "email"), points(alone, "email"));
+
+    // Drawn, the widened lines keep clear of the card's edge; beside the
+    // photo and code nothing reaches into them.
+    for (const auto& [content, how] : {std::pair{withPhoto, qr}, std::pair{noPhoto, DesignPaint{}}}) {
+        const QImage card = renderer.RenderCard(content, {85, 55}, 300, how);
+        const double px = 300 / 25.4;
+        for (int y = 0; y < card.height(); ++y) {
+            for (int x = card.width() - static_cast<int>(3 * px); x < card.width(); ++x)
+                ASSERT_TRUE(IsWhite(card.pixel(x, y))) << x << "," << y;
+        }
+    }
+    const QImage drawn = renderer.RenderCard(withPhoto, {85, 55}, 300, qr);
+    for (const char* id : {"photo", "qr"}) {
+        const QRectF box = *renderer.ElementRect(*modern->Find(QString::fromLatin1(id)), withPhoto, {85, 55});
+        const double px = 300 / 25.4;
+        // A strip 1 mm wide left of the box stays white: no text runs on into it.
+        for (int y = static_cast<int>(box.top() * px); y < static_cast<int>(box.bottom() * px); ++y) {
+            for (int x = static_cast<int>((box.left() - 1) * px); x < static_cast<int>(box.left() * px); ++x)
+                ASSERT_TRUE(IsWhite(drawn.pixel(x, y))) << id << " " << x << "," << y;
+        }
+    }
+}
+
 // The fit rule: full size when it fits; shrunk down to its floor; then
 // wrapped onto the lines allowed; then cut, and the check says so.
 TEST(DesignRenderer, TextsFollowTheirFitRule)
@@ -254,12 +303,28 @@ TEST(DesignRenderer, TextsFollowTheirFitRule)
         EXPECT_EQ(title.lines.size(), c.titleLines);
         if (!c.clipped) {
             EXPECT_EQ(name.lines.join(QLatin1Char(' ')), content.name);
+        } else {
+            // Cut after a whole word, an ellipsis for the rest.
+            ASSERT_EQ(name.lines.size(), 1);
+            const QString shown = name.lines.first();
+            ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            const QString kept = shown.chopped(1);
+            EXPECT_FALSE(kept.isEmpty());
+            EXPECT_TRUE(content.name.startsWith(kept + u' ')) << shown.toStdString();
         }
         EXPECT_EQ(check.Warnings().size(), c.clipped ? 1 : 0);
         if (c.clipped) {
             EXPECT_TRUE(check.Warnings().first().contains(QStringLiteral("(line 1)")));
         }
     }
+    // A script without spaces is cut between characters.
+    card::SheetContent japanese;
+    japanese.name = QStringLiteral("東京都千代田区丸の内一丁目株式会社長い名前の会社の代表取締役社長");
+    const DesignTextCheck cut = renderer.Check(japanese, {85, 55}, 300).texts.first();
+    ASSERT_TRUE(cut.clipped);
+    ASSERT_TRUE(cut.lines.first().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(japanese.name.startsWith(cut.lines.first().chopped(1)));
+    EXPECT_GT(cut.lines.first().size(), 5);
 }
 
 // A name written right to left mirrors a design that asks for it: the photo
