@@ -27,8 +27,12 @@ test: build
 
 # Debug build with AddressSanitizer and UndefinedBehaviorSanitizer: every
 # test, the GUI, CLI and corpus tests included. Any report (a leak too) fails
-# the test it happens in.
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
+# the test it happens in. intercept_tls_get_addr=0: the sanitizer runtime of
+# GCC 13 and older takes a thread-local block that happens to start 16 bytes
+# into a page for a pre-2.25 glibc header and reads a wild range from before
+# it, and the leak checker's tracer crashes at exit (a test that passed fails
+# with "Tracer caught signal 11"; google/sanitizers, GCC libsanitizer).
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:intercept_tls_get_addr=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 sanitize:
 	$(SANITIZER_ENV) $(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS="-DQUORLIN_SANITIZE=ON"
