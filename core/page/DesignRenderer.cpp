@@ -280,6 +280,9 @@ public:
     QSize m_pictureSize;
     design::ImageFit m_pictureFit = design::ImageFit::Contain;
     QImage m_picture;
+    // The fonts of the texts by size (FontOf); at most kMostFonts.
+    static constexpr qsizetype kMostFonts = 4096;
+    mutable QHash<std::pair<const design::Text*, int>, QFont> m_fonts;
     // The last QR code encoded.
     QByteArray m_qrData;
     std::optional<QrSymbol> m_qr;
@@ -365,6 +368,14 @@ std::vector<Placed> DesignRenderer::Impl::Layout(const card::SheetContent& conte
 
 QFont DesignRenderer::Impl::FontOf(const design::Text& text, int pixels) const
 {
+    // A font made once per text and size: copies share what Qt resolved
+    // for it (the font engines of its families), which a new QFont would
+    // look up again, on every card.
+    const auto key = std::pair(&text, pixels);
+    if (const auto known = m_fonts.constFind(key); known != m_fonts.cend())
+        return *known;
+    if (m_fonts.size() > kMostFonts)
+        m_fonts.clear();
     QFont font;
     QStringList families;
     for (const QString& family : text.families) {
@@ -383,6 +394,7 @@ QFont DesignRenderer::Impl::FontOf(const design::Text& text, int pixels) const
     font.setBold(text.bold);
     font.setItalic(text.italic);
     font.setHintingPreference(QFont::PreferVerticalHinting);
+    m_fonts.insert(key, font);
     return font;
 }
 
@@ -431,14 +443,15 @@ DesignTextCheck DesignRenderer::Impl::FitText(const Placed& placed, QSizeF cardM
     const double widthPx = width * pxPerMm;
     const QStringList paragraphs = placed.value.split(QLatin1Char('\n'));
 
-    const auto oneLine = [&](int pixels) {
+    // The width of the widest paragraph at `pixels`.
+    const auto widest = [&](int pixels) {
         const QFontMetricsF metrics(FontOf(text, pixels));
-        for (const QString& paragraph : paragraphs) {
-            if (metrics.horizontalAdvance(paragraph) > widthPx)
-                return false;
-        }
-        return true;
+        double most = 0;
+        for (const QString& paragraph : paragraphs)
+            most = std::max(most, metrics.horizontalAdvance(paragraph));
+        return most;
     };
+    const auto oneLine = [&](int pixels) { return widest(pixels) <= widthPx; };
     const auto wrapped = [&](int pixels, QStringList* lines) {
         const QFontMetricsF metrics(FontOf(text, pixels));
         QStringList all;
@@ -460,16 +473,27 @@ DesignTextCheck DesignRenderer::Impl::FitText(const Placed& placed, QSizeF cardM
     };
 
     int pixels = full;
-    // The largest size on one line: sizes fit from some size down, so the
-    // answer is found by halving.
-    if (oneLine(full)) {
-        check.lines = paragraphs;
-    } else if (oneLine(floor)) {
-        int fits = floor, fails = full;
-        while (fails - fits > 1) {
-            const int middle = (fits + fails) / 2;
-            (oneLine(middle) ? fits : fails) = middle;
+    // The largest size on one line. Sizes fit from some size down, and a
+    // text's width grows about in proportion to its size: the search starts
+    // at the size that proportion gives and steps from there (hinting moves
+    // the answer a pixel or two at most).
+    const double fullWidth = widest(full);
+    int fits = 0;  // the largest size known to fit on one line; 0: none
+    if (fullWidth <= widthPx) {
+        fits = full;
+    } else if (floor < full) {
+        int size = std::clamp(static_cast<int>(full * widthPx / fullWidth), floor, full - 1);
+        if (oneLine(size)) {
+            while (size + 1 < full && oneLine(size + 1))
+                ++size;
+            fits = size;
+        } else {
+            while (--size >= floor && !oneLine(size)) {
+            }
+            fits = size >= floor ? size : 0;
         }
+    }
+    if (fits > 0) {
         pixels = fits;
         check.lines = paragraphs;
     } else {

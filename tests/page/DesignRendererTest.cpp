@@ -317,6 +317,18 @@ TEST(DesignRenderer, TextsFollowTheirFitRule)
             EXPECT_TRUE(check.Warnings().first().contains(QStringLiteral("(line 1)")));
         }
     }
+    // Without a shrink floor a text keeps its size and goes straight to
+    // being cut.
+    const auto fixedSize = FromXml("<text field=\"name\" left=\"5\" top=\"5\" width=\"20\" height=\"5\" "
+                                   "font=\"sans-serif\" size=\"10\"/>");
+    ASSERT_TRUE(fixedSize);
+    card::SheetContent longName;
+    longName.name = QStringLiteral("Annabelle Maximiliane Leeward");
+    const DesignTextCheck fixedCheck = DesignRenderer(fixedSize).Check(longName, {85, 55}, 300).texts.first();
+    EXPECT_TRUE(fixedCheck.clipped);
+    EXPECT_FALSE(fixedCheck.shrunk);
+    EXPECT_NEAR(fixedCheck.points, 10, 0.2);
+
     // A script without spaces is cut between characters.
     card::SheetContent japanese;
     japanese.name = QStringLiteral("東京都千代田区丸の内一丁目株式会社長い名前の会社の代表取締役社長");
