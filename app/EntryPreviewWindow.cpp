@@ -115,8 +115,9 @@ void EntryPreviewWindow::Render(int index)
     m_problems = m_fileProblems;
     for (const report::Error& error : m_contacts[index].errors)
         m_problems.append(error.Description());
-    card::SheetContent content = m_composer && m_composer->CardDesignRenderer() ? batch::PlaceContactForDesign(contact)
-                                                                               : batch::PlaceContact(contact);
+    const page::DesignRenderer* design = m_composer ? m_composer->CardDesignRenderer() : nullptr;
+    card::SheetContent content =
+        design ? batch::PlaceContactForDesign(contact, design->AddressLines()) : batch::PlaceContact(contact);
     QString photoError;
     content.photo = batch::DecodePhoto(contact.Photo(), contact.PhotoExtension(), batch::LogoBoxPixels(kDpi),
                                        &photoError);

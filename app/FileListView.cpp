@@ -247,10 +247,7 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent), m_readings(st
 
 FileListView::~FileListView()
 {
-    // The readings still running stop at their next contact; what they
-    // read is dropped with their watchers.
-    for (auto& [number, reading] : m_readings->byNumber)
-        reading.cancelled->store(true);
+    DropAllReadings();
 }
 
 void FileListView::updateGeometries()
@@ -326,14 +323,21 @@ void FileListView::FinishReading(qint64 number)
     }
 }
 
-void FileListView::DropReadings(const QList<QTreeWidgetItem*>& items)
+void FileListView::DropAllReadings()
 {
-    for (const QTreeWidgetItem* item : items) {
-        const auto reading = m_readings->byNumber.find(item->data(0, kReadingRole).toLongLong());
-        if (reading != m_readings->byNumber.end()) {
-            reading->second.cancelled->store(true);
-            m_readings->byNumber.erase(reading);
-        }
+    // The readings still running stop at their next contact; what they
+    // read is dropped when their watchers report.
+    for (auto& [number, reading] : m_readings->byNumber)
+        reading.cancelled->store(true);
+    m_readings->byNumber.clear();
+}
+
+void FileListView::DropReading(const QTreeWidgetItem* item)
+{
+    const auto reading = m_readings->byNumber.find(item->data(0, kReadingRole).toLongLong());
+    if (reading != m_readings->byNumber.end()) {
+        reading->second.cancelled->store(true);
+        m_readings->byNumber.erase(reading);
     }
 }
 
@@ -542,7 +546,7 @@ bool FileListView::RemoveSelectedEntry()
     const QList<QTreeWidgetItem*> selected = selectedItems();
     if (selected.isEmpty() || selected.first()->parent())
         return false;  // a contact is unchecked, not removed
-    DropReadings({selected.first()});
+    DropReading(selected.first());
     delete selected.first();
     return true;
 }
@@ -551,10 +555,7 @@ bool FileListView::ClearEntries()
 {
     if (IsBusy())
         return false;
-    QList<QTreeWidgetItem*> entries;
-    for (int i = 0; i < topLevelItemCount(); ++i)
-        entries.append(topLevelItem(i));
-    DropReadings(entries);
+    DropAllReadings();
     clear();
     return true;
 }

@@ -134,8 +134,10 @@ private:
     void ShowContacts(QTreeWidgetItem* item, EntryContacts&& contacts);
     // Puts a background reading's contacts under its entry, if it is still there.
     void FinishReading(qint64 reading);
-    // Drops the background readings of `items` (entries about to go).
-    void DropReadings(const QList<QTreeWidgetItem*>& items);
+    // Drops the background reading of `item` (an entry about to go).
+    void DropReading(const QTreeWidgetItem* item);
+    // Drops every background reading (the list cleared or going).
+    void DropAllReadings();
     void ApplyFilter();
     // Shows or hides the entry and its contacts for the current filter.
     void FilterEntry(QTreeWidgetItem* entry);

@@ -473,7 +473,8 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
             card = batch::Preflight(contact, *renderer, *dpi);
         std::optional<page::DesignCheck> designCheck;
         if (card && designComposer) {
-            designCheck = designComposer->CheckDesignCard(batch::PlaceContactForDesign(contact), *dpi);
+            designCheck = designComposer->CheckDesignCard(
+                batch::PlaceContactForDesign(contact, designComposer->CardDesignRenderer()->AddressLines()), *dpi);
         }
         AppendContact(object, contact, filename, position, errors, card ? &*card : nullptr, designName,
                       designCheck ? &*designCheck : nullptr);

@@ -82,16 +82,16 @@ bool HasContent(const contacts::PostalAddress& address)
 }
 
 // The lines of a label, empty ones left out, joined from the top when there
-// are more than the card's slots.
-QStringList LabelLines(const QString& label, bool* joined)
+// are more than `maxLines`.
+QStringList LabelLines(const QString& label, int maxLines, bool* joined)
 {
     QStringList lines;
     for (const QString& line : label.split(QLatin1Char('\n'))) {
         if (!IsBlank(line))
             lines.append(line.trimmed());
     }
-    *joined = lines.size() > kAddressLines;
-    while (lines.size() > kAddressLines) {
+    *joined = lines.size() > maxLines;
+    while (lines.size() > maxLines) {
         lines[0] += QStringLiteral(", ") + lines[1];
         lines.removeAt(1);
     }
@@ -119,11 +119,7 @@ void ChooseAddress(const contacts::Contact& contact, CardFields& fields)
     if (!chosen)
         return;
     fields.address = *chosen;
-    if (chosen->IsEmpty()) {
-        fields.addressLines = LabelLines(chosen->label, &fields.addressJoined);
-        return;
-    }
-    fields.addressLines = address::AddressLines(*chosen, kAddressLines, &fields.addressJoined);
+    fields.addressLines = CardAddressLines(fields, kAddressLines, &fields.addressJoined);
 }
 
 // The kinds of telephone number a card tells apart. A voice number is any
@@ -190,6 +186,13 @@ QString CardName(const contacts::Contact& contact)
         return JoinNonBlank({&n.prefixes, &name, &n.suffixes}, QStringLiteral(" "));
     }
     return JoinNonBlank({&n.prefixes, &n.given, &n.additional, &n.family, &n.suffixes}, QStringLiteral(" "));
+}
+
+QStringList CardAddressLines(const CardFields& fields, int maxLines, bool* joined)
+{
+    if (fields.address.IsEmpty())
+        return LabelLines(fields.address.label, std::max(1, maxLines), joined);
+    return address::AddressLines(fields.address, maxLines, joined);
 }
 
 CardFields CardTextFieldsOf(const contacts::Contact& contact)

@@ -55,6 +55,13 @@ QString CardName(const contacts::Contact& contact);
 //   address: the first.
 CardFields CardFieldsOf(const contacts::Contact& contact);
 
+// The lines of the card's address (`fields.address`) fitted into at most
+// `maxLines` lines: a label's lines joined from the top, an address's by
+// the address's own rule (address::AddressLines: street lines first, the
+// country kept on its line). `*joined` tells whether any were joined.
+// CardFieldsOf fills `addressLines` with this for kAddressLines.
+QStringList CardAddressLines(const CardFields& fields, int maxLines, bool* joined);
+
 // Only the name line, organisation and e-mail address of CardFieldsOf (the
 // other members left empty), for what looks at those alone: a fraction of
 // the cost, the address and phone not being chosen.

@@ -25,6 +25,15 @@ QSize DeclaredSize(const QByteArray& bytes, QSize readerSize)
     return size;
 }
 
+// The address slots from the top down, the rest left empty.
+void SetAddressSlots(card::SheetContent& content, const QStringList& lines)
+{
+    QString* const addressSlots[kAddressLines] = {&content.address1, &content.address2, &content.address3,
+                                           &content.address4, &content.address5};
+    for (int k = 0; k < kAddressLines; ++k)
+        *addressSlots[k] = k < lines.size() ? lines[k] : QString();
+}
+
 }  // namespace
 
 card::SheetContent PlaceFields(const CardFields& fields)
@@ -33,11 +42,9 @@ card::SheetContent PlaceFields(const CardFields& fields)
     // A card without a name still has its name line: a lone space, so that
     // the line keeps its height as it always has.
     content.name = fields.name.isEmpty() ? QStringLiteral(" ") : fields.name;
+    content.addressJoined = fields.addressJoined;
     content.organisation = fields.organisation.join(QStringLiteral(", "));
-    QString* const addressSlots[kAddressLines] = {&content.address1, &content.address2, &content.address3,
-                                           &content.address4, &content.address5};
-    for (int k = 0; k < kAddressLines && k < fields.addressLines.size(); ++k)
-        *addressSlots[k] = fields.addressLines[k];
+    SetAddressSlots(content, fields.addressLines);
     content.phone = fields.phone.value;
     content.email = fields.email;
     content.web = fields.web;
@@ -69,12 +76,19 @@ card::SheetContent PlaceContact(const contacts::Contact& contact, QStringList* w
     return PlaceFields(fields);
 }
 
-card::SheetContent PlaceContactForDesign(const contacts::Contact& contact)
+card::SheetContent PlaceFieldsForDesign(const contacts::Contact& contact, const CardFields& fields, int addressLines)
 {
-    const CardFields fields = CardFieldsOf(contact);
     card::SheetContent content = PlaceFields(fields);
     content.fields = DesignFieldsOf(contact, fields);
+    if (addressLines >= 1 && addressLines < kAddressLines && fields.addressLines.size() > addressLines) {
+        SetAddressSlots(content, CardAddressLines(fields, addressLines, &content.addressJoined));
+    }
     return content;
+}
+
+card::SheetContent PlaceContactForDesign(const contacts::Contact& contact, int addressLines)
+{
+    return PlaceFieldsForDesign(contact, CardFieldsOf(contact), addressLines);
 }
 
 QImage DecodePhoto(const QByteArray& bytes, const QString& extension, QSize box, QString* error,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/CardFields.h"
 #include "card/SheetContent.h"
 #include "contacts/Contact.h"
 
@@ -10,8 +11,6 @@
 #include <QStringList>
 
 namespace batch {
-
-struct CardFields;
 
 // The card captions and logo-box settings of a card showing `fields`, the
 // same on every copy: the name line (a lone space when there is no name),
@@ -25,9 +24,13 @@ card::SheetContent PlaceFields(const CardFields& fields);
 // what the owner should check on the card (PlacementWarnings).
 card::SheetContent PlaceContact(const contacts::Contact& contact, QStringList* warnings = nullptr);
 // The same with every field a card design can show (SheetContent::fields,
-// DesignFieldsOf), for cards drawn from a design file; the classic card
+// DesignFieldsOf), for cards drawn from a design file whose texts show
+// `addressLines` lines of the address (DesignRenderer::AddressLines): the
+// address is fitted into that many (CardAddressLines). The classic card
 // reads only the members PlaceContact fills.
-card::SheetContent PlaceContactForDesign(const contacts::Contact& contact);
+card::SheetContent PlaceContactForDesign(const contacts::Contact& contact, int addressLines = kAddressLines);
+card::SheetContent PlaceFieldsForDesign(const contacts::Contact& contact, const CardFields& fields,
+                                        int addressLines = kAddressLines);
 
 // What the placement of `fields` warns of: a contact with nothing to show
 // (no field for the card and no photo), an address whose lines had to be

@@ -484,10 +484,11 @@ private:
             // The front and the QR code on the back are made from one choice
             // of the card's fields.
             const CardFields fields = CardFieldsOf(contact);
-            auto content = std::make_shared<card::SheetContent>(PlaceFields(fields));
-            const bool designed = composer.CardDesignRenderer() != nullptr;
+            const page::DesignRenderer* design = composer.CardDesignRenderer();
+            const bool designed = design != nullptr;
+            auto content = std::make_shared<card::SheetContent>(
+                designed ? PlaceFieldsForDesign(contact, fields, design->AddressLines()) : PlaceFields(fields));
             if (designed) {
-                content->fields = DesignFieldsOf(contact, fields);
                 if (m_options.pageStyle.frontQr)
                     content->code = CardVCard(fields);
             }

@@ -22,6 +22,9 @@ struct SheetContent {
     QString address3;
     QString address4;
     QString address5;
+    // The address had more lines than the slots it was placed in (five, or
+    // fewer for a design that shows fewer) and some were joined.
+    bool addressJoined = false;
     QString email;         // the bottom line
     QString phone;         // above the e-mail line
     QString web;           // right-aligned under the lower strip

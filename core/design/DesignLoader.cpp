@@ -676,10 +676,7 @@ bool Reader::CheckReferences(const CardDesign& design)
                                         .arg(below->line));
             }
         }
-    }
-    for (const Element& e : design.elements) {
-        const Text* text = e.As<Text>();
-        for (const QString& id : text ? text->wideWithout : QStringList()) {
+        for (const QString& id : text->wideWithout) {
             const Element* beside = design.Find(id);
             if (!beside)
                 return Fail(e.line, QStringLiteral("wide-without names %1, which is no element's id").arg(Quoted(id)));

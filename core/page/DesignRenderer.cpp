@@ -159,11 +159,6 @@ QStringList Wrap(const QString& paragraph, const QFontMetricsF& metrics, double 
 
 constexpr int kContentAddressLines = 5;
 
-QString AddressLine(const card::SheetContent& content, int line)
-{
-    return FieldText(content, QStringLiteral("address%1").arg(line));
-}
-
 // The last address line a text of `design` shows (address1 to address5);
 // 0 when it shows none.
 int AddressLinesOf(const CardDesign& design)
@@ -179,19 +174,6 @@ int AddressLinesOf(const CardDesign& design)
             last = std::max(last, line);
     }
     return last;
-}
-
-// Address lines `from` to the last, the empty ones left out, joined with
-// commas: the last line of a design with fewer lines than the address.
-QString JoinedAddress(const card::SheetContent& content, int from)
-{
-    QStringList lines;
-    for (int line = from; line <= kContentAddressLines; ++line) {
-        const QString text = AddressLine(content, line);
-        if (!text.isEmpty())
-            lines.append(text);
-    }
-    return lines.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -242,14 +224,7 @@ struct Placed {
 
 class DesignRenderer::Impl {
 public:
-    explicit Impl(const CardDesign& design)
-        : m_design(design),
-          m_addressLines(AddressLinesOf(design)),
-          m_joinedAddressField(m_addressLines > 0 && m_addressLines < kContentAddressLines
-                                   ? QStringLiteral("address%1").arg(m_addressLines)
-                                   : QString())
-    {
-    }
+    explicit Impl(const CardDesign& design) : m_design(design), m_addressLines(AddressLinesOf(design)) {}
 
     // The elements of the design laid out for `content` on `cardMm`.
     std::vector<Placed> Layout(const card::SheetContent& content, QSizeF cardMm, const DesignPaint& how,
@@ -271,10 +246,7 @@ public:
     void PaintQr(QPainter& painter, const Placed& placed, const card::SheetContent& content, double pxPerMm);
 
     const CardDesign& m_design;
-    // How many lines of the address the design shows (address1 to addressN);
-    // the last of them carries the lines the design has no room for.
-    const int m_addressLines;
-    const QString m_joinedAddressField;  // "address4", say; empty when nothing is joined
+    const int m_addressLines;  // AddressLines()
     // The last picture scaled: its source, box and the result.
     qint64 m_pictureKey = 0;
     QSize m_pictureSize;
@@ -309,9 +281,7 @@ std::vector<Placed> DesignRenderer::Impl::Layout(const card::SheetContent& conte
         if (const design::Text* text = e.As<design::Text>()) {
             QString value;
             if (!text->field.isEmpty())
-                value = content.blank                         ? text->sample
-                        : text->field == m_joinedAddressField ? JoinedAddress(content, m_addressLines)
-                                                              : FieldText(content, text->field);
+                value = content.blank ? text->sample : FieldText(content, text->field);
             else
                 value = text->text;
             if (!value.isEmpty() && !text->label.isEmpty() && !text->field.isEmpty()) {
@@ -705,10 +675,10 @@ DesignCheck DesignRenderer::Check(const card::SheetContent& content, QSizeF card
 {
     DesignCheck check;
     check.designAddressLines = m_impl->m_addressLines;
-    if (!content.blank && check.designAddressLines > 0) {
-        for (int line = check.designAddressLines + 1; line <= kContentAddressLines; ++line)
-            check.addressJoined = check.addressJoined || !AddressLine(content, line).isEmpty();
-    }
+    // Placed for fewer lines than the classic card's (PlaceContactForDesign):
+    // the joining is this design's doing, and said here.
+    check.addressJoined = !content.blank && content.addressJoined && check.designAddressLines > 0
+                          && check.designAddressLines < kContentAddressLines;
     Fitting fitting;
     const std::vector<Placed> placed = m_impl->Layout(content, cardMm, how, &fitting);
     const bool mirrored = m_impl->Mirrored(content);
@@ -735,6 +705,11 @@ QImage DesignRenderer::RenderCard(const card::SheetContent& content, QSizeF card
     painter.scale(pxPerMm, pxPerMm);
     Paint(painter, QRectF(QPointF(0, 0), cardMm), content, how);
     return image;
+}
+
+int DesignRenderer::AddressLines() const
+{
+    return m_impl->m_addressLines;
 }
 
 std::optional<QRectF> DesignRenderer::ElementRect(const Element& element, const card::SheetContent& content,

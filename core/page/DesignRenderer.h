@@ -86,6 +86,11 @@ public:
     // paints nothing.
     QImage RenderCard(const card::SheetContent& content, QSizeF cardMm, int dpi, const DesignPaint& how);
 
+    // How many lines of the address the design's texts show (address1 to
+    // addressN): place its cards for that many (batch::PlaceContactForDesign)
+    // so that the lines it has no room for are joined by the address's rule.
+    // 0 when it shows none.
+    int AddressLines() const;
     // Where `element`'s box lies on a card of `cardMm` (millimetres from
     // its top-left corner) for `content`: the adapt rule, a mirrored layout
     // and closed gaps applied. Nothing when the element does not show.

@@ -242,6 +242,35 @@ TEST(Placement, WarnsOfJoinedAddressLinesAndOfContactsWithNothingToShow)
     EXPECT_TRUE(warnings.isEmpty());
 }
 
+// A card of a design that shows fewer address lines is placed for that
+// many, joined by the address's own rule (street lines first, the country
+// on its own line), not cut off.
+TEST(Placement, DesignCardsGetTheAddressFittedToTheirLines)
+{
+    const QByteArray text = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:John Doe\r\n"
+                            "ADR;TYPE=WORK:;;Street4\\nBuilding 6\\nFloor 8;New York;;12345;USA\r\n"
+                            "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\n"
+                            "LABEL;TYPE=WORK:Unit 1\\nMill Yard\\nHigh Street\\nLeeds\\nLS1 1AA\r\n"
+                            "END:VCARD\r\n";
+    const contacts::FileReading read = vcard::ReadVCardBytes(text, QStringLiteral("case.vcf"));
+    ASSERT_EQ(read.contacts.size(), 2);
+    const contacts::Contact& john = read.contacts[0].contact;
+    const contacts::Contact& ann = read.contacts[1].contact;
+
+    const card::SheetContent five = batch::PlaceContactForDesign(john);
+    EXPECT_EQ(AddressLinesOf(five), (QStringList{"Street4", "Building 6", "Floor 8", "New York, 12345", "USA"}));
+    EXPECT_FALSE(five.addressJoined);
+    const card::SheetContent four = batch::PlaceContactForDesign(john, 4);
+    EXPECT_EQ(AddressLinesOf(four), (QStringList{"Street4, Building 6", "Floor 8", "New York, 12345", "USA", ""}));
+    EXPECT_TRUE(four.addressJoined);
+    EXPECT_EQ(four.name, five.name);
+
+    const card::SheetContent label = batch::PlaceContactForDesign(ann, 3);
+    EXPECT_EQ(AddressLinesOf(label), (QStringList{"Unit 1, Mill Yard, High Street", "Leeds", "LS1 1AA", "", ""}));
+    EXPECT_TRUE(label.addressJoined);
+    EXPECT_EQ(AddressLinesOf(batch::PlaceContactForDesign(ann, 0)), AddressLinesOf(batch::PlaceContact(ann)));
+}
+
 TEST(Placement, LogoBoxShowsThePhotoHolderForEveryContact)
 {
     const card::SheetContent content = CardOf("FN:Ann Lee\r\n");

@@ -175,41 +175,42 @@ TEST(DesignRenderer, EmptyLinesCloseTheirGaps)
                      top(full, "address2") - top(full, "address1"));
 }
 
-// A design with fewer address lines than the address keeps every line: the
-// rest is joined onto its last one, and the check says so.
-TEST(DesignRenderer, AddressLongerThanTheDesignIsJoinedOntoItsLastLine)
+// A design tells how many address lines it shows, so that cards are placed
+// for that many (batch::PlaceContactForDesign); it warns when placing them
+// had to join lines, which the classic card's five would not have.
+TEST(DesignRenderer, SaysHowManyAddressLinesItShowsAndWarnsOfJoinedOnes)
 {
-    const auto modern = Builtin("modern");  // address1 to address4
-    ASSERT_TRUE(modern);
+    const auto modern = Builtin("modern");
+    const auto label = Builtin("address-label");
+    ASSERT_TRUE(modern && label);
     DesignRenderer renderer(modern);
-    const auto addressLines = [](const DesignCheck& check) {
-        QStringList lines;
-        for (const DesignTextCheck& t : check.texts) {
-            if (t.id.startsWith(QLatin1String("address")))
-                lines += t.lines;
-        }
-        return lines;
-    };
+    EXPECT_EQ(renderer.AddressLines(), 4);
+    EXPECT_EQ(DesignRenderer(label).AddressLines(), 5);
+    EXPECT_EQ(DesignRenderer(FromXml("<text field=\"name\" left=\"5\" top=\"5\" width=\"30\" height=\"5\" "
+                                     "font=\"sans-serif\" size=\"10\"/>"))
+                  .AddressLines(),
+              0);
+
     card::SheetContent c;
     c.name = QStringLiteral("John Doe");
-    c.address1 = QStringLiteral("Street4");
-    c.address2 = QStringLiteral("Building 6");
-    c.address3 = QStringLiteral("Floor 8");
-    c.address4 = QStringLiteral("New York, 12345");
-    c.address5 = QStringLiteral("USA");
-    const DesignCheck five = renderer.Check(c, {85, 55}, 300);
-    EXPECT_EQ(addressLines(five), (QStringList{"Street4", "Building 6", "Floor 8", "New York, 12345, USA"}));
-    EXPECT_EQ(five.Warnings(),
+    c.address1 = QStringLiteral("Street4, Building 6");
+    c.address2 = QStringLiteral("Floor 8");
+    c.address3 = QStringLiteral("New York, 12345");
+    c.address4 = QStringLiteral("USA");
+    c.addressJoined = true;
+    QStringList shown;
+    const DesignCheck joined = renderer.Check(c, {85, 55}, 300);
+    for (const DesignTextCheck& t : joined.texts) {
+        if (t.id.startsWith(QLatin1String("address")))
+            shown += t.lines;
+    }
+    EXPECT_EQ(shown, (QStringList{"Street4, Building 6", "Floor 8", "New York, 12345", "USA"}));
+    EXPECT_EQ(joined.Warnings(),
               QStringList{"The address has more lines than the design's 4; the last ones are joined with commas."});
-
-    c.address5.clear();  // four lines: each on its own
-    const DesignCheck four = renderer.Check(c, {85, 55}, 300);
-    EXPECT_EQ(addressLines(four), (QStringList{"Street4", "Building 6", "Floor 8", "New York, 12345"}));
-    EXPECT_TRUE(four.Warnings().isEmpty());
-
-    const auto label = Builtin("address-label");  // all five lines: nothing joined
-    ASSERT_TRUE(label);
-    c.address5 = QStringLiteral("USA");
+    c.addressJoined = false;
+    EXPECT_TRUE(renderer.Check(c, {85, 55}, 300).Warnings().isEmpty());
+    // Five lines joined are the classic card's warning already.
+    c.addressJoined = true;
     EXPECT_TRUE(DesignRenderer(label).Check(c, {66.7, 25.4}, 300).Warnings().isEmpty());
 }
 
@@ -319,8 +320,9 @@ TEST(DesignRenderer, TextsFollowTheirFitRule)
     }
     // Without a shrink floor a text keeps its size and goes straight to
     // being cut.
-    const auto fixedSize = FromXml("<text field=\"name\" left=\"5\" top=\"5\" width=\"20\" height=\"5\" "
-                                   "font=\"sans-serif\" size=\"10\"/>");
+    const auto fixedSize = FromXml(
+        "<text field=\"name\" left=\"5\" top=\"5\" width=\"20\" height=\"5\" "
+        "font=\"sans-serif\" size=\"10\"/>");
     ASSERT_TRUE(fixedSize);
     card::SheetContent longName;
     longName.name = QStringLiteral("Annabelle Maximiliane Leeward");
