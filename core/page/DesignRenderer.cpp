@@ -202,7 +202,7 @@ QStringList DesignCheck::Warnings() const
 {
     QStringList warnings;
     if (addressJoined)
-        warnings.append(QStringLiteral("The address has more lines than the design's %1; the last ones are joined "
+        warnings.append(QStringLiteral("The address has more lines than the design's %1; some are joined "
                                        "with commas.")
                             .arg(designAddressLines));
     for (const DesignTextCheck& t : texts) {

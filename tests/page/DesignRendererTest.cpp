@@ -206,7 +206,7 @@ TEST(DesignRenderer, SaysHowManyAddressLinesItShowsAndWarnsOfJoinedOnes)
     }
     EXPECT_EQ(shown, (QStringList{"Street4, Building 6", "Floor 8", "New York, 12345", "USA"}));
     EXPECT_EQ(joined.Warnings(),
-              QStringList{"The address has more lines than the design's 4; the last ones are joined with commas."});
+              QStringList{"The address has more lines than the design's 4; some are joined with commas."});
     c.addressJoined = false;
     EXPECT_TRUE(renderer.Check(c, {85, 55}, 300).Warnings().isEmpty());
     // Five lines joined are the classic card's warning already.
