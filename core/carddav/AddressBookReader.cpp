@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslError>
@@ -89,11 +90,6 @@ QByteArray MultigetBody(const HrefList& hrefs, size_t first, size_t end)
     writer.writeEndElement();
     writer.writeEndDocument();
     return body;
-}
-
-int DefaultedPort(const QUrl& url)
-{
-    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 bool IsRedirect(int status)
@@ -250,16 +246,10 @@ std::optional<report::Error> Session::Request(const QByteArray& verb, QUrl& url,
         }
         if (IsRedirect(status) && reply->error() == QNetworkReply::NoError) {
             const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location").trimmed()));
-            // The same host and port; from http to https the port changes
-            // with the scheme.
-            const bool upgrade = url.scheme() == QLatin1String("http") && target.scheme() == QLatin1String("https");
-            const bool sameServer = target.host().compare(url.host(), Qt::CaseInsensitive) == 0
-                                    && (upgrade || DefaultedPort(target) == DefaultedPort(url));
-            const bool encrypted = target.scheme() == url.scheme() || upgrade;
             if (!target.isValid() || reply->rawHeader("Location").trimmed().isEmpty())
                 return MakeError(kNetworkError, QStringLiteral("%1 answered %2 %3 with a redirect to nowhere.")
                                                     .arg(ShownUrl(m_server), QString::fromLatin1(verb), ShownUrl(url)));
-            if (!sameServer || !encrypted)
+            if (!IsSameServer(url, target, true))
                 return MakeError(kNetworkError,
                                  QStringLiteral("%1 redirects to %2, on another server or without encryption: not "
                                                 "followed (give the address book's own URL).")
@@ -370,6 +360,23 @@ std::optional<report::Error> Session::Failure(const QByteArray& verb, const QUrl
     return MakeError(kNetworkError, QStringLiteral("Cannot reach %1: %2.").arg(server, reply.errorString()));
 }
 
+// The URL an href in the reply of `from` names (`what` says which), in
+// `target`; an error, and `target` left alone, when it is on another server
+// or scheme than `from`, which has the user's trust and password: it is not
+// followed, and nothing is sent there.
+std::optional<report::Error> FollowHref(const QUrl& from, const QString& href, const QString& what, QUrl& target)
+{
+    const QUrl named = from.resolved(QUrl(href));
+    if (IsSameServer(from, named)) {
+        target = named;
+        return std::nullopt;
+    }
+    return MakeError(kNetworkError,
+                     QStringLiteral("%1 names %2 as %3, which is on another server or without its encryption (%4, "
+                                    "not %5): not followed, and nothing was sent there.")
+                         .arg(ShownUrl(from), ShownUrl(named), what, OriginOf(named), OriginOf(from)));
+}
+
 // The address books at `url`: itself, or those of its account's home.
 std::optional<report::Error> FindAddressBooks(Session& session, QUrl url, std::vector<QUrl>& books,
                                               bool wellKnownTried = false)
@@ -401,9 +408,16 @@ std::optional<report::Error> FindAddressBooks(Session& session, QUrl url, std::v
                          QStringLiteral("%1 is a single resource (a card or a file), not an address book: give the "
                                         "address book's URL or the account's.")
                              .arg(asked));
-    QStringList homes = self.homeSets;
-    if (homes.isEmpty() && !self.principal.isEmpty()) {
-        QUrl principal = url.resolved(QUrl(self.principal));
+    std::vector<QUrl> homes;
+    for (const QString& home : std::as_const(self.homeSets)) {
+        if (auto error = FollowHref(url, home, QStringLiteral("its address-book home"), homes.emplace_back()))
+            return error;
+    }
+    if (homes.empty() && !self.principal.isEmpty()) {
+        QUrl principal;
+        if (auto error =
+                FollowHref(url, self.principal, QStringLiteral("its account (current-user-principal)"), principal))
+            return error;
         DavResponse account;
         bool found = false;
         if (auto error = session.Request("PROPFIND", principal, 0, PropfindBody({"C:addressbook-home-set"}),
@@ -415,35 +429,52 @@ std::optional<report::Error> FindAddressBooks(Session& session, QUrl url, std::v
                                              return true;
                                          }))
             return error;
-        for (const QString& home : std::as_const(account.homeSets))
-            homes.append(principal.resolved(QUrl(home)).toString());
+        for (const QString& home : std::as_const(account.homeSets)) {
+            if (auto error = FollowHref(principal, home, QStringLiteral("its address-book home"), homes.emplace_back()))
+                return error;
+        }
     }
-    if (homes.isEmpty() && !wellKnownTried && (url.path().isEmpty() || url.path() == QLatin1String("/"))) {
+    if (homes.empty() && !wellKnownTried && (url.path().isEmpty() || url.path() == QLatin1String("/"))) {
         QUrl wellKnown = url.resolved(QUrl(QStringLiteral("/.well-known/carddav")));
         return FindAddressBooks(session, wellKnown, books, true);
     }
-    if (homes.isEmpty() && self.isCollection)
-        homes.append(url.toString());
-    if (homes.isEmpty())
+    if (homes.empty() && self.isCollection)
+        homes.push_back(url);
+    if (homes.empty())
         return MakeError(kNotAnAddressBook,
                          QStringLiteral("%1 is not an address book, and names no account (current-user-principal) "
                                         "or address-book home (addressbook-home-set) to find one in.")
                              .arg(asked));
-    for (const QString& home : std::as_const(homes)) {
-        QUrl homeUrl = url.resolved(QUrl(home));
-        if (auto error = session.Request("PROPFIND", homeUrl, 1, PropfindBody({"D:resourcetype", "D:displayname"}),
-                                         [&](DavResponse&& response) {
-                                             if (response.isAddressBook)
-                                                 books.push_back(homeUrl.resolved(QUrl(response.href)));
-                                             return true;
-                                         }))
+    QStringList looked;
+    for (QUrl& homeUrl : homes) {
+        std::optional<report::Error> elsewhere;
+        if (auto error = session.Request(
+                "PROPFIND", homeUrl, 1, PropfindBody({"D:resourcetype", "D:displayname"}), [&](DavResponse&& response) {
+                    if (!response.isAddressBook || elsewhere)
+                        return true;
+                    elsewhere =
+                        FollowHref(homeUrl, response.href, QStringLiteral("an address book"), books.emplace_back());
+                    if (elsewhere)
+                        books.pop_back();
+                    return true;
+                }))
             return error;
+        if (elsewhere)
+            return elsewhere;
+        looked.append(ShownUrl(homeUrl));
     }
     if (books.empty())
         return MakeError(kNotAnAddressBook, QStringLiteral("%1 is not an address book, and its account holds none "
                                                            "(looked in %2).")
-                                                .arg(asked, homes.join(QStringLiteral(", "))));
+                                                .arg(asked, looked.join(QStringLiteral(", "))));
     return std::nullopt;
+}
+
+// What tells a card's href from others however the server encodes it: its
+// decoded path.
+QString CardKey(const QUrl& book, const QString& href)
+{
+    return book.resolved(QUrl(href)).path(QUrl::FullyDecoded);
 }
 
 bool IsCardType(const DavResponse& response)
@@ -456,7 +487,8 @@ bool IsCardType(const DavResponse& response)
 
 }  // namespace
 
-std::optional<report::Error> ReadAddressBook(const QString& entry, const Access& access, const contacts::ContactSink& sink)
+std::optional<report::Error> ReadAddressBook(const QString& entry, const Access& access,
+                                             const contacts::ContactSink& sink)
 {
     QUrl url(entry);
     const QString problem = ProblemWithUrl(url);
@@ -486,13 +518,16 @@ std::optional<report::Error> ReadAddressBook(const QString& entry, const Access&
         std::vector<size_t> bookEnds;
         for (QUrl& book : books) {
             const QString bookPath = book.path();
-            if (auto error = session.Request("PROPFIND", book, 1, PropfindBody({"D:resourcetype", "D:getcontenttype"}),
-                                             [&](DavResponse&& response) {
-                                                 if (IsCardType(response)
-                                                     && book.resolved(QUrl(response.href)).path() != bookPath)
-                                                     hrefs.Append(response.href.toUtf8());
-                                                 return true;
-                                             }))
+            if (auto error =
+                    session.Request("PROPFIND", book, 1, PropfindBody({"D:resourcetype", "D:getcontenttype"}),
+                                    [&](DavResponse&& response) {
+                                        // A card on another server is none of
+                                        // this address book's.
+                                        const QUrl card = book.resolved(QUrl(response.href));
+                                        if (IsCardType(response) && IsSameServer(book, card) && card.path() != bookPath)
+                                            hrefs.Append(response.href.toUtf8());
+                                        return true;
+                                    }))
                 return error;
             bookEnds.push_back(hrefs.Size());
         }
@@ -516,9 +551,17 @@ std::optional<report::Error> ReadAddressBook(const QString& entry, const Access&
             for (; first < bookEnds[b] && !stopped;) {
                 const size_t end = std::min(bookEnds[b], first + static_cast<size_t>(batch));
                 const QByteArray body = MultigetBody(hrefs, first, end);
+                // Only the cards asked for are taken, each once: a server
+                // cannot slip in cards of its choosing, or of another host.
+                QSet<QString> asked;
+                for (size_t i = first; i < end; ++i)
+                    asked.insert(CardKey(book, QString::fromUtf8(hrefs.At(i))));
                 if (auto error = session.Request("REPORT", book, 1, body, [&](DavResponse&& response) {
                         if (!response.hasAddressData)
                             return true;  // gone since it was listed
+                        if (!IsSameServer(book, book.resolved(QUrl(response.href)))
+                            || !asked.remove(CardKey(book, response.href)))
+                            return true;
                         const QString name = ShownUrl(session.Server().resolved(QUrl(response.href)));
                         const std::optional<report::Error> error =
                             vcard::ReadVCardBytes(response.addressData.toUtf8(), name, forward);

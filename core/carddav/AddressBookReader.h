@@ -57,7 +57,12 @@ inline constexpr const char* kReaderSource = "ReadAddressBook";
 // own but the process needs a QCoreApplication. The password is sent
 // pre-emptively with HTTP Basic; TLS certificates are verified against the
 // system's and `access.caFile`'s authorities. Redirects are followed to the
-// same host and scheme (or http to https) only.
+// same host and scheme (or http to https) only; a URL the server's XML names
+// (its current-user-principal, addressbook-home-set, an address book) only
+// on the same scheme, host and port as the reply that named it, else the
+// entry fails naming both servers and nothing is sent there. Cards listed
+// on another server, and cards a multiget answers that were not asked for,
+// are passed over.
 //
 // Returns the entry's error, or nothing when every card was read. Every
 // error names the server (ShownUrl) and says what went wrong: a refused user

@@ -38,6 +38,33 @@ bool IsLoopbackHost(const QString& host)
     return !address.isNull() && address.isLoopback();
 }
 
+namespace {
+
+int DefaultedPort(const QUrl& url)
+{
+    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+}  // namespace
+
+QString OriginOf(const QUrl& url)
+{
+    return QStringLiteral("%1://%2:%3")
+        .arg(url.scheme().toLower(), url.host(QUrl::FullyEncoded), QString::number(DefaultedPort(url)));
+}
+
+bool IsSameServer(const QUrl& from, const QUrl& target, bool httpsUpgrade)
+{
+    if (!target.isValid() || !target.userInfo().isEmpty()
+        || target.host().compare(from.host(), Qt::CaseInsensitive) != 0 || target.host().isEmpty())
+        return false;
+    const QString fromScheme = from.scheme().toLower();
+    const QString targetScheme = target.scheme().toLower();
+    if (httpsUpgrade && fromScheme == QLatin1String("http") && targetScheme == QLatin1String("https"))
+        return true;
+    return targetScheme == fromScheme && DefaultedPort(target) == DefaultedPort(from);
+}
+
 QString ProblemWithUrl(const QUrl& url)
 {
     const QString shown = ShownUrl(url);

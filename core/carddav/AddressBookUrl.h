@@ -18,6 +18,19 @@ QString ShownUrl(const QString& entry);
 // names (localhost, 127.0.0.0/8, ::1), where nothing crosses a network.
 bool IsLoopbackHost(const QString& host);
 
+// The scheme, host and port of `url`, the port always written
+// ("https://dav.example.org:443"): which server it is, for messages that
+// tell two apart.
+QString OriginOf(const QUrl& url);
+
+// True when `target` is on the server of `from`: the same scheme, host and
+// port (the port defaulted by the scheme), with no user or password of its
+// own. With `httpsUpgrade`, http on `from`'s host may also become https, on
+// any port. What a server names (a redirect, an href in its XML) is followed
+// only on these terms, so that the password goes to no other host and never
+// in clear where it went encrypted.
+bool IsSameServer(const QUrl& from, const QUrl& target, bool httpsUpgrade = false);
+
 // Why `url` cannot be read as an address book; empty when it can. Refused:
 // what is not a valid absolute http(s) URL with a host, and plain http to
 // any host but the loopback ones (the password would cross the network
