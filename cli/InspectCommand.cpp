@@ -12,7 +12,6 @@
 #include "display/Units.h"
 #include "page/PageComposer.h"
 #include "page/Stock.h"
-#include "carddav/AddressBookUrl.h"
 #include "paths/FolderScan.h"
 #include "paths/PathHelpers.h"
 #include "report/VisibleText.h"
@@ -517,10 +516,8 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
             } else {
                 error = contacts::ReadContactBytes(bytes, *input, path, sink);
             }
-        } else if (carddav::IsAddressBookUrl(path)) {
-            error = carddav::ReadAddressBook(path, *access, sink);
         } else {
-            error = contacts::ReadContacts(path, sink);
+            error = contacts::ReadContacts(path, sink, *access);
         }
         if (io.out.status() != QTextStream::Ok)
             return;
