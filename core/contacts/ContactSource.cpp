@@ -3,6 +3,7 @@
 #include "carddav/AddressBookReader.h"
 #include "carddav/AddressBookUrl.h"
 #include "contacts/CsvReader.h"
+#include "thunderbird/AddressBooks.h"
 #include "paths/PathHelpers.h"
 
 namespace contacts {
@@ -62,6 +63,11 @@ const QList<Reader>& Readers()
          .urlPrefixes = {QStringLiteral("http://"), QStringLiteral("https://")},
          .readSource = &carddav::ReadAddressBook,
          .namingPath = &AddressBookNamingPath},
+        {.name = QStringLiteral("thunderbird"),
+         .title = QStringLiteral("Thunderbird"),
+         .urlPrefixes = {QString::fromLatin1(thunderbird::kSourcePrefix)},
+         .readSource = &thunderbird::ReadSource,
+         .namingPath = &thunderbird::NamingPath},
     };
     return kReaders;
 }
