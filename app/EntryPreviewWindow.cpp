@@ -28,7 +28,8 @@ constexpr int kDpi = display::kDefaultDpi;
 }  // namespace
 
 EntryPreviewWindow::EntryPreviewWindow(const QString& path, QWidget* owner, const page::Stock* stock,
-                                       const page::PageStyle& style, const std::optional<QList<int>>& chosen)
+                                       const page::PageStyle& style, const std::optional<QList<int>>& chosen,
+                                       const contacts::SourceAccess& access)
     : QWidget(owner, Qt::Window), m_source(path)
 {
     if ((stock && !stock->screenSheet) || style.design)
@@ -56,7 +57,7 @@ EntryPreviewWindow::EntryPreviewWindow(const QString& path, QWidget* owner, cons
     layout->addWidget(m_problemLabel);
     layout->addWidget(scroll, 1);
 
-    const contacts::FileReading reading = contacts::ReadContacts(path);
+    const contacts::FileReading reading = contacts::ReadContacts(path, access);
     if (reading.fileError)
         m_fileProblems.append(reading.fileError->Description());
     else if (reading.contacts.isEmpty())

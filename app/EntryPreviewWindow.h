@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contacts/SourceAccess.h"
 #include "page/PageComposer.h"
 #include "page/Stock.h"
 #include "vcard/VCardReader.h"
@@ -31,10 +32,12 @@ public:
     // Shows each contact's card as the output makes it: the six-card sheet,
     // or with a `stock` or a design of its own (`style`) the page of that
     // stock with every card showing the contact. Offers the contacts whose
-    // 0-based numbers `chosen` lists, every contact without it.
+    // 0-based numbers `chosen` lists, every contact without it. An entry
+    // that is an address book on a server is reached with `access`.
     explicit EntryPreviewWindow(const QString& path, QWidget* owner = nullptr, const page::Stock* stock = nullptr,
                                 const page::PageStyle& style = {},
-                                const std::optional<QList<int>>& chosen = std::nullopt);
+                                const std::optional<QList<int>>& chosen = std::nullopt,
+                                const contacts::SourceAccess& access = {});
 
     const QString& Source() const { return m_source; }
     // The contacts offered, and the shown one's place among them.

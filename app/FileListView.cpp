@@ -146,13 +146,15 @@ struct EntryContacts {
 
 namespace {
 
-// The contacts of the file at `path` as the list shows them; a file whose
-// reading failed part-way keeps those read before. Stops early, with what
-// it has, once `cancelled` is set.
-EntryContacts ReadEntryContacts(const QString& path, const std::atomic<bool>* cancelled)
+// The contacts of the source at `path` (a file or an address book, reached
+// with `access`) as the list shows them; a source whose reading failed
+// part-way keeps those read before. Stops early, with what it has, once
+// `cancelled` is set.
+EntryContacts ReadEntryContacts(const QString& path, const contacts::SourceAccess& access,
+                                const std::atomic<bool>* cancelled)
 {
     EntryContacts read;
-    contacts::ReadContacts(path, [&](contacts::ContactReading&& reading, qsizetype index, qsizetype count) {
+    const auto sink = [&](contacts::ContactReading&& reading, qsizetype index, qsizetype count) {
         if (cancelled && cancelled->load(std::memory_order_relaxed))
             return false;
         ++read.handed;
@@ -163,7 +165,8 @@ EntryContacts ReadEntryContacts(const QString& path, const std::atomic<bool>* ca
         }
         read.contacts.append({index, fields, PhotoIconImage(reading.contact.Photo())});
         return true;
-    });
+    };
+    contacts::ReadContacts(path, sink, access);
     if (read.contacts.size() == 1)  // the rest could not be read
         read.sole = read.contacts.first().fields;
     if (read.contacts.size() < 2)
@@ -278,9 +281,14 @@ int FileListView::LoadContacts(int entry)
         m_readings->byNumber.erase(reading);
         ShowContacts(item, std::move(contacts));
     } else {
-        ShowContacts(item, ReadEntryContacts(item->text(0), nullptr));
+        ShowContacts(item, ReadEntryContacts(item->text(0), AccessTo(item->text(0)), nullptr));
     }
     return item->data(0, kCountRole).toInt();
+}
+
+contacts::SourceAccess FileListView::AccessTo(const QString& entry) const
+{
+    return m_accessTo ? m_accessTo(entry) : contacts::SourceAccess();
 }
 
 void FileListView::ReadContactsInBackground(int entry)
@@ -293,8 +301,8 @@ void FileListView::ReadContactsInBackground(int entry)
     auto promise = std::make_shared<QPromise<EntryContacts>>();
     QFuture<EntryContacts> result = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, cancelled, path = item->text(0)] {
-        promise->addResult(ReadEntryContacts(path, cancelled.get()));
+    QThreadPool::globalInstance()->start([promise, cancelled, path = item->text(0), access = AccessTo(item->text(0))] {
+        promise->addResult(ReadEntryContacts(path, access, cancelled.get()));
         promise->finish();
     });
     item->setData(0, kReadingRole, number);

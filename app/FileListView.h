@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/ContactFilter.h"
+#include "contacts/SourceAccess.h"
 
 #include <QCursor>
 #include <QPersistentModelIndex>
@@ -54,6 +55,14 @@ public:
     // The main window tells the list when it is busy (wait cursor).
     void SetBusyTest(std::function<bool()> busy) { m_busy = std::move(busy); }
     bool IsBusy() const { return m_busy && m_busy(); }
+
+    // How the list reaches an entry that is an address book on a server
+    // (the passwords known for it), asked on the list's thread before the
+    // entry is read; without it such an entry is read without a password.
+    void SetAccessTo(std::function<contacts::SourceAccess(const QString& entry)> access)
+    {
+        m_accessTo = std::move(access);
+    }
 
     // The cursor shown over the list while an entry is dragged.
     void SetDragCursor(const QCursor& cursor) { m_dragCursor = cursor; }
@@ -132,6 +141,8 @@ private:
     void ReorderStep(const QPoint& viewportPos);
     // Puts what was read of an entry's file under it.
     void ShowContacts(QTreeWidgetItem* item, EntryContacts&& contacts);
+    // How the entry `entry` is reached (SetAccessTo).
+    contacts::SourceAccess AccessTo(const QString& entry) const;
     // Puts a background reading's contacts under its entry, if it is still there.
     void FinishReading(qint64 reading);
     // Drops the background reading of `item` (an entry about to go).
@@ -146,6 +157,7 @@ private:
     batch::ContactFilter m_shown;  // the filter field's term; empty when blank
 
     std::function<bool()> m_busy;
+    std::function<contacts::SourceAccess(const QString& entry)> m_accessTo;
     QCursor m_dragCursor{Qt::DragMoveCursor};
     bool m_reorderActive = false;
     // The entry whose path the mouse is moving. A persistent index turns

@@ -244,6 +244,7 @@ void MainWindow::BuildWindow()
     m_list = new FileListView(form);
     m_list->setToolTip(tr(kListToolTip));
     m_list->SetBusyTest([this] { return IsBusy(); });
+    m_list->SetAccessTo([this](const QString& entry) { return KnownAccess(entry); });
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &FileListView::PathsDropped, this, &MainWindow::AddDroppedPaths);
     connect(m_list, &FileListView::PreviewRequested, this, &MainWindow::ShowEntryPreview);
@@ -620,6 +621,16 @@ bool MainWindow::AddAddressBookEntry(const QString& url, const QString& user, co
     return true;
 }
 
+contacts::SourceAccess MainWindow::KnownAccess(const QString& entry)
+{
+    contacts::SourceAccess access;
+    if (!contacts::UrlReaderOf(entry))
+        return access;
+    if (const std::optional<QString> password = m_addressBookPasswords.Find(entry))
+        access.passwords.insert(entry, *password);
+    return access;
+}
+
 void MainWindow::ShowEntryPreview(const QString& path, int contact)
 {
     // The entry of that path: the current one, else the first.
@@ -638,7 +649,7 @@ void MainWindow::ShowEntryPreview(const QString& path, int contact)
         chosen = m_list->CheckedContactsOf(entry);
     batch::BatchOptions options;
     ApplyOutputChoices(*m_outputChoices, *m_env.store, options);
-    auto* preview = new EntryPreviewWindow(path, this, options.stock, options.pageStyle, chosen);
+    auto* preview = new EntryPreviewWindow(path, this, options.stock, options.pageStyle, chosen, KnownAccess(path));
     preview->setAttribute(Qt::WA_QuitOnClose, false);
     if (contact >= 0) {
         const int shown = chosen ? int(chosen->indexOf(contact)) : contact;

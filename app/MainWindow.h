@@ -129,6 +129,10 @@ public:
     // for it (AddressBookPasswords). A URL that cannot be read says why in
     // a box and adds nothing; returns whether it was added.
     bool AddAddressBookEntry(const QString& url, const QString& user, const QString& password);
+    // How the entry `entry` is reached when it is an address book: the
+    // password of this session or the keyring, when one is known (nothing
+    // is asked for).
+    contacts::SourceAccess KnownAccess(const QString& entry);
     // Opens "Preview" for a list entry's file, offering its checked
     // contacts, at its `contact`th (0-based) when given.
     void ShowEntryPreview(const QString& path, int contact = -1);

@@ -12,7 +12,6 @@
 #include "display/Units.h"
 #include "page/PageComposer.h"
 #include "page/Stock.h"
-#include "carddav/AddressBookUrl.h"
 #include "paths/FolderScan.h"
 #include "paths/PathHelpers.h"
 #include "report/VisibleText.h"
@@ -68,7 +67,8 @@ QString InspectHelpText(const CommandLine& line)
                "and \".csv\" files and those of its sub-folders, in name order, leaving out\n"
                "names that start with \"~\" and hidden files. A FILE that is an http(s) URL\n"
                "reads a CardDAV address book, as convert reads it; each contact's\n"
-               "\"Filename\" is its card's URL.\n"
+               "\"Filename\" is its card's URL. A FILE of \"thunderbird:\" or\n"
+               "\"thunderbird:NAME\" reads Thunderbird's address books as convert does.\n"
                "\n"
                "Each object holds every member of the contact record under its member\n"
                "name, in record order (text members as strings, Emails, Urls,\n"
@@ -517,10 +517,8 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
             } else {
                 error = contacts::ReadContactBytes(bytes, *input, path, sink);
             }
-        } else if (carddav::IsAddressBookUrl(path)) {
-            error = carddav::ReadAddressBook(path, *access, sink);
         } else {
-            error = contacts::ReadContacts(path, sink);
+            error = contacts::ReadContacts(path, sink, *access);
         }
         if (io.out.status() != QTextStream::Ok)
             return;

@@ -10,7 +10,9 @@
 set(QUORLIN_FONT_PACKAGES fonts-liberation2 fonts-wine fonts-dejavu-core fonts-dejavu-extra)
 # Photos in WebP, TIFF and other formats: Qt's image format plugins, loaded
 # at run time.
-set(QUORLIN_PLUGIN_PACKAGES qt6-image-formats-plugins)
+# Thunderbird's address books: Qt's SQLite driver, a plugin loaded at run
+# time.
+set(QUORLIN_PLUGIN_PACKAGES qt6-image-formats-plugins libqt6sql6-sqlite)
 # The system keyring, where the desktop program keeps address book
 # passwords (dpkg-shlibdeps finds it too; named for the record).
 set(QUORLIN_KEYRING_PACKAGES libqt6keychain1)

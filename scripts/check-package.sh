@@ -36,7 +36,7 @@ if [[ -n "$(in_tree 'quorlin-cli.bash')$(find "$source_dir" -path "$source_dir/b
 fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libc6 fonts-liberation2 fonts-wine fonts-dejavu-core qt6-image-formats-plugins; do
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libc6 fonts-liberation2 fonts-wine fonts-dejavu-core qt6-image-formats-plugins libqt6sql6-sqlite; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 # The fonts the cards fall back to for other scripts and for emoji

@@ -18,6 +18,9 @@ packages=(
   clang libclang-rt-14-dev ccache
   dpkg-dev desktop-file-utils appstream
   glabels-data
+  # Thunderbird's address books (Qt's SQLite driver; sqlite3 for looking at
+  # the tests' books).
+  libqt6sql6-sqlite sqlite3
 )
 # Extra packages for the fuzzing build: set QUORLIN_EXTRA_PACKAGES.
 if [[ -n "${QUORLIN_EXTRA_PACKAGES:-}" ]]; then

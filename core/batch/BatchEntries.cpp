@@ -2,7 +2,6 @@
 
 #include "batch/BatchObserver.h"
 #include "batch/CardFields.h"
-#include "carddav/AddressBookUrl.h"
 #include "contacts/ContactSource.h"
 
 namespace batch {
@@ -15,20 +14,14 @@ std::optional<report::Error> ReadEntry(const BatchOptions& options, const QStrin
         return contacts::ReadContactBytes(*options.standardInput, reader ? *reader : contacts::Readers().first(), path,
                                           sink);
     }
-    if (carddav::IsAddressBookUrl(path))
-        return carddav::ReadAddressBook(path, options.addressBooks, sink);
-    return contacts::ReadContacts(path, sink);
+    return contacts::ReadContacts(path, sink, options.addressBooks);
 }
 
 QString NamingPath(const BatchOptions& options, const QString& path)
 {
     if (options.standardInput && path == QLatin1String(kStandardInputEntry))
         return options.standardInputName;
-    // ".vcf" is the extension OutputBaseName takes off: a name with dots
-    // of its own ("dav.example.org") stays whole.
-    if (carddav::IsAddressBookUrl(path))
-        return carddav::AddressBookBaseName(path) + QStringLiteral(".vcf");
-    return path;
+    return contacts::NamingPath(path);
 }
 
 output::NameFields NameFieldsOf(const contacts::Contact& contact, const QString& namingPath, qsizetype index, int page)

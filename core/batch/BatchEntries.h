@@ -15,8 +15,8 @@ namespace batch {
 
 // Reads the entry `path` of a batch with `options` into `sink`: standard
 // input's bytes for "-" when the options hold them (in the format
-// `standardInputFormat` names), the address book for an http(s) URL
-// (carddav::ReadAddressBook), else the source (contacts::ReadContacts).
+// `standardInputFormat` names), else the source, a file or an address book's
+// URL (contacts::ReadContacts, with the options' access).
 std::optional<report::Error> ReadEntry(const BatchOptions& options, const QString& path,
                                        const contacts::ContactSink& sink);
 
@@ -29,9 +29,10 @@ output::NameFields NameFieldsOf(const contacts::Contact& contact, const QString&
 QString NoFolderMessage(const QString& folder);
 
 // The path an entry's outputs are named after: `path` itself,
-// `standardInputName` for standard input's entry, or for an address book
-// its carddav::AddressBookBaseName (in the current folder, as standard
-// input's, when the outputs go beside their sources).
+// `standardInputName` for standard input's entry, or for a source that is
+// no file the name its reader gives it (contacts::NamingPath; in the
+// current folder, as standard input's, when the outputs go beside their
+// sources).
 QString NamingPath(const BatchOptions& options, const QString& path);
 
 }  // namespace batch

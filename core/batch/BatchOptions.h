@@ -1,7 +1,7 @@
 #pragma once
 
 #include "batch/ContactFilter.h"
-#include "carddav/AddressBookReader.h"
+#include "contacts/SourceAccess.h"
 #include "display/Units.h"
 #include "output/Calibration.h"
 #include "output/OutputPath.h"
@@ -83,9 +83,9 @@ struct BatchOptions {
     // The contacts made into cards (ContactFilter); the others are read,
     // counted for the positions, and left out without a word.
     ContactFilter filter;
-    // How the entries that are address book URLs (carddav::IsAddressBookUrl)
-    // are reached: user, password, CA file, timeout.
-    carddav::Access addressBooks;
+    // How the entries reached over a network (address book URLs) are
+    // reached: user, passwords, CA file, timeout.
+    contacts::SourceAccess addressBooks;
 };
 
 // The list entry that stands for standard input.

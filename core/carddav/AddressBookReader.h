@@ -1,35 +1,24 @@
 #pragma once
 
+#include "contacts/SourceAccess.h"
 #include "report/Error.h"
 #include "vcard/VCardReader.h"
 
-#include <QHash>
 #include <QString>
 
 #include <optional>
 
 namespace carddav {
 
-// How long a request may go without a byte arriving before it is given up.
-// Generous: a server may think for half a minute before it answers the
-// listing of a large address book (Radicale, 5,000 cards, its cache cold).
-inline constexpr int kDefaultTimeoutMs = 60000;
-// Cards asked for in one addressbook-multiget.
-inline constexpr int kDefaultMultigetBatch = 250;
+inline constexpr int kDefaultTimeoutMs = contacts::kDefaultTimeoutMs;
+inline constexpr int kDefaultMultigetBatch = contacts::kDefaultMultigetBatch;
 // Redirects followed for one request (each to the same host).
 inline constexpr int kMaxRedirects = 5;
 
-// How address books are reached: the account and the trust. The password is
-// only ever sent in an Authorization header, over TLS or to the loopback
-// host, and appears in no message.
-struct Access {
-    QString user;                       // when the URL names none (user@host names its own)
-    QString password;                   // for every address book without its own in `passwords`
-    QHash<QString, QString> passwords;  // by the entry as listed
-    QString caFile;                     // PEM or DER certificates trusted besides the system's
-    int timeoutMs = kDefaultTimeoutMs;
-    int multigetBatch = kDefaultMultigetBatch;
-};
+// How address books are reached: the account and the trust, as for every
+// source reached over a network. The password is only ever sent in an
+// Authorization header.
+using Access = contacts::SourceAccess;
 
 // Numbers and source of the errors of ReadAddressBook.
 inline constexpr int kNotAnAddressBook = 321;  // as a file that holds no vCard

@@ -1,6 +1,9 @@
 #include "contacts/ContactSource.h"
 
+#include "carddav/AddressBookReader.h"
+#include "carddav/AddressBookUrl.h"
 #include "contacts/CsvReader.h"
+#include "thunderbird/AddressBooks.h"
 #include "paths/PathHelpers.h"
 
 namespace contacts {
@@ -17,6 +20,8 @@ const Reader* MatchingReader(const QString& path)
 {
     const QString fileName = paths::GetFileName(path);
     for (const Reader& reader : Readers()) {
+        if (!reader.IsFileFormat())
+            continue;
         for (const QString& pattern : reader.patterns) {
             if (MatchesPattern(fileName, pattern))
                 return &reader;
@@ -25,14 +30,44 @@ const Reader* MatchingReader(const QString& path)
     return nullptr;
 }
 
+template <std::optional<report::Error> (*readFile)(const QString&, const ContactSink&)>
+std::optional<report::Error> ReadFile(const QString& path, const SourceAccess&, const ContactSink& sink)
+{
+    return readFile(path, sink);
+}
+
+QString AddressBookNamingPath(const QString& source)
+{
+    // ".vcf" is the extension OutputBaseName takes off: a name with dots
+    // of its own ("dav.example.org") stays whole.
+    return carddav::AddressBookBaseName(source) + QStringLiteral(".vcf");
+}
+
 }  // namespace
 
 const QList<Reader>& Readers()
 {
     static const QList<Reader> kReaders = {
-        {QStringLiteral("vcard"), QStringLiteral("vCard"), {QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
-         &vcard::ReadVCardFile, &vcard::ReadVCardBytes},
-        {QStringLiteral("csv"), QStringLiteral("CSV"), {QStringLiteral("*.csv")}, &ReadCsvFile, &ReadCsvBytes},
+        {.name = QStringLiteral("vcard"),
+         .title = QStringLiteral("vCard"),
+         .patterns = {QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
+         .readSource = &ReadFile<&vcard::ReadVCardFile>,
+         .readBytes = &vcard::ReadVCardBytes},
+        {.name = QStringLiteral("csv"),
+         .title = QStringLiteral("CSV"),
+         .patterns = {QStringLiteral("*.csv")},
+         .readSource = &ReadFile<&ReadCsvFile>,
+         .readBytes = &ReadCsvBytes},
+        {.name = QStringLiteral("carddav"),
+         .title = QStringLiteral("CardDAV"),
+         .urlPrefixes = {QStringLiteral("http://"), QStringLiteral("https://")},
+         .readSource = &carddav::ReadAddressBook,
+         .namingPath = &AddressBookNamingPath},
+        {.name = QStringLiteral("thunderbird"),
+         .title = QStringLiteral("Thunderbird"),
+         .urlPrefixes = {QString::fromLatin1(thunderbird::kSourcePrefix)},
+         .readSource = &thunderbird::ReadSource,
+         .namingPath = &thunderbird::NamingPath},
     };
     return kReaders;
 }
@@ -40,7 +75,7 @@ const QList<Reader>& Readers()
 const Reader* ReaderNamed(QStringView name)
 {
     for (const Reader& reader : Readers()) {
-        if (name.compare(reader.name, Qt::CaseInsensitive) == 0)
+        if (reader.IsFileFormat() && name.compare(reader.name, Qt::CaseInsensitive) == 0)
             return &reader;
     }
     return nullptr;
@@ -50,6 +85,29 @@ const Reader& ReaderForPath(const QString& path)
 {
     const Reader* reader = MatchingReader(path);
     return reader ? *reader : Readers().first();
+}
+
+const Reader* UrlReaderOf(const QString& source)
+{
+    for (const Reader& reader : Readers()) {
+        for (const QString& prefix : reader.urlPrefixes) {
+            if (source.startsWith(prefix, Qt::CaseInsensitive))
+                return &reader;
+        }
+    }
+    return nullptr;
+}
+
+const Reader& ReaderForSource(const QString& source)
+{
+    const Reader* reader = UrlReaderOf(source);
+    return reader ? *reader : ReaderForPath(source);
+}
+
+QString NamingPath(const QString& source)
+{
+    const Reader& reader = ReaderForSource(source);
+    return reader.namingPath ? reader.namingPath(source) : source;
 }
 
 bool HasContactFileName(const QString& path)
@@ -68,8 +126,10 @@ QStringList FilePatterns()
 QString ReaderNames()
 {
     QStringList names;
-    for (const Reader& reader : Readers())
-        names.append(reader.name);
+    for (const Reader& reader : Readers()) {
+        if (reader.IsFileFormat())
+            names.append(reader.name);
+    }
     return names.join(u'|');
 }
 
@@ -78,11 +138,9 @@ paths::TreeFiles ContactFilesInTree(const QString& folder, const paths::ScanOpti
     return paths::FilesInTree(folder, FilePatterns().join(u';'), options);
 }
 
-std::optional<report::Error> ReadContacts(const QString& source, const ContactSink& sink)
+std::optional<report::Error> ReadContacts(const QString& source, const ContactSink& sink, const SourceAccess& access)
 {
-    // A URL source (CardDAV) is to be recognised here, by its scheme, before
-    // the file readers are chosen by name.
-    return ReaderForPath(source).readFile(source, sink);
+    return ReaderForSource(source).readSource(source, access, sink);
 }
 
 std::optional<report::Error> ReadContactBytes(const QByteArray& bytes, const Reader& reader, const QString& path,
@@ -91,16 +149,18 @@ std::optional<report::Error> ReadContactBytes(const QByteArray& bytes, const Rea
     return reader.readBytes(bytes, path, sink);
 }
 
-FileReading ReadContacts(const QString& source)
+FileReading ReadContacts(const QString& source, const SourceAccess& access)
 {
     FileReading reading;
-    reading.fileError = ReadContacts(source, [&reading](ContactReading&& contact, qsizetype index,
-                                                        qsizetype count) {
-        if (index == 0)
-            reading.contacts.reserve(count);
-        reading.contacts.append(std::move(contact));
-        return true;
-    });
+    reading.fileError = ReadContacts(
+        source,
+        [&reading](ContactReading&& contact, qsizetype index, qsizetype count) {
+            if (index == 0)
+                reading.contacts.reserve(count);
+            reading.contacts.append(std::move(contact));
+            return true;
+        },
+        access);
     return reading;
 }
 

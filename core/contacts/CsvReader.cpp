@@ -1,5 +1,6 @@
 #include "contacts/CsvReader.h"
 
+#include "vcard/CardLines.h"
 #include "vcard/TextDecoding.h"
 
 #include <QHash>
@@ -420,63 +421,6 @@ QString GoogleKinds(QStringView text)
 // ---------------------------------------------------------------------------
 // Rows as vCard properties
 
-// A text value escaped as vCard 3.0 asks: backslash, comma, semicolon and
-// line breaks (CR LF, LF or CR as one "\n").
-void AppendEscaped(QString& out, QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\\' || c == u',' || c == u';') {
-            out += u'\\';
-            out += c;
-        } else if (c == u'\r') {
-            out += QLatin1String("\\n");
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-        } else if (c == u'\n') {
-            out += QLatin1String("\\n");
-        } else {
-            out += c;
-        }
-    }
-}
-
-// A parameter value in double quotes with the circumflex escapes of RFC
-// 6868 (^n a line break, ^' a double quote, ^^ a circumflex).
-void AppendParameter(QString& out, QStringView text)
-{
-    out += u'"';
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'^') {
-            out += QLatin1String("^^");
-        } else if (c == u'"') {
-            out += QLatin1String("^'");
-        } else if (c == u'\r') {
-            out += QLatin1String("^n");
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-        } else if (c == u'\n') {
-            out += QLatin1String("^n");
-        } else {
-            out += c;
-        }
-    }
-    out += u'"';
-}
-
-void AppendProperty(QString& out, const char* name, const QString& kinds, QStringView value)
-{
-    out += QLatin1String(name);
-    if (!kinds.isEmpty()) {
-        out += QLatin1String(";TYPE=");
-        out += kinds;
-    }
-    out += u':';
-    AppendEscaped(out, value);
-    out += u'\n';
-}
-
 // The address of one group of columns in one row.
 struct AddressDraft {
     QString group;
@@ -574,7 +518,7 @@ QString RowComposer::Compose(const QVarLengthArray<QStringView, 32>& fields)
                 const qsizetype split = rest.contains(u':') ? rest.indexOf(QLatin1String(" ::: ")) : -1;
                 const QStringView one = (split < 0 ? rest : rest.first(split)).trimmed();
                 if (!one.isEmpty())
-                    AppendProperty(values, property, kinds, one);
+                    vcard::AppendProperty(values, property, kinds, one);
                 rest = split < 0 ? QStringView() : rest.sliced(split + 5);
             }
             break;
@@ -595,7 +539,7 @@ QString RowComposer::Compose(const QVarLengthArray<QStringView, 32>& fields)
     QString out;
     out.reserve(256);
     if (!fullName.isEmpty())
-        AppendProperty(out, "FN", QString(), fullName);
+        vcard::AppendProperty(out, "FN", QString(), fullName);
     bool anyName = false;
     for (QStringView part : name)
         anyName = anyName || !part.isEmpty();
@@ -604,29 +548,29 @@ QString RowComposer::Compose(const QVarLengthArray<QStringView, 32>& fields)
         for (size_t k = 0; k < name.size(); ++k) {
             if (k > 0)
                 out += u';';
-            AppendEscaped(out, name[k]);
+            vcard::AppendEscaped(out, name[k]);
         }
         out += u'\n';
     }
     if (!organization.isEmpty() || !department.isEmpty()) {
         out += QLatin1String("ORG:");
-        AppendEscaped(out, organization);
+        vcard::AppendEscaped(out, organization);
         if (!department.isEmpty()) {
             out += u';';
-            AppendEscaped(out, department);
+            vcard::AppendEscaped(out, department);
         }
         out += u'\n';
     }
     if (!title.isEmpty())
-        AppendProperty(out, "TITLE", QString(), title);
+        vcard::AppendProperty(out, "TITLE", QString(), title);
     if (!role.isEmpty())
-        AppendProperty(out, "ROLE", QString(), role);
+        vcard::AppendProperty(out, "ROLE", QString(), role);
     if (!nickname.isEmpty())
-        AppendProperty(out, "NICKNAME", QString(), nickname);
+        vcard::AppendProperty(out, "NICKNAME", QString(), nickname);
     if (!birthday.isEmpty())
-        AppendProperty(out, "BDAY", QString(), birthday);
+        vcard::AppendProperty(out, "BDAY", QString(), birthday);
     if (!note.isEmpty())
-        AppendProperty(out, "NOTE", QString(), note);
+        vcard::AppendProperty(out, "NOTE", QString(), note);
     out += values;
     for (const AddressDraft& a : addresses) {
         const QString kinds = kindsFor(CsvColumn{CsvField::Street, a.kinds, a.group});
@@ -637,13 +581,13 @@ QString RowComposer::Compose(const QVarLengthArray<QStringView, 32>& fields)
         }
         if (!a.label.isEmpty()) {
             out += QLatin1String(";LABEL=");
-            AppendParameter(out, a.label);
+            vcard::AppendParameter(out, a.label);
         }
         out += u':';
         for (size_t k = 0; k < a.parts.size(); ++k) {
             if (k > 0)
                 out += u';';
-            AppendEscaped(out, a.parts[k]);
+            vcard::AppendEscaped(out, a.parts[k]);
             if (k != 2)
                 continue;
             // Outlook's three street columns are the lines of one street.
@@ -653,7 +597,7 @@ QString RowComposer::Compose(const QVarLengthArray<QStringView, 32>& fields)
                     continue;
                 if (any)
                     out += QLatin1String("\\n");
-                AppendEscaped(out, more);
+                vcard::AppendEscaped(out, more);
                 any = true;
             }
         }

@@ -1,7 +1,9 @@
 #include "AppTestSupport.h"
 
+#include "EntryPreviewWindow.h"
 #include "FakeDavServer.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -63,6 +65,41 @@ TEST_F(AddressBookWindowTest, AnAddedAddressBookIsConvertedWithItsPasswordKeptOu
     if (settings.open(QIODevice::ReadOnly)) {
         EXPECT_FALSE(settings.readAll().contains("pw-1"));
     }
+}
+
+// The list and the preview read an address book as the batch does: its
+// contacts are counted before those of the file below it, so that the
+// contacts checked in the file are the ones converted.
+TEST_F(AddressBookWindowTest, AnAddressBookAboveAFileIsReadByTheListAndPreviewAsByTheBatch)
+{
+    FakeDavServer server(TeamBook());
+    const QString people = Write(QStringLiteral("people.vcf"),
+                                 "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEND:VCARD\r\n"
+                                 "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo Ek\r\nEND:VCARD\r\n");
+    const QString out = Folder(QStringLiteral("out"));
+    MainWindow& window = OpenWindow();
+    ASSERT_TRUE(window.AddAddressBookEntry(server.Url(QStringLiteral("/dav/team/")), QStringLiteral("ann"),
+                                           QStringLiteral("pw-1")));
+    List().AddEntries({people});
+    Find<QLineEdit>("Text1")->setText(out + QLatin1Char('/'));
+    QComboBox* naming = Find<QComboBox>("NameChoice");
+    naming->setCurrentIndex(naming->findData(QStringLiteral("contact")));
+    EXPECT_EQ(List().LoadContacts(0), 3);
+    ASSERT_EQ(List().LoadContacts(1), 2);
+    List().SetContactChecked(1, 0, false);  // Ann Lee
+
+    const QString entry = List().EntryText(0);
+    window.ShowEntryPreview(entry);
+    const QList<app::EntryPreviewWindow*> previews = window.findChildren<app::EntryPreviewWindow*>();
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_EQ(previews[0]->ContactCount(), 3);
+    previews[0]->close();
+
+    QSignalSpy finished(&window, &MainWindow::BatchFinished);
+    window.StartConverting();
+    ASSERT_TRUE(WaitFor([&] { return finished.count() > 0; }));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files),
+              (QStringList{"Bo Ek.bmp", "Member 1.bmp", "Member 2.bmp", "Member 3.bmp"}));
 }
 
 TEST_F(AddressBookWindowTest, AUrlThatIsNoAddressBookSaysWhyAndAddsNothing)

@@ -41,6 +41,32 @@ TEST(ContactSource, TheReaderIsChosenByTheFileName)
     EXPECT_EQ(contacts::ReaderNamed(u"ldif"), nullptr);
 }
 
+// A URL is claimed by the row of its kind before any file pattern is
+// looked at; that row names the outputs and is no input format.
+TEST(ContactSource, AUrlIsClaimedByItsKindBeforeTheFilePatterns)
+{
+    const struct {
+        const char* source;
+        const char* reader;
+        const char* namingPath;
+    } cases[] = {
+        {"https://dav.example.org/dav/work-contacts/", "carddav", "work-contacts.vcf"},
+        {"HTTP://127.0.0.1:5232/ann/people.csv", "carddav", "people.csv.vcf"},
+        {"/a/people.csv", "csv", "/a/people.csv"},
+        {"/a/http:/card.vcf", "vcard", "/a/http:/card.vcf"},
+        {"http:card.vcf", "vcard", "http:card.vcf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const QString source = QString::fromLatin1(c.source);
+        EXPECT_EQ(contacts::ReaderForSource(source).name, QLatin1String(c.reader));
+        EXPECT_EQ(contacts::UrlReaderOf(source) != nullptr, QLatin1String(c.reader) == u"carddav"_s);
+        EXPECT_EQ(contacts::NamingPath(source), QLatin1String(c.namingPath));
+    }
+    EXPECT_EQ(contacts::ReaderNames(), u"vcard|csv"_s);
+    EXPECT_EQ(contacts::ReaderNamed(u"carddav"), nullptr) << "no format standard input can be read in";
+}
+
 using ContactSourceFiles = TempTreeTest;
 
 TEST_F(ContactSourceFiles, EachFileIsReadByItsReaderAndSaysWhenItHoldsNone)
