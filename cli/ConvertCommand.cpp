@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "StockList.h"
 
+#include "address/AddressFormat.h"
 #include "batch/BatchConverter.h"
 #include "batch/BatchEntries.h"
 #include "batch/JobMemory.h"
@@ -53,6 +54,8 @@ struct ConvertArguments {
     // The design chosen with --design; none for the built-in classic card.
     std::shared_ptr<const design::CardDesign> design;
     bool frontQr = false;
+    QString from;          // --from: the sender's country, or empty
+    bool verbose = false;  // --verbose
     std::optional<QPointF> offset;       // --offset, millimetres
     std::optional<double> scalePercent;  // --scale
     bool outline = false;
@@ -92,6 +95,12 @@ void DeclareOptions(CommandLine& line)
     line.AddValue({QStringLiteral("design")}, QStringLiteral("NAME|FILE"),
                   QStringLiteral("card design: a name (default classic), a design file, or 'list' for the designs "
                                  "there are"));
+    line.AddValue({QStringLiteral("from")}, QStringLiteral("COUNTRY"),
+                  QStringLiteral("the sender's country (a code such as DE, or a name): addresses without a country "
+                                 "are taken to be there, and address labels leave its name off (default: the "
+                                 "locale's country)"));
+    line.AddFlag({QStringLiteral("verbose")},
+                 QStringLiteral("say every stock of the template database left out, not only how many"));
     line.AddFlag({QStringLiteral("front-qr")},
                  QStringLiteral("a QR code of the contact on the card's front, where the design has a place for one"));
     line.AddFlag({QStringLiteral("outline")}, QStringLiteral("draw the dotted cut outline on stock cards"));
@@ -229,6 +238,17 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         }
     }
     parsed.frontQr = line.IsSet(QStringLiteral("front-qr"));
+    parsed.verbose = line.IsSet(QStringLiteral("verbose"));
+    if (line.IsSet(QStringLiteral("from"))) {
+        parsed.from = line.Value(QStringLiteral("from")).trimmed();
+        const bool code = parsed.from.size() == 2 && parsed.from[0].isLetter() && parsed.from[1].isLetter();
+        if (!code && address::CountryCodeFor(parsed.from).isEmpty()) {
+            error = QStringLiteral("--from needs a country: a two-letter code such as DE or a country's name, not "
+                                   "'%1'")
+                        .arg(parsed.from);
+            return std::nullopt;
+        }
+    }
     if (line.IsSet(QStringLiteral("offset"))) {
         const QString text = line.Value(QStringLiteral("offset"));
         parsed.offset = batch::ParseOffset(text);
@@ -366,6 +386,7 @@ QString ConvertHelp(const CommandLine& line)
                "Usage: quorlin-cli convert [-o DIR | --beside] [--format FORMAT] [--dpi N] [--jobs N]\n"
                "                          [--stock NAME | --stock list [--category CATEGORY]]\n"
                "                          [--design NAME|FILE | --design list] [--front-qr]\n"
+               "                          [--from COUNTRY] [--verbose]\n"
                "                          [--offset X,Y] [--scale P]\n"
                "                          [--fill same|mixed] [--document contact|file|run]\n"
                "                          [--start N] [--name BASE]\n"
@@ -637,7 +658,7 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     const QString stockName = line.IsSet(QStringLiteral("stock")) ? line.Value(QStringLiteral("stock")) : QString();
     const bool listing = IsChoice(stockName, "list");
     if (!stockName.isEmpty() && !page::StockNames().contains(stockName, Qt::CaseInsensitive))
-        WarnAboutStockFiles(io.err, listing);
+        WarnAboutStockFiles(io.err, listing, line.IsSet(QStringLiteral("verbose")));
     if (!parsed) {
         io.err << "quorlin-cli convert: " << report::EscapeControls(error) << "\n"
                << "Run 'quorlin-cli convert --help' for the options.\n";
@@ -649,6 +670,8 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
         io.out.flush();
         return kExitOk;
     }
+    if (!parsed->from.isEmpty())
+        address::SetHomeCountry(parsed->from);
     if (parsed->listStocks) {
         WriteStockList(io.out, parsed->stockCategory);
         return kExitOk;

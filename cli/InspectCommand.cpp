@@ -469,8 +469,12 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
         }
         QString object = first ? QStringLiteral("\n") : QStringLiteral(",\n");
         std::optional<batch::CardPreflight> card;
-        if (renderer && position > 0)  // a file's own error object is no card
+        if (renderer && position > 0) {  // a file's own error object is no card
             card = batch::Preflight(contact, *renderer, *dpi);
+            // The classic card is drawn for landscape cards too.
+            if (!designComposer && !stock->screenSheet && stock->FaceSize().height() > stock->FaceSize().width())
+                card->warnings.append(page::PortraitCardWarning(stock->FaceSize()));
+        }
         std::optional<page::DesignCheck> designCheck;
         if (card && designComposer) {
             designCheck = designComposer->CheckDesignCard(

@@ -36,8 +36,12 @@ void WriteTable(QTextStream& out, const std::vector<const page::Stock*>& stocks)
         QString description = report::WithoutControls(stock->description);
         if (stock->origin == page::StockOrigin::User)
             description = description.isEmpty() ? QStringLiteral("(yours)") : description + QStringLiteral(" (yours)");
+        // The designs are drawn for landscape cards: they fill only part of a portrait one.
+        const QSizeF face = stock->FaceSize();
+        const QString card = face.height() > face.width() ? stock->CardSizeText() + QStringLiteral(" portrait")
+                                                           : stock->CardSizeText();
         rows.push_back({stock->name, report::WithoutControls(stock->brand), report::WithoutControls(stock->part),
-                        description, stock->paper, stock->CardSizeText(), QString::number(stock->CardCount())});
+                        description, stock->paper, card, QString::number(stock->CardCount())});
     }
     std::vector<qsizetype> widths(headings.size(), 0);
     for (const QStringList& row : rows) {
@@ -105,18 +109,34 @@ void WriteStockList(QTextStream& out, const QString& category)
     if (!listed.empty()) {
         out << "\n";
         WriteTable(out, listed);
+        const bool anyPortrait = std::any_of(listed.cbegin(), listed.cend(), [](const page::Stock* stock) {
+            return stock->FaceSize().height() > stock->FaceSize().width();
+        });
+        if (anyPortrait)
+            out << "\nCards marked portrait are taller than wide: the designs are drawn for landscape cards and "
+                   "fill only part of them.\n";
     }
     out.flush();
 }
 
-void WarnAboutStockFiles(QTextStream& err, bool databaseTemplates)
+void WarnAboutStockFiles(QTextStream& err, bool databaseTemplates, bool verbose)
 {
+    int databaseLeftOut = 0;
     for (const page::StockProblem& problem : page::InstalledStocks().problems) {
-        if (problem.origin == page::StockOrigin::Database && !problem.wholeFile && !databaseTemplates)
+        const bool databaseTemplate = problem.origin == page::StockOrigin::Database && !problem.wholeFile;
+        if (databaseTemplate && !databaseTemplates)
             continue;
+        if (databaseTemplate && !verbose) {
+            ++databaseLeftOut;
+            continue;
+        }
         err << "quorlin-cli: warning: " << (problem.wholeFile ? "stock file skipped: " : "stock left out: ")
             << report::EscapeControls(problem.Text()) << "\n";
     }
+    if (databaseLeftOut > 0)
+        err << "quorlin-cli: warning: " << databaseLeftOut
+            << (databaseLeftOut == 1 ? " stock" : " stocks") << " of the template database left out; --verbose lists "
+            << (databaseLeftOut == 1 ? "it" : "them") << "\n";
     err.flush();
 }
 

@@ -27,7 +27,9 @@ void WriteStockList(QTextStream& out, const QString& category);
 // Says on `err` what went wrong reading the stock files: every user's file
 // or template left out, and every database file left out; with
 // `databaseTemplates`, the database's templates left out too (their
-// figures are impossible). Nothing when all was read.
-void WarnAboutStockFiles(QTextStream& err, bool databaseTemplates);
+// figures are impossible): each one when `verbose`, else one line saying
+// how many (the user cannot mend a system package). Nothing when all was
+// read.
+void WarnAboutStockFiles(QTextStream& err, bool databaseTemplates, bool verbose = false);
 
 }  // namespace cli

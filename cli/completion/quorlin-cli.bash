@@ -65,12 +65,12 @@ _quorlin_cli()
                 --ca-file)
                     _filedir
                     return ;;
-                --dpi|-j|--jobs|--start|--name|--select|--match|--offset|--scale|--user)
+                --dpi|-j|--jobs|--start|--name|--select|--match|--offset|--scale|--user|--from)
                     return ;;
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
-                    --stock --category --design --front-qr --outline --crop-marks --offset --scale --fill --start --name --back
+                    --stock --category --design --front-qr --from --verbose --outline --crop-marks --offset --scale --fill --start --name --back
                     --document --select --match --input --user --ca-file --print -q --quiet -h --help' -- "$cur"))
                 return
             fi

@@ -3,9 +3,12 @@
 #include <QChar>
 #include <QFile>
 #include <QList>
+#include <QLocale>
+#include <QSet>
 #include <QtDebug>
 
 #include <array>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -31,6 +34,7 @@ using LayoutLine = QList<Piece>;
 struct Layout {
     QList<LayoutLine> lines;
     bool hasCity = false;
+    bool hasRegion = false;
     bool hasCountry = false;
 };
 
@@ -70,7 +74,7 @@ bool ParseLayout(QStringView text, Layout* layout, QString* error)
             continue;
         case 'A': part = Part::Street; break;
         case 'C': part = Part::City; layout->hasCity = true; break;
-        case 'S': part = Part::Region; break;
+        case 'S': part = Part::Region; layout->hasRegion = true; break;
         case 'Z': part = Part::Postcode; break;
         case 'D': part = Part::DependentLocality; break;
         case 'X': part = Part::SortingCode; break;
@@ -184,11 +188,107 @@ private:
     Layout m_neutral;
 };
 
-// The code the address's country has in the table: its CC parameter when the
-// table has a row for it, else what its country name (or a CC parameter that
-// holds a name) says. Empty when neither is known.
+// Countries that write the extended address (flat, suite, building) after
+// the street: the building after the block number in East Asia, "Street 5,
+// Apt 3" in much of Europe and Latin America. Elsewhere (GB "Flat 3, 27
+// Gloucester Road", US, FR, DE ...) it stands above the street.
+constexpr const char* kExtendedAfterStreet[] = {
+    "AR", "BG", "BO", "BR", "BY", "CL", "CN", "CO", "CZ", "EC", "ES", "HR", "IT", "JP", "KR", "KZ", "MX",
+    "PE", "PL", "PT", "PY", "RO", "RS", "RU", "SI", "SK", "TW", "UA", "UY", "VE",
+};
+
+bool ExtendedAfterStreet(QStringView code)
+{
+    for (const char* after : kExtendedAfterStreet) {
+        if (code == QLatin1String(after))
+            return true;
+    }
+    return false;
+}
+
+// HomeCountry's code set by SetHomeCountry, as two letters in one number
+// (0: not set; kNoCountry: set to none).
+constexpr int kNoCountry = 1;
+std::atomic<int> g_homeCountry{0};
+
+int Packed(QStringView code)
+{
+    return code.size() == 2 ? (code[0].unicode() << 16) | code[1].unicode() : kNoCountry;
+}
+
+QString Unpacked(int packed)
+{
+    if (packed == 0 || packed == kNoCountry)
+        return QString();
+    const QChar letters[] = {QChar(char16_t(packed >> 16)), QChar(char16_t(packed & 0xFFFF))};
+    return QString(letters, 2);
+}
+
+QString EnvironmentCountry()
+{
+    for (const char* variable : {"LC_ALL", "LC_ADDRESS", "LANG"}) {
+        const QByteArray value = qgetenv(variable);
+        if (!value.isEmpty())
+            return LocaleCountry(QString::fromLatin1(value));
+    }
+    return QString();
+}
+
+// The scripts of Chinese, Japanese and Korean writing count as one: a
+// sample of a language's letters shows only some of them.
+int ScriptGroup(QChar::Script script)
+{
+    switch (script) {
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul:
+    case QChar::Script_Bopomofo:
+        return QChar::Script_Han;
+    default:
+        return script;
+    }
+}
+
+// True when a letter of `text` is of a script that no language of the
+// country `code` is written in (Latin, which every country's addresses
+// may be written in, aside).
+bool ForeignScript(const QString& text, const QString& code)
+{
+    QSet<int> scripts;
+    bool any = false;
+    for (const char32_t c : text.toUcs4()) {
+        if (!QChar::isLetter(c))
+            continue;
+        const QChar::Script script = QChar::script(c);
+        if (script == QChar::Script_Latin || script == QChar::Script_Common || script == QChar::Script_Inherited)
+            continue;
+        scripts.insert(ScriptGroup(script));
+        any = true;
+    }
+    if (!any)
+        return false;
+    const QLocale::Territory territory = QLocale::codeToTerritory(code);
+    QSet<int> written;
+    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, territory)) {
+        // The letters of one sample name tell the locale's script as QChar sees it.
+        for (const char32_t c : locale.nativeLanguageName().toUcs4()) {
+            if (QChar::isLetter(c))
+                written.insert(ScriptGroup(QChar::script(c)));
+        }
+    }
+    for (const int script : scripts) {
+        if (!written.contains(script))
+            return true;
+    }
+    return false;
+}
+
+// The code the address's country has in the table (see AddressCountry).
 QString CodeFor(const PostalAddress& address, const LayoutTable& table)
 {
+    const QString written = CountryCodeFor(address.country);
+    if (!written.isEmpty())
+        return written;
     const QString given = address.countryCode.trimmed().toUpper();
     if (table.Find(given))
         return given;
@@ -197,7 +297,20 @@ QString CodeFor(const PostalAddress& address, const LayoutTable& table)
         if (!code.isEmpty())
             return code;
     }
-    return CountryCodeFor(address.country);
+    if (!address.country.trimmed().isEmpty() || !given.isEmpty())
+        return QString();
+    const QString home = HomeCountry();
+    if (home.isEmpty())
+        return QString();
+    const Row* row = table.Find(home);
+    if (!address.region.trimmed().isEmpty() && row && !row->local.hasRegion && !(row->hasLatin && row->latin.hasRegion))
+        return QString();
+    for (const QString* part : {&address.postOfficeBox, &address.extended, &address.street, &address.locality,
+                                &address.region, &address.postcode}) {
+        if (ForeignScript(*part, home))
+            return QString();
+    }
+    return home;
 }
 
 // The text with "\r\n", "\r" and the Unicode line and paragraph separators
@@ -371,8 +484,11 @@ QList<Line> LaidOutLines(const PostalAddress& address)
 {
     const LayoutTable& table = LayoutTable::Instance();
 
+    const QString code = CodeFor(address, table);
     Values values;
-    for (const QString* part : {&address.postOfficeBox, &address.extended, &address.street}) {
+    const bool extendedAfter = ExtendedAfterStreet(code);
+    for (const QString* part : {&address.postOfficeBox, extendedAfter ? &address.street : &address.extended,
+                                extendedAfter ? &address.extended : &address.street}) {
         const QString clean = WithPlainBreaks(*part);
         if (clean.isEmpty())
             continue;
@@ -386,7 +502,7 @@ QList<Line> LaidOutLines(const PostalAddress& address)
     values.country = WithPlainBreaks(address.country);
 
     const Layout* layout = &table.Neutral();
-    if (const Row* row = table.Find(CodeFor(address, table))) {
+    if (const Row* row = table.Find(code)) {
         layout = &row->local;
         if (row->hasLatin) {
             bool sawLetter = false;
@@ -488,6 +604,42 @@ QStringList AddressLines(const PostalAddress& address, int maxLines, bool* joine
 QStringList CountryLayoutCodes()
 {
     return LayoutTable::Instance().Codes();
+}
+
+QString AddressCountry(const PostalAddress& address)
+{
+    return CodeFor(address, LayoutTable::Instance());
+}
+
+QString LocaleCountry(QStringView localeName)
+{
+    QStringView name = localeName;
+    for (const QChar end : {QLatin1Char('.'), QLatin1Char('@')}) {
+        const qsizetype at = name.indexOf(end);
+        if (at >= 0)
+            name = name.first(at);
+    }
+    const qsizetype underscore = name.indexOf(QLatin1Char('_'));
+    if (underscore < 0)
+        return QString();
+    const QString territory = name.sliced(underscore + 1).toString().toUpper();
+    return territory.size() == 2 && territory[0].isLetter() && territory[1].isLetter() ? territory : QString();
+}
+
+QString HomeCountry()
+{
+    const int set = g_homeCountry.load(std::memory_order_relaxed);
+    if (set != 0)
+        return Unpacked(set);
+    static const QString fromEnvironment = EnvironmentCountry();
+    return fromEnvironment;
+}
+
+void SetHomeCountry(const QString& country)
+{
+    const QString trimmed = country.trimmed();
+    const QString code = trimmed.size() == 2 ? trimmed.toUpper() : CountryCodeFor(trimmed);
+    g_homeCountry.store(Packed(code), std::memory_order_relaxed);
 }
 
 }  // namespace address

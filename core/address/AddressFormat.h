@@ -30,16 +30,45 @@ struct PostalAddress {
 // spaces and punctuation do not count, nor a leading "The"
 // ("the  netherlands" -> "NL", "COTE D'IVOIRE" -> "CI"). A name two
 // territories share ("Congo") is unknown.
+//
+// Beyond these it knows every country's name in every language the
+// iso-codes project translates them into (country-names.tsv: "Niemcy",
+// "Allemagne", "ไทย"), read on the first name the others do not know.
 QString CountryCodeFor(QStringView country);
 
+// The country of a locale name as the environment writes it
+// ("de_DE.UTF-8", "sr_RS@latin", "en_US"): its territory's alpha-2 code,
+// upper case; empty for "C", "POSIX" and names without a territory.
+QString LocaleCountry(QStringView localeName);
+
+// The country an address that names none is taken to be in (the sender's
+// country, for a label's country line): the alpha-2 code set last by
+// SetHomeCountry, else that of the first of LC_ALL, LC_ADDRESS and LANG
+// that is set and not empty (LocaleCountry). Empty when none is known.
+QString HomeCountry();
+// Sets HomeCountry: an alpha-2 code or a country name CountryCodeFor knows;
+// an empty or unknown one leaves addresses without a country with none.
+void SetHomeCountry(const QString& country);
+
+// The country an address is in: its written country when CountryCodeFor
+// knows it (a written country wins over a disagreeing `countryCode`, which
+// an exporter may have set from the phone's region), else `countryCode`
+// (two letters, any case; anything longer is read as a country name). An
+// address without either is in HomeCountry(), unless its letters are of a
+// script no language of that country is written in, or it has a region
+// and that country's layout has none (a US address under a German locale):
+// then its country is unknown (empty).
+QString AddressCountry(const PostalAddress& address);
+
 // The address as its country writes it: one entry per line, no empty lines,
-// each trimmed. The country comes from `countryCode` (two letters, any case;
-// anything longer is read as a country name), else CountryCodeFor(country).
+// each trimmed. The country is AddressCountry's.
 // The country line is the `country` text as written, where the country's
 // layout puts it (last, except first in Chinese and Korean script);
 // it is omitted when `country` is empty, never made up from the code. The
 // street block (PO box, extended address, street, each its own line) and the
-// city, region and postcode follow the country's layout; components it has no
+// city, region and postcode follow the country's layout (the extended address
+// after the street where the country writes it there: JP, KR, CN, TW, RU,
+// PL, BR, ES, IT, ...); components it has no
 // place for (a German region) are left out, and a region that repeats the
 // city ("Berlin, Berlin") is written once. Where a country has a layout for
 // Latin letters and one for its own script (JP, CN, KR, ...), the Latin one is

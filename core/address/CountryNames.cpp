@@ -2,12 +2,16 @@
 #include "address/AddressFormat.h"
 
 #include <QChar>
+#include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <QtDebug>
 
 namespace address {
 namespace {
+
+constexpr auto kNamesResource = ":/address/country-names.tsv";
 
 struct Alias {
     const char16_t* name;
@@ -58,7 +62,7 @@ constexpr Alias kAliases[] = {
     {u"UAE", "AE"}, {u"Emirates", "AE"}, {u"ARE", "AE"}, {u"الإمارات", "AE"},
     {u"KSA", "SA"}, {u"Saudi", "SA"}, {u"Kingdom of Saudi Arabia", "SA"}, {u"السعودية", "SA"},
     {u"ISR", "IL"}, {u"State of Israel", "IL"}, {u"מדינת ישראל", "IL"},
-    {u"Türkei", "TR"}, {u"Republic of Türkiye", "TR"},
+    {u"Türkei", "TR"}, {u"Republic of Türkiye", "TR"}, {u"ประเทศไทย", "TH"},
     // Elsewhere
     {u"CAN", "CA"}, {u"AUS", "AU"}, {u"NZL", "NZ"}, {u"Aotearoa", "NZ"}, {u"ZAF", "ZA"}, {u"RSA", "ZA"},
     {u"Republic of South Africa", "ZA"}, {u"BRA", "BR"}, {u"MEX", "MX"}, {u"Estados Unidos Mexicanos", "MX"},
@@ -140,9 +144,11 @@ public:
         if (const auto it = m_codes.constFind(key); it != m_codes.cend())
             return *it;
         // "The Netherlands", "The Gambia"
-        if (key.size() > 3 && key.startsWith(QLatin1String("the")))
-            return m_codes.value(key.mid(3));
-        return QString();
+        if (key.size() > 3 && key.startsWith(QLatin1String("the"))) {
+            if (const auto it = m_codes.constFind(key.mid(3)); it != m_codes.cend())
+                return *it;
+        }
+        return Translated().value(key);
     }
 
 private:
@@ -195,6 +201,38 @@ private:
                 return QString();
         }
         return code;
+    }
+
+    // The names of country-names.tsv by key, read on first use: most
+    // lookups are answered by the smaller table above.
+    static const QHash<QString, QString>& Translated()
+    {
+        static const QHash<QString, QString> names = ReadTranslated();
+        return names;
+    }
+
+    static QHash<QString, QString> ReadTranslated()
+    {
+        QHash<QString, QString> names;
+        QFile file(QString::fromLatin1(kNamesResource));
+        if (!file.open(QIODevice::ReadOnly)) {
+            qWarning("Country names: cannot read %s; names in other languages are not recognised", kNamesResource);
+            return names;
+        }
+        const QString text = QString::fromUtf8(file.readAll());
+        for (QStringView line : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1Char('#')))
+                continue;
+            const QList<QStringView> columns = line.split(QLatin1Char('\t'));
+            const QString code = columns[0].trimmed().toString();
+            // The names are written as keys (NameKey) already.
+            for (qsizetype k = 1; k < columns.size(); ++k) {
+                if (!columns[k].isEmpty())
+                    names.insert(columns[k].toString(), code);
+            }
+        }
+        names.squeeze();
+        return names;
     }
 
     void Add(QStringView name, const QString& code)

@@ -2,6 +2,8 @@
 
 #include "address/AddressFormat.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <optional>
 
@@ -159,13 +161,48 @@ void ChoosePhone(const contacts::Contact& contact, CardFields& fields)
     });
     const QList<const ContactValue*> homes = Ranked(contact.PhoneNumbers(), IsHomeVoice);
     const QList<const ContactValue*>& block = fields.workAddress ? works : homes;
+    // The block's own preferred number first; else the most preferred of
+    // any kind, the kinds in this order among equals.
+    if (!block.isEmpty() && block.first()->preference < contacts::kNotPreferred) {
+        fields.phone = *block.first();
+        return;
+    }
+    const ContactValue* best = nullptr;
     const QList<const ContactValue*>* const order[] = {&block, &mobiles, &works, &homes};
     for (const QList<const ContactValue*>* kind : order) {
-        if (!kind->isEmpty()) {
-            fields.phone = *kind->first();
-            return;
-        }
+        if (!kind->isEmpty() && (!best || kind->first()->preference < best->preference))
+            best = kind->first();
     }
+    if (best)
+        fields.phone = *best;
+}
+
+// The values of `values` for a card of kind `cardKind` (kKindWork or
+// kKindHome; 0 for a card without an address): those marked with the
+// card's kind first, then those marked with neither work nor home, then the
+// rest; the most preferred first within each, file order among equals. A
+// card without an address takes the most preferred, then the first.
+template <typename T, typename Value>
+const T* ChooseOfKind(const QList<T>& values, unsigned cardKind, Value valueOf)
+{
+    const auto rank = [cardKind](const T& v) {
+        const unsigned marked = v.kinds & (contacts::kKindWork | contacts::kKindHome);
+        if (cardKind == 0 || (marked & cardKind))
+            return 0;
+        return marked == 0 ? 1 : 2;
+    };
+    QList<const T*> ranked = Ranked(values, [&](const T& v) { return !IsBlank(valueOf(v)); });
+    std::stable_sort(ranked.begin(), ranked.end(), [&](const T* a, const T* b) { return rank(*a) < rank(*b); });
+    return ranked.isEmpty() ? nullptr : ranked.first();
+}
+
+// The kind of `fields`' card for its e-mail and web address: that of its
+// address, none without one.
+unsigned CardKind(const CardFields& fields)
+{
+    if (fields.address.IsEmpty() && IsBlank(fields.address.label))
+        return 0;
+    return fields.workAddress ? contacts::kKindWork : contacts::kKindHome;
 }
 
 }  // namespace
@@ -195,6 +232,32 @@ QStringList CardAddressLines(const CardFields& fields, int maxLines, bool* joine
     return address::AddressLines(fields.address, maxLines, joined);
 }
 
+QStringList PostalAddressLines(const CardFields& fields, int maxLines, bool* joined)
+{
+    if (fields.address.IsEmpty())
+        return LabelLines(fields.address.label, std::max(1, maxLines), joined);
+    const QString destination = address::AddressCountry(fields.address);
+    QString countryLine;
+    if (destination.isEmpty()) {
+        countryLine = fields.address.country.trimmed().toUpper();
+    } else if (destination != address::HomeCountry()) {
+        const QLocale::Territory territory = QLocale::codeToTerritory(destination);
+        countryLine = territory == QLocale::AnyTerritory ? fields.address.country.trimmed().toUpper()
+                                                         : QLocale::territoryToString(territory).toUpper();
+    }
+    // Laid out by the destination's rule without its country, which comes
+    // last; an unknown country given as the code keeps the address from
+    // being taken for a domestic one.
+    address::PostalAddress withoutCountry = fields.address;
+    withoutCountry.country.clear();
+    withoutCountry.countryCode = destination.isEmpty() ? fields.address.country : destination;
+    const int streetLines = countryLine.isEmpty() || maxLines < 1 ? maxLines : std::max(1, maxLines - 1);
+    QStringList lines = address::AddressLines(withoutCountry, streetLines, joined);
+    if (!countryLine.isEmpty())
+        lines.append(countryLine);
+    return lines;
+}
+
 CardFields CardTextFieldsOf(const contacts::Contact& contact)
 {
     CardFields fields;
@@ -214,10 +277,19 @@ CardFields CardFieldsOf(const contacts::Contact& contact)
     fields.formattedName = contact.FormattedName();
     ChooseAddress(contact, fields);
     ChoosePhone(contact, fields);
-    for (const QString& url : contact.Urls()) {
-        if (!IsBlank(url)) {
-            fields.web = url;
-            break;
+    const unsigned kind = CardKind(fields);
+    const auto valueOf = [](const contacts::ContactValue& v) { return v.value; };
+    if (const contacts::ContactValue* email = ChooseOfKind(contact.EmailAddresses(), kind, valueOf))
+        fields.email = CardEmail(email->value);
+    // Readers that know no kinds of web address give only the plain list.
+    if (const contacts::ContactValue* web = ChooseOfKind(contact.WebAddresses(), kind, valueOf)) {
+        fields.web = web->value;
+    } else {
+        for (const QString& url : contact.Urls()) {
+            if (!IsBlank(url)) {
+                fields.web = url;
+                break;
+            }
         }
     }
     return fields;
@@ -254,8 +326,11 @@ QHash<QString, QString> DesignFieldsOf(const contacts::Contact& contact, const C
         const QList<const ContactValue*> ranked = Ranked(contact.PhoneNumbers(), accept);
         return ranked.isEmpty() ? QString() : ranked.first()->value;
     };
-    put("phone.mobile", first(IsMobile));
-    put("phone.work", first(IsWorkVoice));
+    const QString mobile = first(IsMobile);
+    const QString work = first(IsWorkVoice);
+    put("phone.mobile", mobile);
+    put("phone.work", work);
+    put("phone.main", !IsBlank(work) ? work : IsBlank(mobile) ? fields.phone.value : QString());
     put("phone.home", first([](const ContactValue& v) { return IsHomeVoice(v) && (v.kinds & contacts::kKindHome); }));
     const QList<const ContactValue*> emails =
         Ranked(contact.EmailAddresses(), [](const ContactValue& v) { return !IsBlank(v.value); });

@@ -50,9 +50,14 @@ QString CardName(const contacts::Contact& contact);
 // - the phone: the first number of the address's kind (work numbers for a
 //   work address, home and untyped ones for a home address), else the first
 //   mobile, else any other voice number: work, mobile, then home. Never a
-//   fax or pager. Within a kind the most preferred comes first.
-// - the e-mail address: the most preferred, then the first; the web
-//   address: the first.
+//   fax or pager. Within a kind the most preferred comes first, and a number
+//   marked preferred comes before those of other kinds unless the address's
+//   kind has a preferred number of its own.
+// - the e-mail and web address: those of the address's kind first (for a
+//   work address TYPE=WORK, then those marked neither work nor home, then
+//   home ones; for a home address the other way round), the most preferred
+//   first within each, then the first. Without an address, the most
+//   preferred, then the first.
 CardFields CardFieldsOf(const contacts::Contact& contact);
 
 // The lines of the card's address (`fields.address`) fitted into at most
@@ -62,9 +67,18 @@ CardFields CardFieldsOf(const contacts::Contact& contact);
 // CardFieldsOf fills `addressLines` with this for kAddressLines.
 QStringList CardAddressLines(const CardFields& fields, int maxLines, bool* joined);
 
+// The lines of the card's address as a mail piece carries it, fitted into
+// at most `maxLines` lines as CardAddressLines fits them: for mail within
+// the sender's country (address::HomeCountry) no country line; else the
+// destination country's English name in capitals on the last line (the
+// written country in capitals when it is not known). A label's lines stay
+// as written.
+QStringList PostalAddressLines(const CardFields& fields, int maxLines, bool* joined);
+
 // Only the name line, organisation and e-mail address of CardFieldsOf (the
 // other members left empty), for what looks at those alone: a fraction of
-// the cost, the address and phone not being chosen.
+// the cost, the address and phone not being chosen. The e-mail address is
+// chosen as for a card without an address.
 CardFields CardTextFieldsOf(const contacts::Contact& contact);
 
 // The values of the design fields (design/DesignFields.h) beyond those a

@@ -9,6 +9,8 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <algorithm>
+
 namespace batch {
 namespace {
 
@@ -44,6 +46,9 @@ card::SheetContent PlaceFields(const CardFields& fields)
     content.name = fields.name.isEmpty() ? QStringLiteral(" ") : fields.name;
     content.addressJoined = fields.addressJoined;
     content.organisation = fields.organisation.join(QStringLiteral(", "));
+    // A company's own card (the name is the organisation) shows it once.
+    if (content.organisation.simplified().compare(fields.name.simplified(), Qt::CaseInsensitive) == 0)
+        content.organisation.clear();
     SetAddressSlots(content, fields.addressLines);
     content.phone = fields.phone.value;
     content.email = fields.email;
@@ -82,6 +87,13 @@ card::SheetContent PlaceFieldsForDesign(const contacts::Contact& contact, const 
     content.fields = DesignFieldsOf(contact, fields);
     if (addressLines >= 1 && addressLines < kAddressLines && fields.addressLines.size() > addressLines) {
         SetAddressSlots(content, CardAddressLines(fields, addressLines, &content.addressJoined));
+    }
+    if (!fields.address.IsEmpty() || !fields.address.label.trimmed().isEmpty()) {
+        bool joined = false;
+        const int postalLines = addressLines >= 1 ? std::min(addressLines, kAddressLines) : kAddressLines;
+        const QStringList postal = PostalAddressLines(fields, postalLines, &joined);
+        for (int k = 0; k < postal.size(); ++k)
+            content.fields.insert(QStringLiteral("postal%1").arg(k + 1), postal[k]);
     }
     return content;
 }

@@ -14,8 +14,8 @@ namespace batch {
 
 // The card captions and logo-box settings of a card showing `fields`, the
 // same on every copy: the name line (a lone space when there is no name),
-// the organisation's units joined with ", ", the address lines from the top
-// slot down, the phone, e-mail and web address. The logo placeholder and its
+// the organisation's units joined with ", " (none when they are the name: a
+// company's own card), the address lines from the top slot down, the phone, e-mail and web address. The logo placeholder and its
 // frame are hidden and the logo picture shown for every contact. The photo
 // is left null: see DecodePhoto.
 card::SheetContent PlaceFields(const CardFields& fields);

@@ -536,6 +536,7 @@ private:
     {
         const design::CardDesign& design = *m_options.pageStyle.design;
         const QString what = design.requiredField.startsWith(QLatin1String("address"))
+                                     || design.requiredField.startsWith(QLatin1String("postal"))
             ? QStringLiteral("postal address")
             : QStringLiteral("value for \"%1\"").arg(design.requiredField);
         return QStringLiteral("Left out: the contact has no %1, and the design \"%2\" needs one (choose it with "

@@ -42,10 +42,14 @@ QColor ColourOf(qint32 colour)
 constexpr double kSmallestShare = 0.7;
 
 // Right-to-left lines of a left-aligned label end where the text column
-// ends: for the lines beside the logo box this far before it, for the name
-// (above it) where the strip under the name ends, as far in as the name
-// starts after the strip's start.
+// ends, all of them at one edge: with a photo in the logo box this far
+// before the box; without one where the strip under the name ends, as far in
+// as the name starts after the strip's start.
 constexpr int kColumnGapTwips = 90;
+
+// Lines keep this far inside the card's outline (the six-card sheet's cut
+// line): no glyph touches it.
+constexpr int kOutlineGapTwips = 45;
 
 // A dotted border is three pixels on, three off, like a one-pixel GDI dot pen.
 constexpr qreal kDotLength = 3;
@@ -178,7 +182,7 @@ private:
     // mark area's when that is nearer.
     int RightEdge(const Element& e) const
     {
-        return std::min(TwipsToPixels(e.left + e.width, m_dpi), m_markArea.right() + 1);
+        return std::min(TwipsToPixels(e.left + e.width, m_dpi), TextArea().right() + 1);
     }
     // Where line `n` of a placed label starts.
     int LineX(const Element& e, const Placed& placed, qsizetype n) const;
@@ -205,7 +209,14 @@ private:
     std::array<int, kElementCount> m_designPixels{};
     std::array<int, kElementCount> m_designAscent{};
     std::array<int, kElementCount> m_lineHeight{};
-    std::array<int, kElementCount> m_columnRight{};  // left-aligned labels: see kColumnGapTwips
+    // Where right-to-left lines of left-aligned labels end (kColumnGapTwips):
+    // with a photo in the logo box, and without one.
+    std::array<int, kElementCount> m_columnRight{};
+    std::array<int, kElementCount> m_columnRightWithoutPhoto{};
+    bool m_photoShown = false;  // the card being laid out shows a photo
+    // The part of the mark area lines are fitted to: inside the outline by
+    // kOutlineGapTwips.
+    QRect TextArea() const;
     // The name's two lines: the largest size two lines fit its box in, and
     // their baselines below the box's top.
     int m_twoLinePixels = 0;
@@ -289,18 +300,14 @@ void SheetRenderer::Impl::PlaceElements()
         const int bottom = StretchesWithRows(e) ? spread(r.top() + r.height()) : top + r.height();
         m_designRects[static_cast<int>(e.id)] = QRect(r.left(), top, r.width(), bottom - top);
     }
-    const QRect& logoRect = m_designRects[static_cast<int>(ElementId::LogoFrame)];
     for (const Element& e : Elements()) {
         const int i = static_cast<int>(e.id);
         if (e.kind != ElementKind::Label || e.align != TextAlign::Left)
             continue;
         const Element& logo = ElementFor(ElementId::LogoFrame);
         const Element& strip = ElementFor(ElementId::UpperStrip);
-        const int top = m_designRects[i].top();
-        const bool besideLogo = top < logoRect.bottom() && top + m_lineHeight[i] > logoRect.top();
-        m_columnRight[i] = besideLogo
-            ? TwipsToPixels(logo.left - kColumnGapTwips, m_dpi)
-            : TwipsToPixels(strip.left + strip.width - std::max(0, e.left - strip.left), m_dpi);
+        m_columnRight[i] = TwipsToPixels(logo.left - kColumnGapTwips, m_dpi);
+        m_columnRightWithoutPhoto[i] = TwipsToPixels(strip.left + strip.width - std::max(0, e.left - strip.left), m_dpi);
     }
     // Two lines of the name in the box from its top down to the strip under
     // it, both lines' boxes as tall as the design font's at their size.
@@ -464,6 +471,40 @@ QString CutToFit(const QString& line, const QFontMetrics& fm, TextAlign align, i
     return piece(low);
 }
 
+// `line` cut after its last whole word that fits `room` pixels with an
+// ellipsis after it, as design texts are cut; at a character boundary
+// when the words that fit fill less than half the room (scripts written
+// without spaces), and without an ellipsis when not even one fits.
+QString CutWithEllipsis(const QString& line, const QFontMetrics& fm, TextAlign align, int room)
+{
+    const QString ellipsis(QChar(0x2026));
+    const QString plain = line.trimmed();
+    std::vector<qsizetype> bounds;  // grapheme boundaries, 0 and size() included
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, plain);
+    for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary())
+        bounds.push_back(at);
+    const auto fits = [&](qsizetype length) {
+        return InkExtent(plain.first(length).trimmed() + ellipsis, fm, align) <= room;
+    };
+    size_t low = 0;
+    size_t high = bounds.size() - 1;
+    while (high - low > 1) {
+        const size_t mid = low + (high - low) / 2;
+        if (fits(bounds[mid]))
+            low = mid;
+        else
+            high = mid;
+    }
+    QString cut = plain.first(bounds[low]);
+    const bool endsAWord = cut.size() < plain.size() && plain.at(cut.size()).isSpace();
+    const qsizetype space = cut.lastIndexOf(QLatin1Char(' '));
+    if (!endsAWord && space > 0 && 2 * fm.horizontalAdvance(cut.left(space)) >= room)
+        cut = cut.left(space);
+    while (!cut.isEmpty() && (cut.back().isSpace() || cut.back().isPunct()) && cut.back() != QLatin1Char(')'))
+        cut.chop(1);
+    return cut.isEmpty() || !fits(cut.size()) ? CutToFit(line, fm, align, room) : cut + ellipsis;
+}
+
 }  // namespace
 
 // A label that would run past the mark area (past its right edge, or for a
@@ -476,8 +517,8 @@ void SheetRenderer::Impl::FitLabel(const Element& e, Placed& out)
 {
     const int i = static_cast<int>(e.id);
     const QRect& design = m_designRects[i];
-    const int room = e.align == TextAlign::Right ? RightEdge(e) - m_markArea.left()
-                                                 : m_markArea.right() + 1 - design.left();
+    const QRect area = TextArea();
+    const int room = e.align == TextAlign::Right ? RightEdge(e) - area.left() : area.right() + 1 - design.left();
     const int designPixels = m_designPixels[i];
     // The advances are known; only a line that comes close to the edge needs
     // its outermost glyph's ink looked at.
@@ -504,7 +545,7 @@ void SheetRenderer::Impl::FitLabel(const Element& e, Placed& out)
         return;
     for (QString& line : out.lines) {
         if (InkExtent(line, out.font->metrics, e.align) > room) {
-            line = CutToFit(line, out.font->metrics, e.align, room);
+            line = CutWithEllipsis(line, out.font->metrics, e.align, room);
             out.clipped = true;
         }
     }
@@ -666,7 +707,8 @@ void SheetRenderer::Impl::LayoutLabel(const Element& e, const QString& text, Pla
                 out.rtlLines |= quint64(1) << n;
         }
         if (out.rtlLines) {
-            out.rtlRight = std::min(m_columnRight[i], m_markArea.right() + 1);
+            const int column = m_photoShown ? m_columnRight[i] : m_columnRightWithoutPhoto[i];
+            out.rtlRight = std::min(column, TextArea().right() + 1);
             right = std::max(right, out.rtlRight);
         }
     }
@@ -693,6 +735,7 @@ int SheetRenderer::Impl::LineX(const Element& e, const Placed& placed, qsizetype
 void SheetRenderer::Impl::Layout(const SheetContent& content)
 {
     m_photo = content.photo;
+    m_photoShown = !content.photo.isNull() && content.photoVisible;
     for (const Element& e : Elements()) {
         Placed& placed = m_placed[static_cast<int>(e.id)];
         placed.visible = VisibleIn(e, content);
@@ -1151,6 +1194,12 @@ QSize SheetRenderer::CardFaceSize() const
 QRect SheetRenderer::CutOutline() const
 {
     return m_impl->DesignRect(ElementId::CardOutline);
+}
+
+QRect SheetRenderer::Impl::TextArea() const
+{
+    const int gap = TwipsToPixels(kOutlineGapTwips, m_dpi);
+    return m_markArea.intersected(DesignRect(ElementId::CardOutline).adjusted(gap, gap, -gap, -gap));
 }
 
 void SheetRenderer::Impl::SetMarkArea(const QRect& area)

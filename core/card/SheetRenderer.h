@@ -129,8 +129,9 @@ public:
 
     // The part of the card face that the card's marks (texts, photo,
     // strips, outline) stay inside, in the face's coordinates: every line is
-    // fitted against its edges (drawn smaller, set on two lines or cut as
-    // the line needs) and everything painted on the face but its white fill
+    // fitted against its edges, and kept a little inside the card's outline
+    // (drawn smaller, set on two lines or cut after a word with an ellipsis
+    // as the line needs) and everything painted on the face but its white fill
     // is clipped to it. By default, and for an empty `area`, the whole face,
     // as the six-card sheet shows it; card stock sets the part a safe
     // distance inside its cut line (PageComposer). Applies from the next

@@ -14,7 +14,7 @@
 // another (see core/contacts/CMakeLists.txt for the layering).
 namespace contacts {
 
-// The kinds a TEL, ADR, EMAIL or LABEL is marked with: the words of its TYPE
+// The kinds a TEL, ADR, EMAIL, URL or LABEL is marked with: the words of its TYPE
 // parameters, and vCard 2.1's bare parameters (TEL;WORK;FAX).
 enum Kind : unsigned {
     kKindWork = 1,
@@ -55,7 +55,7 @@ struct PostalAddress : address::PostalAddress {
     bool IsEmpty() const;
 };
 
-// A telephone number or e-mail address with its kinds and preference.
+// A telephone number, e-mail or web address with its kinds and preference.
 struct ContactValue {
     QString value;
     unsigned kinds = 0;
@@ -175,6 +175,10 @@ public:
     QList<ContactValue>& PhoneNumbers() { return m_PhoneNumbers; }
     const QList<ContactValue>& EmailAddresses() const { return m_EmailAddresses; }
     QList<ContactValue>& EmailAddresses() { return m_EmailAddresses; }
+    // The web addresses with their kinds, as far as the reader knows them
+    // (Urls() holds every one as text).
+    const QList<ContactValue>& WebAddresses() const { return m_WebAddresses; }
+    QList<ContactValue>& WebAddresses() { return m_WebAddresses; }
 
 private:
 #define QUORLIN_CONTACT_MEMBER(kind, Name, group) FieldType<FieldKind::kind> m_##Name;
@@ -184,6 +188,7 @@ private:
     QList<PostalAddress> m_Addresses;
     QList<ContactValue> m_PhoneNumbers;
     QList<ContactValue> m_EmailAddresses;
+    QList<ContactValue> m_WebAddresses;
 };
 
 inline bool NameParts::IsEmpty() const

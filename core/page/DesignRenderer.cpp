@@ -159,17 +159,24 @@ QStringList Wrap(const QString& paragraph, const QFontMetricsF& metrics, double 
 
 constexpr int kContentAddressLines = 5;
 
-// The last address line a text of `design` shows (address1 to address5);
-// 0 when it shows none.
+// The last address line a text of `design` shows (address1 to address5,
+// or postal1 to postal5); 0 when it shows none.
 int AddressLinesOf(const CardDesign& design)
 {
     int last = 0;
     for (const Element& e : design.elements) {
         const design::Text* text = e.As<design::Text>();
-        if (!text || !text->field.startsWith(QLatin1String("address")))
+        if (!text)
+            continue;
+        qsizetype prefix = 0;
+        if (text->field.startsWith(QLatin1String("address")))
+            prefix = 7;
+        else if (text->field.startsWith(QLatin1String("postal")))
+            prefix = 6;
+        else
             continue;
         bool isLine = false;
-        const int line = QStringView(text->field).mid(7).toInt(&isLine);
+        const int line = QStringView(text->field).mid(prefix).toInt(&isLine);
         if (isLine && line >= 1 && line <= kContentAddressLines)
             last = std::max(last, line);
     }
@@ -209,7 +216,24 @@ QStringList DesignCheck::Warnings() const
         if (t.clipped)
             warnings.append(QStringLiteral("%1 \"%2\" was cut to fit the card.").arg(t.element, t.text));
     }
+    for (const DesignTextCheck& t : leftOff)
+        warnings.append(QStringLiteral("%1 \"%2\" does not fit on the card and is left off.").arg(t.element, t.text));
+    if (!portraitCard.isEmpty())
+        warnings.append(PortraitCardWarning(portraitCard));
     return warnings;
+}
+
+QString PortraitCardWarning(QSizeF cardMm)
+{
+    return QStringLiteral("The card is portrait (%1 x %2 mm) and the design is drawn for landscape cards: it fills "
+                          "only part of the card.")
+        .arg(QString::number(cardMm.width(), 'g', 4), QString::number(cardMm.height(), 'g', 4));
+}
+
+bool LandscapeDesignOnPortraitCard(const design::CardDesign& design, QSizeF cardMm)
+{
+    const QSizeF own = design.SizeMm();
+    return own.width() > own.height() && cardMm.height() > cardMm.width();
 }
 
 // One element as laid out on one card.
@@ -219,7 +243,8 @@ struct Placed {
     QString value;  // a text's value, label included, or empty
     QString label;  // the label part of `value`
     bool shown = true;
-    bool wide = false;  // a text whose wide-without elements are all hidden
+    bool wide = false;     // a text whose wide-without elements are all hidden
+    bool leftOff = false;  // a text with a value the card has no room for
 };
 
 class DesignRenderer::Impl {
@@ -331,6 +356,21 @@ std::vector<Placed> DesignRenderer::Impl::Layout(const card::SheetContent& conte
         for (const QString& id : text->closeGap) {
             if (const auto at = byId.constFind(id); at != byId.cend())
                 placed[*at].rect.translate(0, -distance);
+        }
+    }
+    // A text the card has no room for (its box reaches past the safe area,
+    // as on a card smaller than the design was drawn for) is left off
+    // rather than painted over the card's edge or the next card.
+    const double safe = m_design.SafeAreaMm() * fitting.factor;
+    const QRectF room = QRectF(QPointF(0, 0), cardMm).adjusted(safe, safe, -safe, -safe);
+    constexpr double kSlackMm = 1e-6;
+    for (Placed& p : placed) {
+        if (!p.shown || !p.element->As<design::Text>())
+            continue;
+        if (p.rect.bottom() > room.bottom() + kSlackMm || p.rect.top() < room.top() - kSlackMm
+            || p.rect.left() > room.right() + kSlackMm || p.rect.right() < room.left() - kSlackMm) {
+            p.shown = false;
+            p.leftOff = true;
         }
     }
     return placed;
@@ -686,7 +726,18 @@ DesignCheck DesignRenderer::Check(const card::SheetContent& content, QSizeF card
     for (const Placed& p : placed) {
         if (p.shown && p.element->As<design::Text>())
             check.texts.append(m_impl->FitText(p, cardMm, pxPerMm, fitting.factor, mirrored, nullptr));
+        if (p.leftOff && !content.blank) {
+            DesignTextCheck leftOff;
+            leftOff.id = p.element->id;
+            leftOff.element = p.element->Describe();
+            leftOff.text = p.value;
+            leftOff.lines = QStringList{p.value};
+            leftOff.designPoints = p.element->As<design::Text>()->points;
+            check.leftOff.append(leftOff);
+        }
     }
+    if (LandscapeDesignOnPortraitCard(*m_design, cardMm))
+        check.portraitCard = cardMm;
     return check;
 }
 

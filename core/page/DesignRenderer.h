@@ -32,12 +32,26 @@ struct DesignTextCheck {
 
 struct DesignCheck {
     QList<DesignTextCheck> texts;  // every text element that shows a value, in file order
+    // Texts with a value that the card has no room for (their box reaches
+    // past its safe area): left off, never painted; the whole value is
+    // their one line.
+    QList<DesignTextCheck> leftOff;
     int designAddressLines = 0;    // the address lines the design shows (0: none)
     bool addressJoined = false;    // lines beyond them joined onto the last one
+    // The card's size when it is portrait and the design is drawn for
+    // landscape cards (it fills only part of it); empty otherwise.
+    QSizeF portraitCard;
     // For people: an address with more lines than the design shows
-    // (joined onto its last line), and every text that had to be cut.
+    // (joined onto its last line), every text that had to be cut or was left
+    // off, a portrait card for a landscape design.
     QStringList Warnings() const;
 };
+
+// True when `design` is drawn for landscape cards and a card of `cardMm` is
+// portrait: the design fills only part of such a card.
+bool LandscapeDesignOnPortraitCard(const design::CardDesign& design, QSizeF cardMm);
+// The preflight's words for that, on a card of `cardMm`.
+QString PortraitCardWarning(QSizeF cardMm);
 
 // How a card is painted on its page.
 struct DesignPaint {
@@ -75,7 +89,10 @@ public:
     std::shared_ptr<const design::CardDesign> SharedDesign() const { return m_design; }
 
     // Paints the card showing `content` into `cardMm` (painter units).
-    // Nothing is painted outside it; the painter's state is left as it was.
+    // Nothing is painted outside it: a text whose box reaches past the
+    // card's safe area (a design on a card smaller than it was drawn for)
+    // is left off, and Check says so. The painter's state is left as it
+    // was.
     void Paint(QPainter& painter, const QRectF& cardMm, const card::SheetContent& content, const DesignPaint& how);
 
     // Lays `content` out on a card of `cardMm` at `dpi` exactly as painting

@@ -493,8 +493,8 @@ QByteArray QuotedPrintableBytes(QStringView text)
     return bytes;
 }
 
-// Every line break of a decoded value becomes one space.
-QString LineBreaksToSpaces(QStringView decoded)
+// Every line break (CR LF, CR or LF) of a decoded value becomes one `into`.
+QString LineBreaksTo(QStringView decoded, QChar into)
 {
     QString result;
     result.reserve(decoded.size());
@@ -503,9 +503,9 @@ QString LineBreaksToSpaces(QStringView decoded)
         if (c == u'\r') {
             if (i + 1 < decoded.size() && decoded[i + 1] == u'\n')
                 ++i;
-            result += u' ';
+            result += into;
         } else if (c == u'\n') {
-            result += u' ';
+            result += into;
         } else {
             result += c;
         }
@@ -595,6 +595,7 @@ enum class Rule {
     Birthday,
     Nickname,
     Title,
+    TitleWithParameters,
     Role,
     Email,
     Url,
@@ -616,8 +617,10 @@ QStringView PropertyName(QStringView base)
 // Decides what a line feeds from its property name, matched exactly (so
 // FBURL is no URL, X-MS-TEL no TEL), and whether parameters follow it. FN
 // and N read the same with parameters; ORG gives its whole value without
-// them and its first unit with them; BDAY, NICKNAME, TITLE and ROLE count
-// only without them.
+// them and its first unit with them; TITLE counts with them too (vCard 2.1
+// writes CHARSET and ENCODING on every non-ASCII title), the first one read
+// winning over later ones with parameters (ALTID and LANGUAGE alternatives);
+// BDAY, NICKNAME and ROLE count only without them.
 Rule Classify(QStringView property, bool hasParameters)
 {
     static constexpr struct {
@@ -630,7 +633,7 @@ Rule Classify(QStringView property, bool hasParameters)
         {u"ORG", Rule::WholeOrganization, Rule::FirstOrganizationUnit},
         {u"BDAY", Rule::Birthday, Rule::None},
         {u"NICKNAME", Rule::Nickname, Rule::None},
-        {u"TITLE", Rule::Title, Rule::None},
+        {u"TITLE", Rule::Title, Rule::TitleWithParameters},
         {u"ROLE", Rule::Role, Rule::None},
         {u"EMAIL", Rule::Email, Rule::Email},
         {u"URL", Rule::Url, Rule::Url},
@@ -890,7 +893,7 @@ private:
         return m_text.sliced(start, *lineEnd - start);
     }
     const QString& FallbackCharset();
-    QString DecodeQuotedPrintable(QStringView text, QStringView charset);
+    QString DecodeQuotedPrintable(QStringView text, QStringView charset, bool keepLineBreaks);
     qsizetype ReadPhoto(QStringView name, QStringView value, qsizetype lineEnd, qsizetype end);
     void ReadAddress(QStringView name, QStringView base, QStringView value);
     void ReadPhone(QStringView name, QStringView value);
@@ -945,13 +948,15 @@ const QString& CardReader::FallbackCharset()
 }
 
 // A quoted-printable value read in `charset`, or when the line names none
-// and the bytes are not UTF-8, in the card's or the file's charset.
-QString CardReader::DecodeQuotedPrintable(QStringView text, QStringView charset)
+// and the bytes are not UTF-8, in the card's or the file's charset. Its line
+// breaks (=0D=0A) become '\n' when `keepLineBreaks` (an address or label
+// written on several lines), else one space each.
+QString CardReader::DecodeQuotedPrintable(QStringView text, QStringView charset, bool keepLineBreaks)
 {
     const QByteArray bytes = QuotedPrintableBytes(text);
     const QString decoded = IsValidUtf8(bytes) ? m_decoder.Decode(bytes, charset)
                                                : m_decoder.Decode(bytes, charset, FallbackCharset());
-    return LineBreaksToSpaces(decoded);
+    return LineBreaksTo(decoded, keepLineBreaks ? u'\n' : u' ');
 }
 
 void CardReader::Read(const CardExtent& card)
@@ -1019,7 +1024,7 @@ void CardReader::Read(const CardExtent& card)
         if (rule == Rule::None)
             continue;
         if (encoding.quotedPrintable) {
-            decoded = DecodeQuotedPrintable(value, encoding.charset);
+            decoded = DecodeQuotedPrintable(value, encoding.charset, rule == Rule::Address || rule == Rule::Label);
             value = decoded;
         }
 
@@ -1055,6 +1060,10 @@ void CardReader::Read(const CardExtent& card)
         case Rule::Title:
             m_contact.SetTitle(TextValue(value));
             break;
+        case Rule::TitleWithParameters:
+            if (m_contact.Title().trimmed().isEmpty())
+                m_contact.SetTitle(TextValue(value));
+            break;
         case Rule::Role:
             m_contact.SetRole(TextValue(value));
             break;
@@ -1073,8 +1082,11 @@ void CardReader::Read(const CardExtent& card)
         }
         case Rule::Url: {
             QString url = RemoveCarriageReturns(Unescape(value));
-            if (!TrimBlanks(url).isEmpty())
+            if (!TrimBlanks(url).isEmpty()) {
                 m_contact.AppendUrls(url);
+                const Marks marks = MarksOf(name);
+                m_contact.WebAddresses().append(ContactValue{url, marks.kinds, marks.preference});
+            }
             break;
         }
         case Rule::Note: {
@@ -1275,6 +1287,10 @@ qsizetype CardReader::ReadPhoto(QStringView name, QStringView value, qsizetype l
 void CardReader::ReadAddress(QStringView name, QStringView base, QStringView value)
 {
     const Components parts = SplitStructured(TrimSpaces(value));
+    // The flat record has no room for line breaks: those of a decoded
+    // quoted-printable value are spaces there, as an escaped \n is.
+    const QString flatValue = LineBreaksTo(value, u' ');
+    const Components flatParts = SplitStructured(TrimSpaces(flatValue));
     bool empty = true;
     for (QStringView part : parts)
         empty = empty && TrimBlanks(part).isEmpty();
@@ -1308,6 +1324,7 @@ void CardReader::ReadAddress(QStringView name, QStringView base, QStringView val
     }
     if (empty)
         return;
+    const auto flatPart = [&flatParts](qsizetype k) { return k < flatParts.size() ? flatParts[k] : QStringView(); };
     const auto clean = [](QStringView component) {
         QString line = Unescape(component);
         line.replace(QStringLiteral("=0D"), QStringLiteral(" "));
@@ -1315,28 +1332,28 @@ void CardReader::ReadAddress(QStringView name, QStringView base, QStringView val
     };
     Contact& c = m_contact;
     if (marks.kinds & kKindWork) {
-        c.SetBusinessPostOfficeBox(clean(part(0)));
-        c.SetBusinessExtendedAddress(clean(part(1)));
-        c.SetBusinessAddress1(clean(part(2)));
-        c.SetBusinessAddress2(clean(part(3)));
-        c.SetBusinessCity(Unescape(part(4)));
-        c.SetBusinessState(Unescape(part(5)));
-        c.SetBusinessPostal(Unescape(part(6)));
-        c.SetBusinessCountry(Unescape(part(7)));
+        c.SetBusinessPostOfficeBox(clean(flatPart(0)));
+        c.SetBusinessExtendedAddress(clean(flatPart(1)));
+        c.SetBusinessAddress1(clean(flatPart(2)));
+        c.SetBusinessAddress2(clean(flatPart(3)));
+        c.SetBusinessCity(Unescape(flatPart(4)));
+        c.SetBusinessState(Unescape(flatPart(5)));
+        c.SetBusinessPostal(Unescape(flatPart(6)));
+        c.SetBusinessCountry(Unescape(flatPart(7)));
         return;
     }
-    c.SetHomePostOfficeBox(clean(part(0)));
-    if (!part(1).isEmpty()) {
-        c.SetHomeAddress1(clean(part(1)));
-        c.SetHomeAddress2(clean(part(2)));
+    c.SetHomePostOfficeBox(clean(flatPart(0)));
+    if (!flatPart(1).isEmpty()) {
+        c.SetHomeAddress1(clean(flatPart(1)));
+        c.SetHomeAddress2(clean(flatPart(2)));
     } else {
-        c.SetHomeAddress1(clean(part(2)));
+        c.SetHomeAddress1(clean(flatPart(2)));
         c.SetHomeAddress2(QString());
     }
-    c.SetHomeCity(Unescape(part(3)));
-    c.SetHomeState(Unescape(part(4)));
-    c.SetHomePostal(Unescape(part(5)));
-    c.SetHomeCountry(Unescape(part(6)));
+    c.SetHomeCity(Unescape(flatPart(3)));
+    c.SetHomeState(Unescape(flatPart(4)));
+    c.SetHomePostal(Unescape(flatPart(5)));
+    c.SetHomeCountry(Unescape(flatPart(6)));
 }
 
 // The number of a tel: URI (RFC 3966) as a person writes it: its extension
@@ -1458,6 +1475,8 @@ ContactSink Collect(FileReading& reading)
 
 QString NoVCardFoundText(const QString& path)
 {
+    if (path == QLatin1String("-"))
+        return QStringLiteral("No vCard found on standard input.");
     return QStringLiteral("No vCard found in %1.").arg(path);
 }
 

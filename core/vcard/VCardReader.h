@@ -54,7 +54,8 @@ std::optional<report::Error> ReadVCardFile(const QString& path, const contacts::
 std::optional<report::Error> ReadVCardBytes(const QByteArray& bytes, const QString& path,
                                             const contacts::ContactSink& sink);
 
-// The error text of a file that holds no vCard: "No vCard found in <path>."
+// The error text of a file that holds no vCard: "No vCard found in <path>.",
+// or for "-" "No vCard found on standard input."
 QString NoVCardFoundText(const QString& path);
 
 // Reads the whole file at `path` into `*bytes` for a reader of contacts: at

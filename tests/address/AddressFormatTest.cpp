@@ -146,6 +146,24 @@ TEST(AddressFormat, LaysOutEachCountryTheWayItWritesAddresses)
         {"VE without a postcode: the comma before the state stays",
          Adr("", "", "Av. Urdaneta", "Caracas", "Distrito Capital", "", "Venezuela"),
          {"Av. Urdaneta", "Caracas, Distrito Capital", "Venezuela"}},
+        {"JP: the building after the block number",
+         Adr("", "丸の内ビル5階", "丸の内1-9-1", "千代田区", "東京都", "100-0005", "日本"),
+         {"〒100-0005", "東京都千代田区", "丸の内1-9-1", "丸の内ビル5階", "日本"}},
+        {"ES: the floor and door after the street",
+         Adr("", "3º B", "Calle Mayor 5", "Madrid", "", "28013", "España"),
+         {"Calle Mayor 5", "3º B", "28013 Madrid", "España"}},
+        {"GB: the flat above the street",
+         Adr("", "Flat 3", "27 Gloucester Road", "London", "", "SW7 4PL", "United Kingdom"),
+         {"Flat 3", "27 Gloucester Road", "London", "SW7 4PL", "United Kingdom"}},
+        {"an Apple X-ABADR code loses to a written country it disagrees with",
+         Adr("", "", "Friedrichstraße 43", "Berlin", "", "10117", "Deutschland", "us"),
+         {"Friedrichstraße 43", "10117 Berlin", "Deutschland"}},
+        {"a country written in Polish",
+         Adr("", "", "Unter den Linden 1", "Berlin", "", "10117", "Niemcy"),
+         {"Unter den Linden 1", "10117 Berlin", "Niemcy"}},
+        {"a country written in Thai",
+         Adr("", "", "1 ถนนสีลม", "บางรัก", "กรุงเทพมหานคร", "10500", "ประเทศไทย"),
+         {"1 ถนนสีลม", "บางรัก", "กรุงเทพมหานคร 10500", "ประเทศไทย"}},
         {"JP without a postcode: no lone 〒",
          Adr("", "", "丸の内1-9-1", "千代田区", "東京都", "", "日本"),
          {"東京都千代田区", "丸の内1-9-1", "日本"}},
@@ -242,6 +260,12 @@ TEST(CountryCodeFor, KnowsTheNamesPeopleWrite)
         {"punctuation only", u"--", ""},
         {"a name two countries share", u"Congo", ""},
         {"a grouping, not a country", u"European Union", ""},
+        {"Thai, as written at home", u"ประเทศไทย", "TH"},
+        {"Thai, short", u"ไทย", "TH"},
+        {"Polish name of Germany", u"Niemcy", "DE"},
+        {"French name of Germany", u"Allemagne", "DE"},
+        {"Polish name of Spain", u"Hiszpania", "ES"},
+        {"Japanese name of Thailand", u"タイ王国", "TH"},
         {"the world", u"World", ""},
     };
     for (const auto& c : cases) {
@@ -270,6 +294,71 @@ TEST(CountryCodeFor, KnowsEveryTerritoryQtNamesInEnglish)
 PostalAddress LongAddress()
 {
     return Adr("PO Box 7", "c/o Front Desk", "Building 4\nFloor 2", "Boston", "MA", "02110", "USA");
+}
+
+// Sets the home country for one test and puts back the one before.
+class HomeCountryScope {
+public:
+    explicit HomeCountryScope(const QString& country) : m_before(address::HomeCountry())
+    {
+        address::SetHomeCountry(country);
+    }
+    ~HomeCountryScope() { address::SetHomeCountry(m_before); }
+
+private:
+    QString m_before;
+};
+
+// An address without a country is in the run's country, unless it plainly
+// is not.
+TEST(AddressFormat, AnAddressWithoutACountryIsInTheHomeCountry)
+{
+    const struct {
+        const char* name;
+        const char* home;
+        PostalAddress address;
+        QStringList expected;
+    } cases[] = {
+        {"a US address under en_US", "US", Adr("", "", "100 Main St", "Springfield", "IL", "62701", ""),
+         {"100 Main St", "Springfield, IL 62701"}},
+        {"the same under de_DE: its state says it is not German, the neutral order", "DE",
+         Adr("", "", "100 Main St", "Springfield", "IL", "62701", ""), {"100 Main St", "62701 Springfield", "IL"}},
+        {"a German address under de_DE", "DE", Adr("", "", "Hauptstraße 5", "Berlin", "", "10115", ""),
+         {"Hauptstraße 5", "10115 Berlin"}},
+        {"an address in Japanese under en_US: its script says otherwise", "US",
+         Adr("", "", "丸の内1-9-1", "千代田区", "東京都", "100-0005", ""), {"丸の内1-9-1", "100-0005 千代田区", "東京都"}},
+        {"an address in Japanese under ja_JP", "JP", Adr("", "", "丸の内1-9-1", "千代田区", "東京都", "100-0005", ""),
+         {"〒100-0005", "東京都千代田区", "丸の内1-9-1"}},
+        {"no home country: the neutral order", "", Adr("", "", "100 Main St", "Springfield", "IL", "62701", ""),
+         {"100 Main St", "62701 Springfield", "IL"}},
+        {"a written country wins over the home country", "US",
+         Adr("", "", "Hauptstraße 5", "Berlin", "", "10115", "Germany"), {"Hauptstraße 5", "10115 Berlin", "Germany"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HomeCountryScope home(QString::fromLatin1(c.home));
+        EXPECT_EQ(AddressLines(c.address), c.expected);
+    }
+}
+
+TEST(AddressFormat, HomeCountryComesFromTheLocaleOrIsSet)
+{
+    const struct {
+        const char* locale;
+        const char* code;
+    } cases[] = {
+        {"de_DE.UTF-8", "DE"}, {"en_US", "US"}, {"sr_RS@latin", "RS"}, {"pt_BR.utf8@euro", "BR"},
+        {"C", ""}, {"C.UTF-8", ""}, {"POSIX", ""}, {"en", ""}, {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(address::LocaleCountry(QString::fromLatin1(c.locale)), QString::fromLatin1(c.code)) << c.locale;
+
+    const HomeCountryScope before(QString());
+    for (const auto& [set, code] : {std::pair{"fr", "FR"}, std::pair{"Deutschland", "DE"}, std::pair{"Atlantis", ""},
+                                    std::pair{"", ""}}) {
+        address::SetHomeCountry(QString::fromUtf8(set));
+        EXPECT_EQ(address::HomeCountry(), QString::fromLatin1(code)) << set;
+    }
 }
 
 struct FitCase {

@@ -67,6 +67,7 @@ TEST(Placement, PhoneEmailWebAndOrganisationFollowKindAndPreference)
         const char* phone;
         const char* email;
         const char* organisation;
+        const char* web = nullptr;  // not checked when null
     } cases[] = {
         {"A work address takes the work phone", "ADR;TYPE=WORK:;;1 Main St;Austin;TX;73301;USA\r\n"
                                                 "TEL;TYPE=HOME:222\r\nTEL;TYPE=CELL:333\r\nTEL;TYPE=WORK:111\r\n",
@@ -97,6 +98,26 @@ TEST(Placement, PhoneEmailWebAndOrganisationFollowKindAndPreference)
          "EMAIL;PREF=1:\"Omega\" <omega@x.example>\r\nEMAIL:a@x.example;\r\n", "", "omega@x.example", ""},
         {"Of the mobiles, one of the address's kind first",
          "ADR;TYPE=HOME:;;9 Elm St;Oslo;;0150;Norway\r\nTEL;CELL;WORK:331\r\nTEL;CELL;HOME:332\r\n", "332", "", ""},
+        {"A number marked preferred comes before an earlier one of another kind",
+         "TEL;TYPE=HOME:1\r\nTEL;TYPE=WORK,PREF:2\r\n", "2", "", ""},
+        {"A preferred mobile comes before a work card's unmarked work number",
+         "ADR;TYPE=WORK:;;1 Main St;Austin;TX;73301;USA\r\nTEL;TYPE=WORK:1\r\nTEL;TYPE=CELL,PREF:3\r\n", "3", "", ""},
+        {"The preferred number of the card's kind comes before one preferred more of another kind",
+         "ADR;TYPE=WORK:;;1 Main St;Austin;TX;73301;USA\r\nTEL;TYPE=CELL;PREF=1:3\r\nTEL;TYPE=WORK;PREF=2:1\r\n", "1",
+         "", ""},
+        {"A work card takes the work e-mail and web address over earlier home ones",
+         "ADR;TYPE=WORK:;;1 Main St;Austin;TX;73301;USA\r\nEMAIL;TYPE=HOME:me@home.example\r\n"
+         "EMAIL;TYPE=WORK:me@work.example\r\nURL;TYPE=HOME:https://home.example\r\n"
+         "URL;TYPE=WORK:https://work.example\r\n",
+         "", "me@work.example", "", "https://work.example"},
+        {"A home card takes an unmarked e-mail and web address before a preferred work one",
+         "ADR;TYPE=HOME:;;9 Elm St;Oslo;;0150;Norway\r\nEMAIL;TYPE=WORK,PREF:me@work.example\r\n"
+         "EMAIL:me@mail.example\r\nURL;TYPE=WORK:https://work.example\r\nURL:https://me.example\r\n",
+         "", "me@mail.example", "", "https://me.example"},
+        {"Within the card's kind the preferred e-mail address",
+         "ADR;TYPE=WORK:;;1 Main St;Austin;TX;73301;USA\r\nEMAIL;TYPE=WORK:a@work.example\r\n"
+         "EMAIL;TYPE=HOME,PREF:me@home.example\r\nEMAIL;TYPE=WORK,PREF:b@work.example\r\n",
+         "", "b@work.example", ""},
         {"Organisation units are joined, empty ones left out", "ORG:IBM;;Accounting;\r\n", "", "", "IBM, Accounting"},
         {"Units of an ORG with parameters are all shown", "ORG;CHARSET=UTF-8:Acme;Sales\r\n", "", "", "Acme, Sales"},
         {"An escaped semicolon stays inside its unit", "ORG:Smith\\; Sons;Repairs\r\n", "", "",
@@ -108,6 +129,9 @@ TEST(Placement, PhoneEmailWebAndOrganisationFollowKindAndPreference)
         EXPECT_EQ(content.phone, QString::fromUtf8(test.phone));
         EXPECT_EQ(content.email, QString::fromUtf8(test.email));
         EXPECT_EQ(content.organisation, QString::fromUtf8(test.organisation));
+        if (test.web) {
+            EXPECT_EQ(content.web, QString::fromUtf8(test.web));
+        }
     }
 }
 
@@ -147,6 +171,12 @@ TEST(Placement, AddressBlockIsLaidOutAsItsCountryWritesIt)
          {"9 Home Rd", "Boston, MA 02101", "USA", "", ""}},
         {"An address given only as a label", "LABEL;TYPE=WORK:100 Main St\\nSpringfield\\, IL 62701\\nUSA\r\n",
          {"100 Main St", "Springfield, IL 62701", "USA", "", ""}},
+        {"A quoted-printable line break in a street is a line break (vCard 2.1)",
+         "ADR;WORK;ENCODING=QUOTED-PRINTABLE:;;Building 7=0D=0A1 Contoso Way;Redmond;WA;98052;USA\r\n",
+         {"Building 7", "1 Contoso Way", "Redmond, WA 98052", "USA", ""}},
+        {"A quoted-printable label keeps its lines (vCard 2.1)",
+         "LABEL;WORK;ENCODING=QUOTED-PRINTABLE:Unit 4, Block B=0D=0ASandyford Business Park=0D=0ADublin 18\r\n",
+         {"Unit 4, Block B", "Sandyford Business Park", "Dublin 18", "", ""}},
         {"A label parameter holding colons does not shift the value",
          "ADR;TYPE=work;LABEL=Dummy-Strasse 1^nBad Homburg: BHG01:^nGERMANY:;;Dummy-Strasse 1;Bad Homburg;;61352;"
          "Germany\r\n",
@@ -170,9 +200,10 @@ TEST(Placement, RealisticExportsGiveTheCardsTheirOwnersWouldHandOut)
         const char* file;
         std::array<const char*, 9> expected;
     } cases[] = {
+        // The mobile is marked preferred, the work number is not.
         {"apple-ios17.vcf",
          {"Søren Andersen", "Nordlys Design ApS", "Vesterbrogade 12", "3. sal", "1620 København V", "Danmark", "",
-          "+45 33 12 34 56", "soren@nordlys.example"}},
+          "+45 20 12 34 56", "soren@nordlys.example"}},
         {"google-us.vcf",
          {"Laura Martinez", "Sunrise Dental", "Suite 210", "4501 Spicewood Springs Rd", "Austin, TX 78759",
           "United States", "", "(512) 555-0142", "laura@sunrisedental.example"}},
@@ -183,7 +214,7 @@ TEST(Placement, RealisticExportsGiveTheCardsTheirOwnersWouldHandOut)
          {"Jürgen Müller", "Müller Bau GmbH", "Wilhelmstraße 5", "65201 Wiesbaden", "Deutschland", "", "",
           "+49 611 123456", "j.mueller@mueller-bau.example"}},
         {"v4-brazil.vcf",
-         {"Ana Beatriz Souza", "Souza & Filhos Comércio Ltda.", "Conjunto 42", "Avenida Paulista, 1578",
+         {"Ana Beatriz Souza", "Souza & Filhos Comércio Ltda.", "Avenida Paulista, 1578", "Conjunto 42",
           "São Paulo-SP", "01310-200", "Brasil", "+55-11-3456-7890", "ana.souza@souzafilhos.example"}},
         {"japanese.vcf",
          {"山田 太郎", "株式会社サンプル, 営業部", "〒100-0005", "東京都千代田区", "丸の内1-9-1 丸の内ビル5階", "日本", "",
@@ -269,6 +300,82 @@ TEST(Placement, DesignCardsGetTheAddressFittedToTheirLines)
     EXPECT_EQ(AddressLinesOf(label), (QStringList{"Unit 1, Mill Yard, High Street", "Leeds", "LS1 1AA", "", ""}));
     EXPECT_TRUE(label.addressJoined);
     EXPECT_EQ(AddressLinesOf(batch::PlaceContactForDesign(ann, 0)), AddressLinesOf(batch::PlaceContact(ann)));
+}
+
+// The values designs show beside the classic card's: one row per rule.
+TEST(Placement, DesignFieldsShowWhatTheContactWrote)
+{
+    const struct {
+        const char* name;
+        const char* lines;
+        const char* field;
+        const char* expected;
+    } cases[] = {
+        {"A quoted-printable title with a charset (vCard 2.1)",
+         "TITLE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Gesch=C3=A4ftsf=C3=BChrerin\r\n", "title", "Geschäftsführerin"},
+        {"The main number is the work number", "TEL;TYPE=CELL:3\r\nTEL:7\r\nTEL;TYPE=WORK:1\r\n", "phone.main", "1"},
+        {"The main number is an unmarked one when there is no work or mobile number", "TEL:7\r\n", "phone.main",
+         "7"},
+        {"The main number is a home one when there is no work or mobile number", "TEL;TYPE=HOME:8\r\n", "phone.main",
+         "8"},
+        {"A mobile alone is no main number", "TEL;TYPE=CELL:3\r\nTEL:7\r\n", "phone.main", ""},
+        {"A company's own card shows its name once", "FN:Acme Tools\r\nORG:Acme Tools\r\n", "organisation", ""},
+        {"A person's card keeps the organisation", "FN:Ann Lee\r\nORG:Acme Tools\r\n", "organisation", "Acme Tools"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QByteArray text = QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\n") + test.lines + "END:VCARD\r\n";
+        const contacts::FileReading read = vcard::ReadVCardBytes(text, QStringLiteral("case.vcf"));
+        ASSERT_EQ(read.contacts.size(), 1);
+        const card::SheetContent content = batch::PlaceContactForDesign(read.contacts[0].contact);
+        const QString field = QString::fromLatin1(test.field);
+        EXPECT_EQ(field == QLatin1String("organisation") ? content.organisation : content.fields.value(field),
+                  QString::fromUtf8(test.expected));
+    }
+}
+
+// A label's address as the post wants it: no country line for domestic
+// mail, else the destination's name last, in capitals, in a language the
+// sender's post office reads.
+TEST(Placement, PostalLinesCarryTheCountryOnlyAbroad)
+{
+    const struct {
+        const char* name;
+        const char* home;
+        const char* lines;
+        std::array<const char*, 5> expected;
+    } cases[] = {
+        {"Domestic: no country line", "US", "ADR;TYPE=WORK:;;4200 Six Forks Rd;Raleigh;NC;27613;USA\r\n",
+         {"4200 Six Forks Rd", "Raleigh, NC 27613", "", "", ""}},
+        {"Abroad: the country last in capitals", "DE", "ADR;TYPE=WORK:;;4200 Six Forks Rd;Raleigh;NC;27613;USA\r\n",
+         {"4200 Six Forks Rd", "Raleigh, NC 27613", "UNITED STATES", "", ""}},
+        {"A country in a script the sender's post cannot read is named in English", "DE",
+         "ADR;TYPE=HOME:;;丸の内1-9-1;千代田区;東京都;100-0005;日本\r\n", {"〒100-0005", "東京都千代田区", "丸の内1-9-1", "JAPAN", ""}},
+        {"A country written first at home comes last", "US",
+         "ADR;TYPE=HOME:;;南山区科苑路15号;深圳市;广东省;518057;中国\r\n", {"518057", "广东省深圳市", "南山区科苑路15号", "CHINA", ""}},
+        {"No sender's country: the country named abroad", "",
+         "ADR;TYPE=HOME:;;Wilhelmstraße 5;Wiesbaden;;65201;Deutschland\r\n", {"Wilhelmstraße 5", "65201 Wiesbaden", "GERMANY", "", ""}},
+        {"An unknown country in capitals as written", "US", "ADR;TYPE=HOME:;;1 Ocean Way;Poseidonia;;12345;Atlantis\r\n",
+         {"1 Ocean Way", "12345 Poseidonia", "ATLANTIS", "", ""}},
+        {"No country: domestic", "GB", "ADR;TYPE=HOME:;;27 Gloucester Road;London;;SW7 4PL;\r\n",
+         {"27 Gloucester Road", "London", "SW7 4PL", "", ""}},
+    };
+    const QString before = address::HomeCountry();
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        address::SetHomeCountry(QString::fromLatin1(test.home));
+        const QByteArray text = QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\n") + test.lines + "END:VCARD\r\n";
+        const contacts::FileReading read = vcard::ReadVCardBytes(text, QStringLiteral("case.vcf"));
+        ASSERT_EQ(read.contacts.size(), 1);
+        const card::SheetContent content = batch::PlaceContactForDesign(read.contacts[0].contact);
+        QStringList postal, expected;
+        for (int k = 0; k < 5; ++k) {
+            postal.append(content.fields.value(QStringLiteral("postal%1").arg(k + 1)));
+            expected.append(QString::fromUtf8(test.expected[k]));
+        }
+        EXPECT_EQ(postal, expected);
+    }
+    address::SetHomeCountry(before);
 }
 
 TEST(Placement, LogoBoxShowsThePhotoHolderForEveryContact)

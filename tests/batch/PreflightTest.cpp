@@ -111,10 +111,11 @@ TEST(Preflight, ACutLineShowsWhatIsPrintedAndSaysSo)
 {
     const QByteArray url = "https://www.example.com/" + QByteArray(200, 'x');
     const batch::CardPreflight card = PreflightOf(Card(("N:Lee;Ann\r\nURL:" + url + "\r\n").constData()));
-    // The web address grows to the left: its beginning is cut off.
-    EXPECT_TRUE(card.web.endsWith(QStringLiteral("xxxx")));
+    // Cut as designs cut a text: its start kept, an ellipsis for the rest.
+    ASSERT_TRUE(card.web.endsWith(QChar(0x2026))) << card.web.toStdString();
+    EXPECT_TRUE(card.web.startsWith(QStringLiteral("https://www.example.com/x")));
     EXPECT_LT(card.web.size(), url.size());
-    EXPECT_TRUE(QString::fromLatin1(url).endsWith(card.web));
+    EXPECT_TRUE(QString::fromLatin1(url).startsWith(card.web.chopped(1)));
     ASSERT_EQ(card.warnings.size(), 1);
     EXPECT_TRUE(card.warnings[0].contains(QStringLiteral("cut"))) << card.warnings[0].toStdString();
 }
@@ -142,9 +143,10 @@ TEST(Preflight, ANameTooLongForOneLineIsSetOnTwoAndSaysSo)
     EXPECT_TRUE(warning.contains(QStringLiteral("\"von Hohenzollern-Sigmaringen\""))) << warning.toStdString();
 }
 
-// A card on stock keeps its lines 1.5 mm inside the cut: a line that just
-// fits the six-card sheet is drawn smaller on letter-10, and the preflight
-// made with the stock's renderer says so.
+// A card on stock keeps its lines 1.5 mm inside the cut, the six-card
+// sheet a little inside its outline: a line drawn as designed on stock is
+// so on the sheet too, and the preflight made with the stock's renderer
+// says when a line one character longer is drawn smaller there.
 TEST(Preflight, OnStockLinesAreFittedInsideTheCut)
 {
     card::SheetRenderer sheet(96);
@@ -155,17 +157,17 @@ TEST(Preflight, OnStockLinesAreFittedInsideTheCut)
                                                                  QStringLiteral("test.vcf"));
         return batch::Preflight(reading.contacts.value(0).contact, renderer, renderer.Dpi());
     };
-    // The longest address the sheet draws as designed.
+    // The longest address the stock draws as designed.
     int length = 20;
-    while (preflight(sheet, length + 1).warnings.isEmpty())
+    while (preflight(stock.CardRenderer(), length + 1).warnings.isEmpty())
         ++length;
     ASSERT_LT(length, 200);
     EXPECT_TRUE(preflight(sheet, length).warnings.isEmpty());
-    const batch::CardPreflight onStock = preflight(stock.CardRenderer(), length);
+    const batch::CardPreflight onStock = preflight(stock.CardRenderer(), length + 1);
     ASSERT_EQ(onStock.warnings.size(), 1) << onStock.warnings.join(u'|').toStdString();
     EXPECT_TRUE(onStock.warnings[0].contains(QStringLiteral("e-mail address is drawn smaller")))
         << onStock.warnings[0].toStdString();
-    EXPECT_EQ(onStock.email, QString(length, u'n') + QStringLiteral("@example.com"));
+    EXPECT_EQ(onStock.email, QString(length + 1, u'n') + QStringLiteral("@example.com"));
 }
 
 }  // namespace

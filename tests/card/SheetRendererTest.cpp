@@ -284,7 +284,7 @@ std::pair<int, int> InkColumns(const QImage& image, const QImage& without, const
     return {first, last};
 }
 
-TEST(SheetRendererTest, LongLinesShrinkThenAreCutAtACharacterLeavingNoInkPastTheEdge)
+TEST(SheetRendererTest, LongLinesShrinkThenAreCutWithAnEllipsisLeavingNoInkOnTheOutline)
 {
     SheetRenderer renderer(96);
     SheetContent blank = Contact();
@@ -316,8 +316,9 @@ TEST(SheetRendererTest, LongLinesShrinkThenAreCutAtACharacterLeavingNoInkPastThe
             EXPECT_EQ(label->designPixels, 11);
             EXPECT_GE(label->pixels, 8);  // 70 % of 11, rounded up
             EXPECT_LT(label->pixels, 11);
-            if (test.clipped) {
-                EXPECT_EQ(label->shown, QStringLiteral("W").repeated(label->shown.size()));
+            if (test.clipped) {  // its start, then an ellipsis
+                ASSERT_TRUE(label->shown.endsWith(QChar(0x2026))) << label->shown.toStdString();
+                EXPECT_EQ(label->shown.chopped(1), QStringLiteral("W").repeated(label->shown.size() - 1));
                 EXPECT_LT(label->shown.size(), 120);
             } else {
                 EXPECT_EQ(label->shown, label->text);
@@ -330,19 +331,21 @@ TEST(SheetRendererTest, LongLinesShrinkThenAreCutAtACharacterLeavingNoInkPastThe
                                                      -kCardEdgePixels);
             const QRect organisation = SheetRect(k, ElementId::Organisation);
             const QRect web = SheetRect(k, ElementId::Web);
-            // The organisation reaches close to the right edge, the web
-            // address close to the left edge, and no glyph is cut there.
+            const QRect outline = renderer.CutOutline().translated(inner.topLeft());
+            // The organisation reaches close to the outline on the right,
+            // the web address close to it on the left, and no glyph touches
+            // it.
             const auto [orgFirst, orgLast] =
                 InkColumns(image, without, QRect(inner.left(), organisation.top(), inner.width(), 13));
             const auto [webFirst, webLast] = InkColumns(image, without, QRect(inner.left(), web.top(), inner.width(), 13));
             EXPECT_GE(orgFirst, organisation.left());
             EXPECT_LT(orgFirst, organisation.left() + 3);
             if (test.clipped) {  // cut after the last whole letter that fits
-                EXPECT_GT(orgLast, inner.right() - 12);
-                EXPECT_LT(webFirst, inner.left() + 12);
+                EXPECT_GT(orgLast, outline.right() - 16);
+                EXPECT_LT(webFirst, outline.left() + 16);
             }
-            EXPECT_LT(orgLast, inner.right());
-            EXPECT_GT(webFirst, inner.left());
+            EXPECT_LT(orgLast, outline.right() - 1);
+            EXPECT_GT(webFirst, outline.left() + 1);
             EXPECT_LE(webLast, web.right() + 1);
         }
     }
@@ -393,8 +396,9 @@ TEST(SheetRendererTest, ALongNameIsDrawnSmallerThenSetOnTwoLinesThenCut)
             EXPECT_EQ(name->clipped, test.clipped);
             EXPECT_EQ(name->lines.size(), test.wrapped ? 2 : 1);
             ASSERT_EQ(name->linePixels.size(), name->lines.size());
-            if (test.clipped) {
-                EXPECT_TRUE(test.text.startsWith(name->shown));
+            if (test.clipped) {  // its start, then an ellipsis
+                ASSERT_TRUE(name->shown.endsWith(QChar(0x2026))) << name->shown.toStdString();
+                EXPECT_TRUE(test.text.startsWith(name->shown.chopped(1)));
                 EXPECT_LT(name->shown.size(), test.text.size());
             } else {
                 EXPECT_EQ(name->shown, test.text) << "nothing left out";
@@ -453,9 +457,13 @@ std::pair<int, int> InkColumnSpan(const QImage& image, const QRect& area)
     return {first, last};
 }
 
-TEST(SheetRendererTest, RightToLeftLinesEndAtTheRightOfTheirColumn)
+// Right-to-left lines share one right edge: with a photo in the logo box
+// the column's end before it, without one the end of the strip under the
+// name (as far in as each line starts after the strip's start).
+TEST(SheetRendererTest, RightToLeftLinesEndAtOneEdge)
 {
     SheetContent content = Contact();
+    content.name = QStringLiteral("דוד כהן");
     content.organisation = QStringLiteral("חברת הדוגמה בע\"מ");            // Hebrew
     content.address1 = QStringLiteral("شارع الملك فهد 12");                  // Arabic, digits at its end
     content.address2 = QStringLiteral("12 רחוב הרצל");                      // digits first: still right-to-left
@@ -463,44 +471,43 @@ TEST(SheetRendererTest, RightToLeftLinesEndAtTheRightOfTheirColumn)
     content.address4 = QStringLiteral("6100000");                            // no strong letter: left to right
     content.web = QStringLiteral("דוגמה.ישראל");                             // a right-aligned slot stays so
     SheetRenderer renderer(96);
-    const QImage& image = renderer.RenderImage(content);
-    for (int k : {0, 1, 4}) {
-        SCOPED_TRACE(k);
-        const int columnRight = ColumnRight(k);
-        const auto span = [&](ElementId id) {
-            const QRect r = SheetRect(k, id);
-            return InkColumnSpan(image, QRect(r.left() - 6, r.top(), columnRight - r.left() + 36, 13));
-        };
-        for (ElementId id : {ElementId::Organisation, ElementId::Address1, ElementId::Address2}) {
-            SCOPED_TRACE(static_cast<int>(id));
-            const auto [first, last] = span(id);
-            EXPECT_LE(last, columnRight);
-            EXPECT_GE(last, columnRight - 3);
-            EXPECT_GT(first, SheetRect(k, id).left() + 20) << "not at the left edge";
+    for (const bool photo : {false, true}) {
+        SCOPED_TRACE(photo ? "with a photo" : "without a photo");
+        content.photo = photo ? Solid({60, 80}, Qt::blue) : QImage();
+        const QImage& image = renderer.RenderImage(content);
+        for (int k : {0, 1, 4}) {
+            SCOPED_TRACE(k);
+            const QRect strip = SheetRect(k, ElementId::UpperStrip);
+            const auto edge = [&](ElementId id) {
+                const QRect r = SheetRect(k, id);
+                return photo ? ColumnRight(k) : strip.right() + 1 - std::max(0, r.left() - strip.left());
+            };
+            const auto span = [&](ElementId id) {
+                const QRect r = SheetRect(k, id);
+                // Not as far as the photo, which is ink too.
+                return InkColumnSpan(image, QRect(r.left() - 6, r.top(), edge(id) - r.left() + (photo ? 10 : 36), 13));
+            };
+            for (ElementId id :
+                 {ElementId::Name, ElementId::Organisation, ElementId::Address1, ElementId::Address2}) {
+                SCOPED_TRACE(static_cast<int>(id));
+                const auto [first, last] = span(id);
+                EXPECT_LE(last, edge(id));
+                EXPECT_GE(last, edge(id) - 4);
+                EXPECT_GT(first, SheetRect(k, id).left() + 20) << "not at the left edge";
+            }
+            for (ElementId id : {ElementId::Address3, ElementId::Address4}) {
+                SCOPED_TRACE(static_cast<int>(id));
+                const auto [first, last] = span(id);
+                EXPECT_LE(first, SheetRect(k, id).left() + 2);
+                EXPECT_LT(last, edge(id) - 20);
+            }
+            const QRect web = SheetRect(k, ElementId::Web);
+            const auto [webFirst, webLast] =
+                InkColumnSpan(image, QRect(web.left() - 60, web.top(), web.width() + 65, 13));
+            EXPECT_LE(webLast, web.right());
+            EXPECT_GE(webLast, web.right() - 3);
         }
-        for (ElementId id : {ElementId::Address3, ElementId::Address4}) {
-            SCOPED_TRACE(static_cast<int>(id));
-            const auto [first, last] = span(id);
-            EXPECT_LE(first, SheetRect(k, id).left() + 2);
-            EXPECT_LT(last, columnRight - 20);
-        }
-        const QRect web = SheetRect(k, ElementId::Web);
-        const auto [webFirst, webLast] = InkColumnSpan(image, QRect(web.left() - 60, web.top(), web.width() + 65, 13));
-        EXPECT_LE(webLast, web.right());
-        EXPECT_GE(webLast, web.right() - 3);
     }
-
-    // The name (above the logo box) ends where the strip under it ends, as
-    // far in as it starts after the strip's start.
-    content.name = QStringLiteral("דוד כהן");
-    const QImage& named = renderer.RenderImage(content);
-    const QRect name = SheetRect(1, ElementId::Name);
-    const QRect strip = SheetRect(1, ElementId::UpperStrip);
-    const int nameRight = strip.right() + 1 - (name.left() - strip.left());
-    const auto [first, last] = InkColumnSpan(named, QRect(name.left(), name.top(), strip.width() + 40, 20));
-    EXPECT_LE(last, nameRight);
-    EXPECT_GE(last, nameRight - 4);
-    EXPECT_GT(first, name.left() + 100);
 }
 
 TEST(SheetRendererTest, LinesFitTheMarkAreaAndNothingIsPaintedOutsideIt)

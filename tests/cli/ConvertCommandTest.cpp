@@ -245,7 +245,7 @@ TEST_F(ConvertCommandTest, DashReadsOneVCardFileFromStandardInput)
 
     outcome = Convert({QStringLiteral("-o"), out, QStringLiteral("-")}, false, "no vCard");
     EXPECT_EQ(outcome.status, cli::kExitFailure);
-    EXPECT_TRUE(outcome.err.contains(QLatin1String("No vCard found in -."))) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.contains(QLatin1String("No vCard found on standard input."))) << outcome.err.toStdString();
 }
 
 // A CSV file converts a sheet per row, named after the file; standard

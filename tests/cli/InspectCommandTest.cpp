@@ -441,7 +441,7 @@ TEST_F(InspectCommandFiles, CsvFilesAndStandardInputWithInputCsv)
     // The same bytes as a vCard (the default) hold no contact.
     const Outcome asVCard = fromInput("Name,Title\nAnn Lee,Engineer\n", {u"-"_s});
     EXPECT_EQ(asVCard.status, cli::kExitFailure);
-    EXPECT_TRUE(asVCard.out.contains(u"No vCard found in -."_s)) << qPrintable(asVCard.out);
+    EXPECT_TRUE(asVCard.out.contains(u"No vCard found on standard input."_s)) << qPrintable(asVCard.out);
 
     const Outcome unknown = Inspect({u"--input"_s, u"ldif"_s, u"-"_s});
     EXPECT_EQ(unknown.status, cli::kExitUsage);

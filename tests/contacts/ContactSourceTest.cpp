@@ -168,7 +168,7 @@ TEST_F(ContactSourceFiles, StandardInputIsReadInTheFormatAskedFor)
     const std::optional<report::Error> error =
         batch::ReadEntry(options, u"-"_s, [](contacts::ContactReading&&, qsizetype, qsizetype) { return true; });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->Description(), u"No vCard found in -."_s);
+    EXPECT_EQ(error->Description(), u"No vCard found on standard input."_s);
 }
 
 }  // namespace

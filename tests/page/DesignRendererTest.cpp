@@ -58,8 +58,12 @@ card::SheetContent FullContent()
     c.web = QStringLiteral("https://www.nordwind-instrumente.example/team/oberhauser");
     for (const char* field : {"title", "role", "nickname", "note", "name.given", "name.family", "organisation.name",
                               "organisation.units", "address.street", "address.locality", "address.postcode",
-                              "address.country", "phone.work", "phone.home", "phone.mobile", "email.1", "email.2"})
+                              "address.country", "phone.main", "phone.work", "phone.home", "phone.mobile", "email.1",
+                              "email.2"})
         c.fields.insert(QString::fromLatin1(field), QStringLiteral("Leiterin Forschung und Entwicklung Optik"));
+    c.fields.insert(QStringLiteral("postal1"), c.address1);
+    c.fields.insert(QStringLiteral("postal2"), c.address2);
+    c.fields.insert(QStringLiteral("postal3"), c.address3.toUpper());
     c.photo = Photo();
     c.photoVisible = true;
     c.logoPlaceholderVisible = false;
@@ -168,7 +172,7 @@ TEST(DesignRenderer, EmptyLinesCloseTheirGaps)
     EXPECT_DOUBLE_EQ(top(noTitle, "email"), top(full, "email"));  // not named: stays
 
     card::SheetContent noPhones = full;
-    noPhones.fields.remove(QStringLiteral("phone.work"));
+    noPhones.fields.remove(QStringLiteral("phone.main"));
     noPhones.fields.remove(QStringLiteral("phone.mobile"));
     EXPECT_DOUBLE_EQ(top(noPhones, "email"), top(full, "phone.work"));
     EXPECT_DOUBLE_EQ(top(noPhones, "address2") - top(noPhones, "address1"),
