@@ -30,6 +30,7 @@ constexpr double kMaxStrokePoints = 72;
 constexpr double kMaxAngle = 360;
 // Rounding slack when comparing millimetres worked out from other units.
 constexpr double kSlackMm = 1e-6;
+constexpr double kMmPerPoint = 25.4 / 72;
 
 const QStringList kElementTags{QStringLiteral("text"), QStringLiteral("image"), QStringLiteral("line"),
                                QStringLiteral("rect"), QStringLiteral("gradient"), QStringLiteral("qr")};
@@ -360,6 +361,11 @@ bool Reader::InsideCard(const CardDesign& design, const Element& element)
 {
     const QSizeF card = design.SizeMm();
     const QRectF r = ElementRectMm(design, element, card);
+    // Lengths each finite can still add up to no number (1e308 in, less
+    // -1e308 in): such a box is nowhere.
+    if (!std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.width()) || !std::isfinite(r.height()))
+        return Fail(element.line, QStringLiteral("%1 has edges too far out to place on the card (%2 x %3 mm)")
+                                      .arg(TagOf(element), Mm(card.width()), Mm(card.height())));
     QStringList where;
     if (r.width() < -kSlackMm)
         where.append(QStringLiteral("its left and right edges cross (width %1 mm)").arg(Mm(r.width())));
@@ -622,6 +628,10 @@ bool Reader::ReadElement(const QString& tag, CardDesign& design)
     }
     if (!InsideCard(design, e))
         return false;
+    if (const Text* text = e.As<Text>(); text && text->points * kMmPerPoint > design.SizeMm().height() + kSlackMm)
+        return Fail(m_line, QStringLiteral("%1: a size of %2 pt (%3 mm) is taller than the card (%4 mm high)")
+                                .arg(TagOf(e), QString::number(text->points), Mm(text->points * kMmPerPoint),
+                                     Mm(design.SizeMm().height())));
     design.elements.append(e);
     return ReadEmpty(tag);
 }

@@ -137,8 +137,23 @@ bool PdfSink::AddPage(const PagePaint& paint, const QString& name, QString* erro
     ++m_pages;
     painter.save();
     ApplyCalibration(painter, m_calibration);
-    paint(painter);
-    painter.restore();
+    TakeTextFailure();
+    QString why;
+    try {
+        paint(painter);
+        painter.restore();
+        why = TakeTextFailure();
+    } catch (...) {
+        why = report::DescribeCurrentException();
+        painter.restore();
+    }
+    if (!why.isEmpty()) {
+        // Half a page is in the document: it goes, and its file with it.
+        Discard();
+        if (error)
+            *error = QStringLiteral("Cannot write \"%1\": its page could not be painted: %2.").arg(m_path, why);
+        return false;
+    }
     return true;
 }
 
@@ -220,8 +235,21 @@ bool PrinterSink::AddPage(const PagePaint& paint, const QString&, QString* error
                           y * m_device.logicalDpiY() / display::kMillimetresPerInch);
     }
     ApplyCalibration(painter, m_calibration);
-    paint(painter);
-    painter.restore();
+    TakeTextFailure();
+    QString why;
+    try {
+        paint(painter);
+        painter.restore();
+        why = TakeTextFailure();
+    } catch (...) {
+        why = report::DescribeCurrentException();
+    }
+    if (!why.isEmpty()) {
+        m_failed = true;
+        if (error)
+            *error = QStringLiteral("A page for the printer %1 could not be painted: %2.").arg(m_label, why);
+        return false;
+    }
     return true;
 }
 

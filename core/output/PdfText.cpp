@@ -18,7 +18,9 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace output {
@@ -350,9 +352,13 @@ std::vector<ShapedRun> InVisualOrder(std::vector<ShapedRun> runs)
     return ordered;
 }
 
+// The largest pixel size Qt opens a font at; past it, its fonts are boxes.
+constexpr qreal kLargestPixelSize = 0xffff;
+
 // Lays `text` out as QPainter::drawText does on `painter`: its font
 // resolved for its device, its layout direction, one line. Nothing when the
-// text does not fit one line (a line separator).
+// text does not fit one line (a line separator); throws std::runtime_error
+// when its font is too large to be opened.
 std::optional<ShapedLine> Shape(const QPainter& painter, const QString& text,
                                 const std::function<bool(const QRawFont&)>& isColour)
 {
@@ -377,6 +383,23 @@ std::optional<ShapedLine> Shape(const QPainter& painter, const QString& text,
     ShapedLine shaped;
     shaped.ascent = line.ascent();
     const QList<QGlyphRun> runs = layout.glyphRuns();
+    // Past the largest size Qt opens a font at, it draws boxes in a font
+    // of no name, size, glyphs or tables: nothing to draw or record.
+    for (const QGlyphRun& run : runs) {
+        const qreal size = run.rawFont().isValid() ? run.rawFont().pixelSize() : 0;
+        if (size <= 0 || size > kLargestPixelSize) {
+            const QFont& font = painter.font();
+            const int dpi = painter.device()->logicalDpiY();
+            const qreal pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * dpi / 72;
+            throw std::runtime_error(
+                QStringLiteral("the text \"%1\" is too large to draw (%2 pixels high at %3 dpi, where Qt draws "
+                               "at most %4)")
+                    .arg(text.left(40), QString::number(std::lround(pixels)), QString::number(dpi),
+                         QString::number(kLargestPixelSize))
+                    .toStdString());
+        }
+    }
+
     GlyphSources sources = GlyphTexts(layout, runs, text);
     for (qsizetype r = 0; r < runs.size(); ++r) {
         ShapedRun run;
@@ -504,8 +527,12 @@ std::shared_ptr<const ShapedAhead> ShapeLineAhead(const QFont& font, const QStri
     if (!painter.isActive())
         return nullptr;
     painter.setFont(font);
-    const std::optional<ShapedLine> line =
-        Shape(painter, text, [](const QRawFont& f) { return IsColourFont(f); });
+    std::optional<ShapedLine> line;
+    try {
+        line = Shape(painter, text, [](const QRawFont& f) { return IsColourFont(f); });
+    } catch (const std::runtime_error&) {
+        return nullptr;  // the page's own thread meets it again and says so
+    }
     if (!line)
         return nullptr;
     auto ahead = std::make_shared<ShapedAhead>();
@@ -793,6 +820,15 @@ private:
     LineCache m_lines;
 };
 
+namespace {
+thread_local QString t_textFailure;  // see TakeTextFailure
+}  // namespace
+
+QString TakeTextFailure()
+{
+    return std::exchange(t_textFailure, QString());
+}
+
 void DrawTextLine(QPainter& painter, const QPoint& origin, const QString& text)
 {
     DrawTextLine(painter, origin, text, nullptr);
@@ -811,7 +847,16 @@ void DrawTextLine(QPainter& painter, const QPoint& origin, const QString& text, 
     auto* writer = dynamic_cast<TextPdfWriter*>(painter.device());
     std::optional<LineCache> own;
     LineCache& cache = writer ? writer->TextRecord().Lines() : own.emplace();
-    std::optional<ShapedLine>& line = cache.Line(painter, text, ahead);
+    std::optional<ShapedLine>* shaped = nullptr;
+    try {
+        shaped = &cache.Line(painter, text, ahead);
+    } catch (const std::runtime_error& e) {
+        // Nothing drawn; the sink that painted the page says why.
+        if (t_textFailure.isEmpty())
+            t_textFailure = QString::fromStdString(e.what());
+        return;
+    }
+    std::optional<ShapedLine>& line = *shaped;
     if (!line) {
         painter.drawText(origin, text);
         return;

@@ -27,7 +27,15 @@ namespace output {
 //  - on a TextPdfWriter every glyph is recorded with the characters it
 //    stands for (TextPdfWriter::Finish).
 // Raster devices get QPainter::drawText itself: their pixels do not change.
+// On a PDF page, a line whose font is too large for Qt to open (over 65,535
+// pixels: it would draw boxes in a font of no name) is not drawn, and
+// TakeTextFailure says why: the sinks (PageSink.h) make it an error of
+// their output.
 void DrawTextLine(QPainter& painter, const QPoint& origin, const QString& text);
+
+// Why a line DrawTextLine was given on this thread since the last call was
+// not drawn (the first such line); empty when every line was.
+QString TakeTextFailure();
 
 // A line laid out ahead for PDF pages (ShapeLineAhead): its glyphs as plain
 // numbers, free of the thread that made it.

@@ -26,6 +26,8 @@ namespace {
 
 constexpr double kMmPerInch = 25.4;
 constexpr double kPointsPerInch = 72.0;
+// The largest pixel size Qt opens a font at; past it, its fonts draw boxes.
+constexpr double kLargestTextPixels = 0xffff;
 
 // How the design's own boxes land on the card: for a design that scales,
 // one factor and an offset; for one that reflows, the boxes are laid out
@@ -438,7 +440,11 @@ DesignTextCheck DesignRenderer::Impl::FitText(const Placed& placed, QSizeF cardM
     check.text = placed.value;
     check.designPoints = text.points;
     const double pxPerPoint = kMmPerInch / kPointsPerInch * pxPerMm;
-    const int full = std::max(1, static_cast<int>(std::lround(text.points * factor * pxPerPoint)));
+    // No font is opened past kLargestTextPixels: a design scaled onto a
+    // far larger card (or a card of a millionth of a millimetre) would
+    // otherwise search sizes without end.
+    const int full =
+        static_cast<int>(std::clamp(std::round(text.points * factor * pxPerPoint), 1.0, kLargestTextPixels));
     const int floor = std::max(1, static_cast<int>(std::ceil(full * text.fit.shrinkPercent / 100.0)));
 
     // The room: the box, or with room="card" from the box's start edge on
@@ -488,20 +494,39 @@ DesignTextCheck DesignRenderer::Impl::FitText(const Placed& placed, QSizeF cardM
     // at the size that proportion gives and steps from there (hinting moves
     // the answer a pixel or two at most).
     const double fullWidth = widest(full);
+    // From there the steps double until the answer is bracketed, then halve:
+    // a pixel or two of steps as a rule, and few however far off it is.
     int fits = 0;  // the largest size known to fit on one line; 0: none
     if (fullWidth <= widthPx) {
         fits = full;
     } else if (floor < full) {
-        int size = std::clamp(static_cast<int>(full * widthPx / fullWidth), floor, full - 1);
-        if (oneLine(size)) {
-            while (size + 1 < full && oneLine(size + 1))
-                ++size;
-            fits = size;
-        } else {
-            while (--size >= floor && !oneLine(size)) {
+        const int start = std::clamp(static_cast<int>(full * widthPx / fullWidth), floor, full - 1);
+        int low = floor - 1;  // fits (or is below the floor)
+        int high = full;      // does not fit
+        if (oneLine(start)) {
+            low = start;
+            for (int step = 1; low + step < high; step *= 2) {
+                if (!oneLine(low + step)) {
+                    high = low + step;
+                    break;
+                }
+                low += step;
             }
-            fits = size >= floor ? size : 0;
+        } else {
+            high = start;
+            for (int step = 1; high - step > low; step *= 2) {
+                if (oneLine(high - step)) {
+                    low = high - step;
+                    break;
+                }
+                high -= step;
+            }
         }
+        while (high - low > 1) {
+            const int middle = low + (high - low) / 2;
+            (oneLine(middle) ? low : high) = middle;
+        }
+        fits = low >= floor ? low : 0;
     }
     if (fits > 0) {
         pixels = fits;

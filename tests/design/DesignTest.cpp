@@ -511,6 +511,17 @@ TEST(LoadDesign, RejectsBadFilesNamingFileAndLine)
         {"element inside an element", Around(QStringLiteral("  <rect %1 fill=\"#000000\">\n    <qr/>\n  </rect>").arg(box)),
          "test.xml:3: <rect> holds no elements (found <qr>)"},
         {"no elements", Around(QString()), "test.xml:3: the design has no elements"},
+        {"edges adding up to no number",
+         QStringLiteral("<design version=\"1\" unit=\"in\" width=\"3.5\" height=\"2\">\n  <rect left=\"1e308\" "
+                        "right=\"-1e308\" top=\"0\" height=\"1\" fill=\"#000000\"/>\n</design>"),
+         "test.xml:2: <rect> has edges too far out to place on the card (88.9 x 50.8 mm)"},
+        {"text taller than the card",
+         Around(QStringLiteral("  <text field=\"name\" %1 font=\"serif\" size=\"450\"/>").arg(box)),
+         "test.xml:2: <text>: a size of 450 pt (158.75 mm) is taller than the card (55 mm high)"},
+        {"text taller than a card of a millionth of a millimetre",
+         QStringLiteral("<design version=\"1\" width=\"0.000001\" height=\"0.000001\">\n  <text field=\"name\" "
+                        "left=\"0\" right=\"0\" top=\"0\" bottom=\"0\" font=\"serif\" size=\"8\"/>\n</design>"),
+         "test.xml:2: <text>: a size of 8 pt (2.82222 mm) is taller than the card (1e-06 mm high)"},
     };
     for (const BadDesign& row : rows) {
         SCOPED_TRACE(row.what);

@@ -3,6 +3,7 @@
 #include "page/ContactPage.h"
 #include "page/PageComposer.h"
 #include "card/SheetRenderer.h"
+#include "output/PageSink.h"
 #include "output/SheetWriter.h"
 
 #include "Poppler.h"
@@ -334,6 +335,58 @@ TEST_F(PdfTextTest, LinesLaidOutOnAnotherThreadDrawAsLinesLaidOutHere)
     ASSERT_FALSE(expected.isNull());
     EXPECT_TRUE(pixels(laidOutAhead) == expected);
     EXPECT_TRUE(pixels(again) == expected);
+}
+
+// A page whose painting fails is an error of its document, which is not
+// written: no file, no temporary left. A text past the largest size Qt opens
+// a font at (whose font would have no name, tables or glyphs) is one such
+// failure, on the PDF page and on a printer alike; a throw is another.
+TEST_F(PdfTextTest, APageThatCannotBePaintedFailsItsDocumentAndLeavesNothing)
+{
+    const auto hugeText = [](QPainter& painter) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(135382);
+        painter.setFont(font);
+        DrawTextLine(painter, QPoint(10, 200000), QStringLiteral("Anna Muster"));
+    };
+    const struct {
+        const char* what;
+        PagePaint paint;
+        const char* said;
+    } rows[] = {
+        {"a text too large to draw", hugeText, "the text \"Anna Muster\" is too large to draw (135382 pixels high"},
+        {"a text too large to draw, laid out ahead",
+         [](QPainter& painter) {
+             QFont font(QStringLiteral("DejaVu Sans"));
+             font.setPixelSize(135382);
+             painter.setFont(font);
+             const auto ahead = ShapeLineAhead(font, QStringLiteral("Anna"), painter.device()->logicalDpiY());
+             EXPECT_FALSE(ahead);
+             DrawTextLine(painter, QPoint(10, 200000), QStringLiteral("Anna"), ahead.get());
+         },
+         "the text \"Anna\" is too large to draw"},
+        {"a throw", [](QPainter&) { throw std::bad_alloc(); }, "Out of memory"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString folder = Folder(QString::fromLatin1(row.what).replace(u' ', u'-'));
+        PdfSink sink;
+        QString error;
+        ASSERT_TRUE(
+            sink.Open(folder + QStringLiteral("/out.pdf"), QPageSize(QPageSize::A4), QStringLiteral("t"), {}, &error))
+            << error.toStdString();
+        EXPECT_FALSE(sink.AddPage(row.paint, QString(), &error));
+        EXPECT_TRUE(error.contains(QLatin1String(row.said))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String("out.pdf"))) << error.toStdString();
+        EXPECT_FALSE(sink.Finish(&error));
+        EXPECT_EQ(FilesIn(folder), QStringList());
+    }
+    // The line is not left to fail the next page of another document.
+    EXPECT_TRUE(TakeTextFailure().isEmpty());
+    QImage raster(100, 100, QImage::Format_RGB32);
+    QPainter painter(&raster);
+    hugeText(painter);  // raster devices draw boxes, as ever
+    EXPECT_TRUE(TakeTextFailure().isEmpty());
 }
 
 TEST(PdfUpdateTest, ToUnicodeMapsReadInEveryForm)
