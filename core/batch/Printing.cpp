@@ -5,14 +5,24 @@
 #include <QPrinterInfo>
 
 namespace batch {
+namespace {
 
-void PreparePrinter(QPrinter& printer, const page::Stock& stock, const char* documentName)
+// The stock's paper, portrait, the whole sheet as the page; the six-card
+// sheet keeps the paper the printer has.
+void SetStockPaper(QPrinter& printer, const page::Stock& stock)
 {
     if (!stock.screenSheet)
         printer.setPageSize(stock.PageSize());
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setFullPage(true);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+}  // namespace
+
+void PreparePrinter(QPrinter& printer, const page::Stock& stock, const char* documentName)
+{
+    SetStockPaper(printer, stock);
     printer.setDocName(QString::fromLatin1(documentName));
     printer.setCreator(QStringLiteral("Quorlin %1").arg(QStringLiteral(QUORLIN_VERSION)));
 }
@@ -63,11 +73,21 @@ void PrepareNamedPrinter(QPrinter& printer, const QString& name, const page::Sto
     PreparePrinter(printer, stock);
 }
 
+void RequestBothSides(QPrinter& printer, bool backs)
+{
+    if (!backs || printer.duplex() == QPrinter::DuplexShortSide)
+        return;
+    printer.setDuplex(QPrinter::DuplexLongSide);
+}
+
 BatchSummary PrintRun(QPrinter& printer, const BatchOptions& options, BatchObserver& observer)
 {
     BatchOptions run = options;
-    // The whole paper is the page, whatever a print dialog left set.
-    printer.setFullPage(true);
+    // The stock's paper and the whole paper as the page, whatever a print
+    // dialog left set (it puts in the paper it offers first, the printer's
+    // default), and both sides for a run with backs.
+    SetStockPaper(printer, options.stock ? *options.stock : page::DefaultStock());
+    RequestBothSides(printer, options.back != BackSide::None);
     run.printer = &printer;
     run.printerName = printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName();
     BatchConverter converter;

@@ -48,11 +48,20 @@ std::optional<QString> FindPrinter(const QString& choice, QString* error);
 // for the six-card sheet the paper the printer takes by default.
 void PrepareNamedPrinter(QPrinter& printer, const QString& name, const page::Stock& stock);
 
+// A run with backs (`backs`) is printed on both sides, flipped on the long
+// edge as its back pages are laid out, unless the short edge was chosen (in
+// the print dialog); a printer that prints one side only is left so. A run
+// without backs keeps what was chosen.
+void RequestBothSides(QPrinter& printer, bool backs);
+
 // Runs the batch `options` describe (files, stock, design, fill, start
 // position, backs, the contacts chosen, outline, crop marks, calibration)
 // as convert would make it, but onto `printer` as one document; format,
 // destination and names play no part. Everything the run reports goes to
-// `observer`; a printer that cannot be opened is an error of the run.
+// `observer`; a printer that cannot be opened is an error of the run. The
+// printer is first set to the stock's paper (PreparePrinter's, whatever a
+// print dialog chose since; the six-card sheet keeps the paper chosen) and
+// to both sides for a run with backs (RequestBothSides).
 BatchSummary PrintRun(QPrinter& printer, const BatchOptions& options, BatchObserver& observer);
 
 }  // namespace batch

@@ -15,7 +15,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QAction>
+#include <QPageSize>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -299,6 +303,40 @@ TEST_F(CupsPrintTest, ConvertPrintsTheSixCardSheetCentredOnTheDefaultPrintersPap
     EXPECT_EQ(PageText(pdf, 2).count(QStringLiteral("张伟")), sheet.CardCount());
 }
 
+// Each stock goes on its own paper on a queue that takes another by
+// default, and a run with backs asks for both sides, flipped on the long
+// edge (a run without backs asks for one side).
+TEST_F(CupsPrintTest, ConvertPrintsOnTheStocksPaperAndAsksForBothSidesWithBacks)
+{
+    REQUIRE_CUPS();
+    struct Case {
+        const char* queue;
+        const char* stock;
+        bool backs;
+        QSizeF paperMm;
+        const char* sides;
+    };
+    const Case cases[] = {
+        {CupsServer::kA4Queue, "letter-10", true, QSizeF(215.9, 279.4), "two-sided-long-edge"},
+        {CupsServer::kLetterQueue, "a4-10", false, QSizeF(210, 297), "one-sided"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 on %2").arg(QLatin1String(c.stock), QLatin1String(c.queue)).toStdString());
+        QStringList arguments{QStringLiteral("--print"), QLatin1String(c.queue), QStringLiteral("--stock"),
+                              QLatin1String(c.stock)};
+        if (c.backs)
+            arguments << QStringLiteral("--back") << QStringLiteral("qr");
+        ProgramRun run;
+        const QString pdf = PrintedPdf(arguments << Sample("John Smith.vcf"), &run);
+        ASSERT_FALSE(pdf.isEmpty());
+        const PdfPages pages = PagesOf(pdf);
+        EXPECT_EQ(pages.count, c.backs ? 2 : 1) << pages.info.toStdString();
+        EXPECT_NEAR(pages.paperMm.width(), c.paperMm.width(), 0.5) << pages.info.toStdString();
+        EXPECT_NEAR(pages.paperMm.height(), c.paperMm.height(), 0.5) << pages.info.toStdString();
+        EXPECT_EQ(g_cups->server.LastJobSides(), QLatin1String(c.sides)) << run.err.toStdString();
+    }
+}
+
 // What cannot be printed is a usage error, said before anything is sent to
 // the printer: an unknown printer (with the printers there are), and the
 // options that name or place files.
@@ -314,7 +352,7 @@ TEST_F(CupsPrintTest, ConvertRefusesAnUnknownPrinterAndTheOptionsOfFiles)
     const Case cases[] = {
         {"an unknown printer",
          {QStringLiteral("--print"), QStringLiteral("Nowhere")},
-         "--print: unknown printer 'Nowhere' (use QuorlinPDF, or 'default')"},
+         "--print: unknown printer 'Nowhere' (use "},
         {"an output folder",
          {QStringLiteral("--print"), queue, QStringLiteral("-o"), m_dir.path()},
          "-o does not go with it"},
@@ -335,6 +373,11 @@ TEST_F(CupsPrintTest, ConvertRefusesAnUnknownPrinterAndTheOptionsOfFiles)
             RunCli(c.arguments + QStringList{Sample("John Smith.vcf")}, g_cups->server.ClientEnvironment());
         EXPECT_EQ(run.status, 2);
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.said))) << run.err.toStdString();
+        if (c.arguments.contains(QStringLiteral("Nowhere"))) {
+            // Every queue there is, and the default.
+            for (const char* named : {CupsServer::kQueue, CupsServer::kA4Queue, CupsServer::kLetterQueue, "or 'default')"})
+                EXPECT_TRUE(run.err.contains(QLatin1String(named))) << run.err.toStdString();
+        }
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     }
     QString why;
@@ -353,6 +396,98 @@ TEST(PrintOptionTest, NoPrinterAtAllIsSaid)
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.err.contains(QLatin1String("--print: there are no printers here to print to")))
         << run.err.toStdString();
+}
+
+// The desktop's Print through Qt's own print dialog, the queue chosen in
+// it and the dialog accepted as it stands: the dialog puts in the paper the
+// queue takes by default, and the run still goes on the stock's paper.
+class DialogPrintChooser final : public app::PrintChooser {
+public:
+    bool ChoosePrinter(QWidget* owner, QPrinter& printer) override
+    {
+        QPrintDialog dialog(&printer, owner);
+        auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+        if (!printers || printers->findText(queue) < 0) {
+            ADD_FAILURE() << "the print dialog offers no queue " << queue.toStdString();
+            return false;
+        }
+        printers->setCurrentIndex(printers->findText(queue));
+        if (shortEdge) {
+            auto* choice = dialog.findChild<QRadioButton*>(QStringLiteral("duplexShort"));
+            if (!choice || !choice->isEnabled()) {
+                ADD_FAILURE() << "the print dialog offers no short-edge choice";
+                return false;
+            }
+            choice->setChecked(true);
+        }
+        dialog.accept();
+        dialogPaper = printer.pageLayout().pageSize().id();
+        return dialog.result() == QDialog::Accepted;
+    }
+    std::optional<output::Calibration> ChooseCalibration(
+        QWidget*, const output::Calibration&, const std::function<void(const output::Calibration&)>&) override
+    {
+        return std::nullopt;
+    }
+
+    QString queue;
+    bool shortEdge = false;
+    QPageSize::PageSizeId dialogPaper = QPageSize::Custom;
+};
+
+class DesktopDialogPrintTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        m_printChooser = &m_chooser;
+    }
+
+    DialogPrintChooser m_chooser;
+};
+
+TEST_F(DesktopDialogPrintTest, PrintUsesTheStocksPaperWhateverTheDialogOffersAndBothSidesWithBacks)
+{
+    REQUIRE_CUPS();
+    struct Case {
+        const char* queue;
+        const char* stock;
+        bool backs;
+        bool shortEdge;
+        QSizeF paperMm;
+        const char* sides;
+    };
+    const Case cases[] = {
+        {CupsServer::kA4Queue, "letter-10", false, false, QSizeF(215.9, 279.4), "one-sided"},
+        {CupsServer::kLetterQueue, "a4-10", true, false, QSizeF(210, 297), "two-sided-long-edge"},
+        {CupsServer::kLetterQueue, "a4-10", true, true, QSizeF(210, 297), "two-sided-short-edge"},
+        // The six-card sheet on the paper the queue takes.
+        {CupsServer::kA4Queue, "", false, false, QSizeF(210, 297), "one-sided"},
+    };
+    OpenWindow();
+    SetEntries({Sample("John Smith.vcf")});
+    auto* stocks = Find<QComboBox>("StockChoice");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 on %2").arg(QLatin1String(c.stock), QLatin1String(c.queue)).toStdString());
+        const int index = *c.stock ? stocks->findData(QLatin1String(c.stock)) : 0;
+        ASSERT_GE(index, 0);
+        stocks->setCurrentIndex(index);
+        Find<QAction>("QrBacksAction")->setChecked(c.backs);
+        m_chooser.queue = QLatin1String(c.queue);
+        m_chooser.shortEdge = c.shortEdge;
+        const QStringList before = g_cups->server.Pdfs();
+        m_window->PrintContacts();
+        EXPECT_TRUE(m_messages.Boxes().isEmpty());
+        EXPECT_TRUE(m_window->ProgressText().contains(QLatin1String(c.queue))) << m_window->ProgressText().toStdString();
+        QString why;
+        const QString pdf = g_cups->server.WaitForNewPdf(before, kJobTimeoutMs, &why);
+        ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
+        const PdfPages pages = PagesOf(pdf);
+        EXPECT_EQ(pages.count, c.backs ? 2 : 1) << pages.info.toStdString();
+        EXPECT_NEAR(pages.paperMm.width(), c.paperMm.width(), 0.5) << pages.info.toStdString();
+        EXPECT_NEAR(pages.paperMm.height(), c.paperMm.height(), 0.5) << pages.info.toStdString();
+        EXPECT_EQ(g_cups->server.LastJobSides(), QLatin1String(c.sides));
+    }
 }
 
 // The desktop's Print goes to the same queue through the print dialog's

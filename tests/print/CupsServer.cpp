@@ -129,6 +129,8 @@ CupsServer::State CupsServer::Start(QString* why)
                                   "DefaultAuthType None\n"
                                   "WebInterface No\n"
                                   "LogLevel info\n"
+                                  // Jobs' attributes written as they come (LastJobSides reads them).
+                                  "DirtyCleanInterval 0\n"
                                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                   "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
                                   .arg(m_address);
@@ -196,18 +198,42 @@ CupsServer::State CupsServer::Start(QString* why)
     // PostScript cups-pdf turns back into PDF; the other renderers lose the
     // fonts' character mapping), and takes Legal paper by default.
     const QString ppd = QLatin1String(kPpdFolder) + QLatin1Char('/') + ppds.first();
-    if (!RunTool(m_lpadmin,
-                 {QStringLiteral("-h"), m_address, QStringLiteral("-p"), QLatin1String(kQueue), QStringLiteral("-E"),
-                  QStringLiteral("-v"), QStringLiteral("cups-pdf:/"), QStringLiteral("-P"), ppd, QStringLiteral("-o"),
-                  QStringLiteral("PageSize=") + QLatin1String(kQueuePaper), QStringLiteral("-o"),
-                  QStringLiteral("pdftops-renderer-default=pdftocairo")},
-                 &output)
+    // The same printer with a duplex unit, for the queues that print on
+    // both sides.
+    const QString duplexPpd = etc + QStringLiteral("/duplex.ppd");
+    QFile original(ppd);
+    if (!original.open(QIODevice::ReadOnly)
+        || !WriteText(duplexPpd,
+                      QString::fromLatin1(original.readAll())
+                          + QStringLiteral("\n*OpenUI *Duplex/2-Sided Printing: PickOne\n"
+                                           "*OrderDependency: 10 AnySetup *Duplex\n"
+                                           "*DefaultDuplex: None\n"
+                                           "*Duplex None/Off: \"<</Duplex false>>setpagedevice\"\n"
+                                           "*Duplex DuplexNoTumble/Long Edge: \"<</Duplex true/Tumble false>>setpagedevice\"\n"
+                                           "*Duplex DuplexTumble/Short Edge: \"<</Duplex true/Tumble true>>setpagedevice\"\n"
+                                           "*CloseUI: *Duplex\n"))) {
+        *why = QStringLiteral("cannot write the duplex printer's description into ") + etc;
+        return State::Failed;
+    }
+    if (!AddQueue(QLatin1String(kQueue), ppd, QLatin1String(kQueuePaper), &output)
+        || !AddQueue(QLatin1String(kA4Queue), duplexPpd, QStringLiteral("A4"), &output)
+        || !AddQueue(QLatin1String(kLetterQueue), duplexPpd, QStringLiteral("Letter"), &output)
         || !RunTool(m_lpadmin, {QStringLiteral("-h"), m_address, QStringLiteral("-d"), QLatin1String(kQueue)},
                     &output)) {
         *why = QStringLiteral("lpadmin could not add the queue: ") + output + Diagnostics();
         return State::Failed;
     }
     return State::Running;
+}
+
+bool CupsServer::AddQueue(const QString& name, const QString& ppd, const QString& paper, QString* output) const
+{
+    return RunTool(m_lpadmin,
+                   {QStringLiteral("-h"), m_address, QStringLiteral("-p"), name, QStringLiteral("-E"),
+                    QStringLiteral("-v"), QStringLiteral("cups-pdf:/"), QStringLiteral("-P"), ppd, QStringLiteral("-o"),
+                    QStringLiteral("PageSize=") + paper, QStringLiteral("-o"),
+                    QStringLiteral("pdftops-renderer-default=pdftocairo")},
+                   output);
 }
 
 void CupsServer::Stop()
@@ -253,7 +279,7 @@ QString CupsServer::WaitForNewPdf(const QStringList& before, int timeoutMs, QStr
     int idlePolls = 0;  // polls with no job left and no new PDF
     while (clock.elapsed() < timeoutMs) {
         QString pending;
-        RunTool(m_lpstat, {QStringLiteral("-h"), m_address, QStringLiteral("-o"), QLatin1String(kQueue)}, &pending);
+        RunTool(m_lpstat, {QStringLiteral("-h"), m_address, QStringLiteral("-o")}, &pending);
         if (pending.trimmed().isEmpty()) {
             for (const QString& pdf : Pdfs()) {
                 if (!before.contains(pdf))
@@ -274,6 +300,29 @@ QString CupsServer::WaitForNewPdf(const QStringList& before, int timeoutMs, QStr
                .arg(clock.elapsed())
                .arg(jobs, Diagnostics());
     return QString();
+}
+
+QString CupsServer::LastJobSides() const
+{
+    // The job's attributes are kept in its control file ("c" and the job's
+    // number), in IPP's encoding, where the keywords stand as text.
+    const QDir spool(m_dir->path() + QStringLiteral("/spool"));
+    const QStringList controls = spool.entryList({QStringLiteral("c[0-9]*")}, QDir::Files, QDir::Name);
+    if (controls.isEmpty())
+        return QString();
+    QFile control(spool.filePath(controls.last()));
+    if (!control.open(QIODevice::ReadOnly))
+        return QString();
+    // A keyword attribute: its tag (0x44), the name's length and the name,
+    // the value's length and the value.
+    const QByteArray attributes = control.readAll();
+    const QByteArray name("\x44\x00\x05sides", 8);
+    const qsizetype at = attributes.indexOf(name);
+    if (at < 0 || at + name.size() + 2 > attributes.size())
+        return QString();
+    const qsizetype from = at + name.size();
+    const int length = (quint8(attributes[from]) << 8) | quint8(attributes[from + 1]);
+    return QString::fromLatin1(attributes.mid(from + 2, length));
 }
 
 bool CupsServer::RunTool(const QString& tool, const QStringList& arguments, QString* output) const

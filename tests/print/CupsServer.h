@@ -31,6 +31,12 @@ public:
     // queue.
     static constexpr const char* kQueue = "QuorlinPDF";
     static constexpr const char* kQueuePaper = "Legal";
+    // Two more queues, each taking the paper of its name by default and
+    // printing on both sides when asked (a duplex unit added to cups-pdf's
+    // description): what a print dialog offers first differs from the
+    // stock's paper on one of them whatever the stock.
+    static constexpr const char* kA4Queue = "QuorlinA4";
+    static constexpr const char* kLetterQueue = "QuorlinLetter";
 
     CupsServer() = default;
     ~CupsServer();
@@ -58,9 +64,14 @@ public:
     // is there; returns it, or an empty string after `timeoutMs` (with
     // `why` telling the jobs' states and the logs' ends).
     QString WaitForNewPdf(const QStringList& before, int timeoutMs, QString* why) const;
+    // The sides the last job asked for ("two-sided-long-edge",
+    // "two-sided-short-edge", "one-sided"), as the server keeps the job's
+    // attributes; empty when it asked for none.
+    QString LastJobSides() const;
 
 private:
     bool RunTool(const QString& tool, const QStringList& arguments, QString* output) const;
+    bool AddQueue(const QString& name, const QString& ppd, const QString& paper, QString* output) const;
     QString Diagnostics() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
