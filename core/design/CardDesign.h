@@ -264,7 +264,11 @@ struct CardDesign {
     // order the first card of the six-card sheet paints them; empty when
     // it paints them as every other card does.
     QStringList firstCopyOrder;
+    // <back>: the elements of the card's back, back to front, laid out on
+    // the same card as the front's; empty when the design has no back.
+    QList<Element> backElements;
 
+    bool HasBack() const { return !backElements.isEmpty(); }
     QSizeF SizeMm() const;
     double SafeAreaMm() const;
     // The element called `id`, or nullptr.

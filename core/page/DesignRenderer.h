@@ -39,6 +39,9 @@ struct DesignCheck {
     QStringList Warnings() const;
 };
 
+// Which side of a card is painted: the design's elements, or its <back>.
+enum class Face { Front, Back };
+
 // How a card is painted on its page.
 struct DesignPaint {
     // Draw the border of the design's cut rectangle (the six-card sheet,
@@ -49,6 +52,15 @@ struct DesignPaint {
     // The resolution pictures are prepared at when the device's is higher
     // (PDF, printers): a photo is scaled once to its box at this resolution.
     int pictureDpi = 300;
+    // The side painted: Back paints the design's back (CardDesign::
+    // backElements), unmirrored and in the card's own coordinates; a design
+    // without a back paints nothing there.
+    Face face = Face::Front;
+    // The output's bleed in millimetres (0: none): elements marked
+    // bleed="true" whose box touches an edge of the card are drawn on past
+    // that edge by this much, and painting is clipped to the card grown by
+    // it. The card rectangle given to Paint() stays the trimmed card.
+    double bleedMm = 0;
 };
 
 // Paints cards of a design (design/CardDesign.h) showing a contact's
@@ -75,7 +87,8 @@ public:
     std::shared_ptr<const design::CardDesign> SharedDesign() const { return m_design; }
 
     // Paints the card showing `content` into `cardMm` (painter units).
-    // Nothing is painted outside it; the painter's state is left as it was.
+    // Nothing is painted outside it, or outside it grown by how.bleedMm when
+    // a bleed is asked for; the painter's state is left as it was.
     void Paint(QPainter& painter, const QRectF& cardMm, const card::SheetContent& content, const DesignPaint& how);
 
     // Lays `content` out on a card of `cardMm` at `dpi` exactly as painting
