@@ -17,6 +17,8 @@ namespace batch {
 // input's bytes for "-" when the options hold them (in the format
 // `standardInputFormat` names), the address book for an http(s) URL
 // (carddav::ReadAddressBook), else the source (contacts::ReadContacts).
+// With the options' company, each contact takes what it lacks from it
+// (FillFromCompany) before `sink` has it.
 std::optional<report::Error> ReadEntry(const BatchOptions& options, const QString& path,
                                        const contacts::ContactSink& sink);
 

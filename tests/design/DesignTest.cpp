@@ -850,11 +850,11 @@ TEST_F(DesignFoldersTest, ListsTheUsersDesignsBeforeTheBuiltInOnes)
     QStringList names;
     for (const FoundDesign& found : catalogue.designs)
         names.append(found.name);
-    EXPECT_EQ(names, QStringList({"address-label", "Classic", "mine", "modern"}));
-    EXPECT_EQ(catalogue.designs[1].origin, DesignOrigin::User);
-    EXPECT_EQ(catalogue.designs[1].title, QStringLiteral("My classic"));
-    EXPECT_EQ(catalogue.designs[3].origin, DesignOrigin::BuiltIn);
-    EXPECT_EQ(catalogue.designs[3].path, kModern);
+    EXPECT_EQ(names, QStringList({"address-label", "band", "Classic", "mine", "modern"}));
+    EXPECT_EQ(catalogue.designs[2].origin, DesignOrigin::User);
+    EXPECT_EQ(catalogue.designs[2].title, QStringLiteral("My classic"));
+    EXPECT_EQ(catalogue.designs[4].origin, DesignOrigin::BuiltIn);
+    EXPECT_EQ(catalogue.designs[4].path, kModern);
     ASSERT_EQ(catalogue.problems.size(), 1);
     EXPECT_TRUE(catalogue.problems[0].startsWith(broken + QStringLiteral(":2: unknown field \"titel\"")))
         << catalogue.problems[0].toStdString();
@@ -872,7 +872,7 @@ TEST_F(DesignFoldersTest, ListsTheUsersDesignsBeforeTheBuiltInOnes)
     EXPECT_FALSE(FindDesign(QStringLiteral("broken"), &error));
     EXPECT_TRUE(error.startsWith(broken + QStringLiteral(":2: "))) << error.toStdString();
     EXPECT_FALSE(FindDesign(QStringLiteral("nope"), &error));
-    EXPECT_EQ(error, QStringLiteral("no design called \"nope\"; the designs are address-label, Classic, mine, modern"));
+    EXPECT_EQ(error, QStringLiteral("no design called \"nope\"; the designs are address-label, band, Classic, mine, modern"));
 }
 
 TEST_F(DesignFoldersTest, ABadUserCopyFallsBackToTheBuiltInDesign)
@@ -885,9 +885,9 @@ TEST_F(DesignFoldersTest, ABadUserCopyFallsBackToTheBuiltInDesign)
     ASSERT_EQ(catalogue.problems.size(), 1);
     EXPECT_TRUE(catalogue.problems[0].startsWith(path + QStringLiteral(":")));
     EXPECT_TRUE(catalogue.problems[0].contains(QStringLiteral("bad colour \"grey\"")));
-    ASSERT_GE(catalogue.designs.size(), 2);
-    EXPECT_EQ(catalogue.designs[1].name, QStringLiteral("classic"));
-    EXPECT_EQ(catalogue.designs[1].origin, DesignOrigin::BuiltIn);
+    ASSERT_GE(catalogue.designs.size(), 3);
+    EXPECT_EQ(catalogue.designs[2].name, QStringLiteral("classic"));
+    EXPECT_EQ(catalogue.designs[2].origin, DesignOrigin::BuiltIn);
 
     QString error;
     QStringList problems;

@@ -105,7 +105,7 @@ TEST(DesignRenderer, BuiltInDesignsKeepEveryMarkInsideTheSafeArea)
             card::SheetContent content = FullContent();
             for (const design::Element& e : design->elements) {
                 const design::Rect* rect = e.As<design::Rect>();
-                if (rect && rect->cut)
+                if ((rect && rect->cut) || e.bleed)
                     continue;
                 const std::optional<QRectF> box = renderer.ElementRect(e, content, card);
                 if (!box)
@@ -117,7 +117,12 @@ TEST(DesignRenderer, BuiltInDesignsKeepEveryMarkInsideTheSafeArea)
             }
             DesignPaint how;
             how.frontQr = true;
-            const QImage image = renderer.RenderCard(content, card, kDpi, how);
+            // What bleeds is meant to reach the card's edge: the marks
+            // checked are everything else's.
+            design::CardDesign withoutBleed = *design;
+            withoutBleed.elements.removeIf([](const design::Element& e) { return e.bleed; });
+            DesignRenderer marks(std::make_shared<const design::CardDesign>(withoutBleed));
+            const QImage image = marks.RenderCard(content, card, kDpi, how);
             // A ring just inside the card's edge, a little narrower than the
             // safe area (antialiased edges may spill part of a pixel).
             const int ring = static_cast<int>(std::floor((safe - 0.3) * kDpi / 25.4));
