@@ -124,6 +124,12 @@ void EntryPreviewWindow::Render(int index)
                                        &photoError);
     if (!photoError.isEmpty())
         m_problems.append(photoError);
+    if (design && !contact.Logo().isEmpty()) {
+        QString logoError;
+        content.logo = batch::DecodeLogo(contact.Logo(), batch::LogoBoxPixels(kDpi), &logoError);
+        if (!logoError.isEmpty())
+            m_problems.append(logoError);
+    }
     if (m_composer) {
         if (m_composer->Style().frontQr)
             content.code = batch::CardVCard(batch::CardFieldsOf(contact));

@@ -5,6 +5,7 @@
 #include "address/AddressFormat.h"
 #include "batch/BatchConverter.h"
 #include "batch/BatchEntries.h"
+#include "batch/CompanyDetails.h"
 #include "batch/JobMemory.h"
 #include "batch/PrintCalibration.h"
 #include "batch/Printing.h"
@@ -68,6 +69,9 @@ struct ConvertArguments {
     batch::ContactFilter filter;
     const contacts::Reader* input = nullptr;  // the format of standard input
     batch::BackSide back = batch::BackSide::None;
+    bool flipShortEdge = false;  // --flip short
+    // --company: the company's own contact; none when not given.
+    std::shared_ptr<const contacts::Contact> company;
     // --print: the printer as the system names it; empty: files are written.
     QString printer;
     QStringList paths;
@@ -126,8 +130,15 @@ void DeclareOptions(CommandLine& line)
     DeclareFilterOptions(line);
     DeclareInputOption(line);
     DeclareAddressBookOptions(line);
-    line.AddValue({QStringLiteral("back")}, QStringLiteral("qr"),
-                  QStringLiteral("a back page after each page: a QR code of each card's contact"));
+    line.AddValue({QStringLiteral("back")}, QStringLiteral("qr|design"),
+                  QStringLiteral("a back page after each page: a QR code of each card's contact, or the design's "
+                                 "own back"));
+    line.AddValue({QStringLiteral("flip")}, QStringLiteral("long|short"),
+                  QStringLiteral("with --back: the paper is turned over its long edge (default) or its short edge "
+                                 "when the back is printed"));
+    line.AddValue({QStringLiteral("company")}, QStringLiteral("FILE"),
+                  QStringLiteral("the company's vCard: organisation, work address and phone, web address and logo "
+                                 "for contacts that lack them"));
     line.AddValue({QStringLiteral("print")}, QStringLiteral("PRINTER"),
                   QStringLiteral("print the pages on PRINTER (a print queue, or 'default') instead of writing "
                                  "files"));
@@ -346,11 +357,40 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
         return std::nullopt;
     if (line.IsSet(QStringLiteral("back"))) {
         const QString back = line.Value(QStringLiteral("back"));
-        if (!IsChoice(back, "qr")) {
-            error = QStringLiteral("unknown back '%1' (use qr)").arg(back);
+        if (IsChoice(back, "qr")) {
+            parsed.back = batch::BackSide::QrCode;
+        } else if (IsChoice(back, "design")) {
+            parsed.back = batch::BackSide::Design;
+            if (!parsed.design || !parsed.design->HasBack()) {
+                error = QStringLiteral("--back design prints the design's own back, and the design %1 has none (a "
+                                       "<back> in its file); use --back qr, or a design with a back")
+                            .arg(parsed.design ? parsed.design->name : QLatin1String(design::kDefaultDesign));
+                return std::nullopt;
+            }
+        } else {
+            error = QStringLiteral("unknown back '%1' (use qr or design)").arg(back);
             return std::nullopt;
         }
-        parsed.back = batch::BackSide::QrCode;
+    }
+    if (line.IsSet(QStringLiteral("flip"))) {
+        const QString flip = line.Value(QStringLiteral("flip"));
+        if (!IsChoice(flip, "long") && !IsChoice(flip, "short")) {
+            error = QStringLiteral("unknown flip '%1' (use long or short)").arg(flip);
+            return std::nullopt;
+        }
+        if (parsed.back == batch::BackSide::None) {
+            error = QStringLiteral("--flip says how back pages are printed: use it with --back");
+            return std::nullopt;
+        }
+        parsed.flipShortEdge = IsChoice(flip, "short");
+    }
+    if (line.IsSet(QStringLiteral("company"))) {
+        std::optional<contacts::Contact> company = batch::ReadCompany(line.Value(QStringLiteral("company")), &error);
+        if (!company) {
+            error = QStringLiteral("--company: %1").arg(error);
+            return std::nullopt;
+        }
+        parsed.company = std::make_shared<const contacts::Contact>(std::move(*company));
     }
     const std::optional<int> dpi = line.Number(QStringLiteral("dpi"), kMinDpi, kMaxDpi, parsed.dpi);
     const std::optional<int> jobs = dpi ? line.Number(QStringLiteral("jobs"), 1, batch::kMaxJobs, 0) : std::nullopt;
@@ -713,6 +753,8 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     options.filter = parsed->filter;
     options.standardInputFormat = parsed->input->name;
     options.back = parsed->back;
+    options.pageStyle.flipShortEdge = parsed->flipShortEdge;
+    options.company = parsed->company;
     // --print: the run is one document on the printer, on its paper.
     std::optional<QPrinter> printer;
     if (!parsed->printer.isEmpty()) {

@@ -16,6 +16,9 @@ set(QUORLIN_PLUGIN_PACKAGES qt6-image-formats-plugins libqt6sql6-sqlite)
 # The system keyring, where the desktop program keeps address book
 # passwords (dpkg-shlibdeps finds it too; named for the record).
 set(QUORLIN_KEYRING_PACKAGES libqt6keychain1)
+# SVG pictures in designs (dpkg-shlibdeps finds Qt SVG too; named for the
+# record) and Ghostscript, run as a program for PDF/X output.
+set(QUORLIN_PICTURE_PACKAGES libqt6svg6 ghostscript)
 # Other scripts, Qt's own translations of its dialogs' buttons, and the
 # label designer's template database, read at run time for the stocks beyond
 # the three built in (without it, --stock knows only those three).
@@ -47,5 +50,7 @@ list(JOIN QUORLIN_PLUGIN_PACKAGES ", " quorlin_plugin_depends)
 string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${quorlin_plugin_depends}")
 list(JOIN QUORLIN_KEYRING_PACKAGES ", " quorlin_keyring_depends)
 string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${quorlin_keyring_depends}")
+list(JOIN QUORLIN_PICTURE_PACKAGES ", " quorlin_picture_depends)
+string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${quorlin_picture_depends}")
 list(JOIN QUORLIN_RECOMMENDED_PACKAGES ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 include(CPack)

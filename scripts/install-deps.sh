@@ -7,6 +7,9 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev zlib1g-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   qt6-image-formats-plugins
+  # SVG pictures in designs (drawn as vector graphics); Ghostscript, run as a
+  # program, for PDF/X output.
+  qt6-svg-dev ghostscript
   libqrencode-dev libzbar-dev zbar-tools
   qtkeychain-qt6-dev radicale openssl
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -2,13 +2,20 @@
 
 #include "batch/BatchObserver.h"
 #include "batch/CardFields.h"
+#include "batch/CompanyDetails.h"
 #include "contacts/ContactSource.h"
 
 namespace batch {
 
 std::optional<report::Error> ReadEntry(const BatchOptions& options, const QString& path,
-                                       const contacts::ContactSink& sink)
+                                       const contacts::ContactSink& given)
 {
+    // Every contact takes what it lacks from the company's details.
+    const contacts::ContactSink withCompany = [&](contacts::ContactReading&& reading, qsizetype index, qsizetype count) {
+        FillFromCompany(reading.contact, *options.company);
+        return given(std::move(reading), index, count);
+    };
+    const contacts::ContactSink& sink = options.company ? withCompany : given;
     if (options.standardInput && path == QLatin1String(kStandardInputEntry)) {
         const contacts::Reader* reader = contacts::ReaderNamed(options.standardInputFormat);
         return contacts::ReadContactBytes(*options.standardInput, reader ? *reader : contacts::Readers().first(), path,

@@ -17,6 +17,8 @@ namespace batch {
 // input's bytes for "-" when the options hold them (in the format
 // `standardInputFormat` names), else the source, a file or an address book's
 // URL (contacts::ReadContacts, with the options' access).
+// With the options' company, each contact takes what it lacks from it
+// (FillFromCompany) before `sink` has it.
 std::optional<report::Error> ReadEntry(const BatchOptions& options, const QString& path,
                                        const contacts::ContactSink& sink);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/ContactFilter.h"
+#include "contacts/Contact.h"
 #include "contacts/SourceAccess.h"
 #include "display/Units.h"
 #include "output/Calibration.h"
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QPagedPaintDevice;
@@ -35,7 +37,9 @@ enum class Fill { Same, Mixed };
 enum class Document { Contact, File, Run };
 
 // What the back of each card shows when back pages are made.
-enum class BackSide { None, QrCode };
+// QrCode: a QR code of the contact; Design: the design's own back (its
+// <back>), for a design that has one.
+enum class BackSide { None, QrCode, Design };
 
 struct BatchOptions {
     QStringList files;  // the list entries, in order (paths)
@@ -64,6 +68,10 @@ struct BatchOptions {
     // PDF with fill same: the documents the pages go into (Document).
     Document document = Document::Contact;
     BackSide back = BackSide::None;
+    // The company's own contact (CompanyDetails.h): what a contact lacks of
+    // its organisation, work address and telephone, web address and logo
+    // is taken from it. None: contacts are taken as they are.
+    std::shared_ptr<const contacts::Contact> company;
     // The bytes of standard input, when the caller has read them: a list
     // entry that is exactly "-" is then read from them (instead of a file
     // named "-"), and its outputs are named after `standardInputName`

@@ -156,6 +156,18 @@ QSize LogoBoxPixels(int dpi)
     return QSize(card::TwipsToPixels(logo.width, dpi), card::TwipsToPixels(logo.height, dpi));
 }
 
+QImage DecodeLogo(const QByteArray& bytes, QSize box, QString* error)
+{
+    QString problem;
+    QImage logo = DecodePhoto(bytes, QString(), box, &problem);
+    if (!problem.isEmpty()) {
+        logo = QImage();
+        if (error)
+            *error = QStringLiteral("The logo cannot be shown: %1").arg(problem);
+    }
+    return logo;
+}
+
 int PhotoLine(const QString& extension)
 {
     return extension == QLatin1String("gif") ? kGifPhotoLine : kPhotoLine;

@@ -59,6 +59,11 @@ inline constexpr qint64 kMaxPhotoPixels = 40'000'000;
 QImage DecodePhoto(const QByteArray& bytes, const QString& extension, QSize box, QString* error,
                    const QString& contactName = {});
 
+// Decodes the contact's logo (vCard LOGO) as DecodePhoto does a photo; a
+// logo that does not decode gives a null image and "The logo cannot be
+// shown: ..." in `*error`.
+QImage DecodeLogo(const QByteArray& bytes, QSize box, QString* error);
+
 // The logo box's size in pixels at `dpi`: the box photos are decoded for.
 QSize LogoBoxPixels(int dpi);
 

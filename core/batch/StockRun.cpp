@@ -203,6 +203,15 @@ QString InFolder(const QString& folder, const QString& name)
     return paths::CollapseSlashes(folder + QLatin1Char('/') + name);
 }
 
+// The look of a run's pages: its page style, with the design's own backs
+// when the run asks for them.
+page::PageStyle PageStyleOf(const BatchOptions& options)
+{
+    page::PageStyle style = options.pageStyle;
+    style.designBacks = options.back == BackSide::Design;
+    return style;
+}
+
 class StockPages {
 public:
     StockPages(const RunContext& run, BatchSummary& summary)
@@ -213,10 +222,10 @@ public:
           m_mixed(run.options.fill == Fill::Mixed),
           m_gathered(m_pdf && !m_mixed && (run.options.document != Document::Contact || m_printer)),
           m_perFile(m_gathered && !m_printer && run.options.document == Document::File),
-          m_backs(run.options.back == BackSide::QrCode),
+          m_backs(run.options.back != BackSide::None),
           m_dpi(std::max(1, run.options.dpi)),
           m_renderDpi(m_pdf ? std::max(page::kVectorRenderDpi, m_dpi) : m_dpi),
-          m_composer(m_stock, run.options.pageStyle, m_renderDpi),
+          m_composer(m_stock, PageStyleOf(run.options), m_renderDpi),
           m_suffix(output::FormatSuffix(run.options.format)),
           m_names(m_suffix),
           m_slots(m_stock.CardCount())
@@ -237,7 +246,7 @@ public:
             // cards' lines out for them (for a printer, at its resolution).
             if (m_pdf)
                 m_shapeDpi = m_printer ? m_printer->logicalDpiY() : output::kPdfResolution;
-            m_pool.emplace(jobs, m_stock, m_options.pageStyle, m_renderDpi,
+            m_pool.emplace(jobs, m_stock, PageStyleOf(m_options), m_renderDpi,
                            [this](PageJob& page, page::PageComposer& composer) { PreparePage(page, composer); });
         }
         m_writeLine = m_options.destination.IsBesideSource() ? kWriteBesideSourceLine : kWriteToFolderLine;
@@ -468,12 +477,12 @@ private:
             composer.PaintPage(painter, cards, layouts);
             // A folded label carries its back on its other half.
             if (m_backs && composer.BacksOnFrontPage())
-                page.codesFailed = composer.PaintBackPage(painter, codes);
+                page.codesFailed = composer.PaintBackPage(painter, codes, cards);
         });
         if (!m_backs || composer.BacksOnFrontPage() || !page.front.failure.isEmpty() || page.front.tooLarge)
             return;
         page.back = m_pictures->Render(
-            [&](QPainter& painter) { page.codesFailed = composer.PaintBackPage(painter, codes); });
+            [&](QPainter& painter) { page.codesFailed = composer.PaintBackPage(painter, codes, cards); });
     }
 
     // The expensive part of placing a contact, made from the contact alone.
@@ -501,6 +510,14 @@ private:
                 card.photoError = report::DescribeCurrentException();
             }
             QStringList placementWarnings = PlacementWarnings(fields, !contact.Photo().isEmpty());
+            if (designed && !contact.Logo().isEmpty()) {
+                // A logo that does not decode leaves its place to the
+                // design's own picture, and says so.
+                QString error;
+                content->logo = DecodeLogo(contact.Logo(), m_logoBox, &error);
+                if (!error.isEmpty())
+                    placementWarnings.append(error);
+            }
             if (designed)
                 placementWarnings += composer.CheckDesignCard(*content, m_renderDpi).Warnings();
             card.warnings = NamedMissingCharacterWarnings(*content, placementWarnings);
@@ -625,9 +642,11 @@ private:
             const auto front = [&](QPainter& painter) {
                 m_composer.PaintPage(painter, cards, layouts);
                 if (m_backs && !backPage)
-                    codesFailed = m_composer.PaintBackPage(painter, codes);
+                    codesFailed = m_composer.PaintBackPage(painter, codes, cards);
             };
-            const auto back = [&](QPainter& painter) { codesFailed = m_composer.PaintBackPage(painter, codes); };
+            const auto back = [&](QPainter& painter) {
+                codesFailed = m_composer.PaintBackPage(painter, codes, cards);
+            };
             if (m_pdf && (m_mixed || m_gathered)) {
                 if (!m_document && !m_documentFailed)
                     OpenDocument(&error);

@@ -29,6 +29,9 @@ struct SheetContent {
     QString phone;         // above the e-mail line
     QString web;           // right-aligned under the lower strip
     QImage photo;
+    // The organisation's logo (vCard LOGO, or the company's), for designs
+    // that show one; null when there is none.
+    QImage logo;
     // Visibilities start as designed: the logo box shows its placeholder
     // (the "Company Logo" caption in a dotted frame); the two photo holders
     // are hidden until a contact is placed.

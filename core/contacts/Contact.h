@@ -83,8 +83,8 @@ enum class FieldGroup {
 // `Photo` holds the decoded bytes of the inline photo and `PhotoExtension`
 // "jpg", "gif" or "" when there is none. `Filename` is the path of the file
 // the contact came from. Then what the card is made from: the formatted
-// name (FN) as the best of its lines (see vcard/VCardReader.h) and the
-// organisation's units.
+// name (FN) as the best of its lines (see vcard/VCardReader.h), the
+// organisation's units and the decoded bytes of its inline logo (LOGO).
 #define QUORLIN_CONTACT_FIELDS(X)          \
     X(Bytes, Photo, Flat)                  \
     X(Text, PhotoExtension, Flat)          \
@@ -120,7 +120,8 @@ enum class FieldGroup {
     X(Text, HomePostOfficeBox, Flat)       \
     X(Text, Filename, Source)              \
     X(Text, FormattedName, Card)           \
-    X(List, OrganizationUnits, Card)
+    X(List, OrganizationUnits, Card)       \
+    X(Bytes, Logo, Card)
 
 // The C++ type of a field of kind `kind`.
 template <FieldKind kind>

@@ -98,9 +98,12 @@ QRectF ElementRectMm(const CardDesign& design, const Element& element, QSizeF ca
 QStringList ElementsOutsideSafeArea(const CardDesign& design, QSizeF cardMm)
 {
     QStringList outside;
-    for (const Element& e : design.elements) {
+    QList<Element> both = design.elements;
+    both.append(design.backElements);
+    for (const Element& e : std::as_const(both)) {
         const Rect* rect = e.As<Rect>();
-        const double safe = rect && rect->cut ? 0.0 : design.SafeAreaMm();
+        // A cut rectangle and what bleeds may reach the edge.
+        const double safe = (rect && rect->cut) || e.bleed ? 0.0 : design.SafeAreaMm();
         // Edges compared one by one: a line's box may be empty.
         const QRectF r = ElementRectMm(design, e, cardMm);
         if (r.left() < safe - kSlackMm || r.top() < safe - kSlackMm

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QRgb>
@@ -7,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -151,10 +154,29 @@ enum class ImageFit {
     Contain,  // "contain", the default: all of it, as large as fits, centred
 };
 
-// A picture of the contact (<image>): "photo" or "logo".
+// A fixed picture of a design (<image src>), read and checked with the
+// design: a PNG, JPEG or WebP picture decoded, or an SVG drawing kept as
+// its text so that it is drawn as lines and shapes (PDF output keeps it
+// vector).
+struct Picture {
+    QString path;     // the file it was read from
+    QImage raster;    // the decoded picture; null for an SVG drawing
+    QByteArray svg;   // the SVG drawing's text; empty for a raster picture
+    QSizeF size;      // its own size: pixels, or the SVG's default size
+
+    bool IsSvg() const { return !svg.isEmpty(); }
+};
+
+// A picture (<image>): the contact's "photo" or "logo" (`field`), a fixed
+// picture (`src`), or a field with a fixed picture for contacts without
+// one.
 struct Image {
-    QString field;
+    QString field;  // empty: the fixed picture alone
+    // "fit"; a logo is always contained, whatever it says: cutting off a
+    // wide logo's ends loses the name it shows.
     ImageFit fit = ImageFit::Contain;
+    QString src;    // as written in the file; empty when none
+    std::shared_ptr<const Picture> picture;  // `src` as read
 
     bool operator==(const Image&) const = default;
 };
@@ -214,6 +236,9 @@ struct Element {
     Box box;
     Show show = Show::Always;
     int line = 0;            // the element's line in its file, for messages
+    // "bleed" (rect, gradient, image): where its box touches an edge of the
+    // card, it is drawn on past that edge by the output's bleed.
+    bool bleed = false;
     std::variant<Text, Image, Line, Rect, Gradient, Qr> what;
 
     template <class Kind>
@@ -264,7 +289,11 @@ struct CardDesign {
     // order the first card of the six-card sheet paints them; empty when
     // it paints them as every other card does.
     QStringList firstCopyOrder;
+    // <back>: the elements of the card's back, back to front, laid out on
+    // the same card as the front's; empty when the design has no back.
+    QList<Element> backElements;
 
+    bool HasBack() const { return !backElements.isEmpty(); }
     QSizeF SizeMm() const;
     double SafeAreaMm() const;
     // The element called `id`, or nullptr.

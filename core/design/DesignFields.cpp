@@ -48,7 +48,7 @@ constexpr std::array kFields{
     Field{"web",                K::Text,    S::CardFields, "The first web address (URL)."},
     Field{"note",               K::Text,    S::Contact,    "The note (NOTE)."},
     Field{"photo",              K::Picture, S::Contact,    "The contact's photo (PHOTO)."},
-    Field{"logo",               K::Picture, S::NotRead,    "The organisation's logo (LOGO)."},
+    Field{"logo",               K::Picture, S::Contact,    "The organisation's logo (LOGO), else the company's (--company)."},
 };
 // clang-format on
 

@@ -24,6 +24,11 @@ QList<Place> Places()
             {BuiltInDesignFolder(), DesignOrigin::BuiltIn}};
 }
 
+QString NameOf(const QString& path)
+{
+    return QFileInfo(path).completeBaseName();
+}
+
 // The design files of `folder`, sorted by name; none when it is missing.
 QStringList DesignFiles(const QString& folder)
 {
@@ -33,12 +38,15 @@ QStringList DesignFiles(const QString& folder)
     QStringList paths;
     for (const QString& file : dir.entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Name))
         paths.append(dir.filePath(file));
+    // A design with pictures may be a folder of its own: NAME/NAME.xml.
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name)) {
+        const QString path = dir.filePath(sub + QLatin1Char('/') + sub + QStringLiteral(".xml"));
+        if (QFileInfo(path).isFile())
+            paths.append(path);
+    }
+    std::sort(paths.begin(), paths.end(),
+              [](const QString& a, const QString& b) { return NameOf(a).compare(NameOf(b), Qt::CaseInsensitive) < 0; });
     return paths;
-}
-
-QString NameOf(const QString& path)
-{
-    return QFileInfo(path).completeBaseName();
 }
 
 }  // namespace
@@ -97,8 +105,13 @@ QStringList DesignNames(QStringList* problems)
 
 std::optional<CardDesign> FindDesign(const QString& nameOrPath, QString* error, QStringList* problems)
 {
-    if (nameOrPath.contains(QLatin1Char('/')) || nameOrPath.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+    if (nameOrPath.contains(QLatin1Char('/')) || nameOrPath.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)) {
+        // A design folder stands for the design file of its own name in it.
+        const QFileInfo info(nameOrPath);
+        if (info.isDir())
+            return LoadDesign(QDir(nameOrPath).filePath(info.fileName() + QStringLiteral(".xml")), error);
         return LoadDesign(nameOrPath, error);
+    }
     QString lastError;
     for (const Place& place : Places()) {
         for (const QString& path : DesignFiles(place.folder)) {

@@ -9,7 +9,8 @@
 #include <memory>
 #include <optional>
 
-// Where designs are found: design files (NAME.xml) in the user's designs
+// Where designs are found: design files (NAME.xml, or NAME/NAME.xml for a
+// design kept in a folder with its pictures) in the user's designs
 // folder, then in the installed one, then the built-in designs. A name
 // found in an earlier place hides the same name (compared without regard
 // to case) in the later ones, so a user copies a built-in design into their
@@ -50,8 +51,8 @@ DesignCatalogue FindDesigns();
 // The names FindDesigns() lists; the problems go to `problems` when given.
 QStringList DesignNames(QStringList* problems = nullptr);
 
-// The design `nameOrPath` names: a path to a design file when it holds a
-// "/" or ends in ".xml", else a name as DesignNames() lists it (any case).
+// The design `nameOrPath` names: a path to a design file (or to a design's
+// folder NAME, holding NAME.xml) when it holds a "/" or ends in ".xml", else a name as DesignNames() lists it (any case).
 // Files of that name that fail to load are passed over with their errors
 // in `problems`; when none loads, `error` says why: the file's own error
 // for a path, else "no design called ..." with the names there are, or the

@@ -2,15 +2,19 @@
 
 #include "design/DesignFields.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <QSvgRenderer>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -35,6 +39,7 @@ constexpr double kMmPerPoint = 25.4 / 72;
 const QStringList kElementTags{QStringLiteral("text"), QStringLiteral("image"), QStringLiteral("line"),
                                QStringLiteral("rect"), QStringLiteral("gradient"), QStringLiteral("qr")};
 const QString kOrderTag = QStringLiteral("first-copy-order");
+const QString kBackTag = QStringLiteral("back");
 // What separates the ids of close-gap and <first-copy-order>.
 const QRegularExpression kSpace(QStringLiteral("\\s+"));
 // Family names every font set-up answers, whatever is installed.
@@ -79,7 +84,8 @@ QString Mm(double mm)
 // found in file order, so the message names the line to fix first.
 class Reader {
 public:
-    Reader(const QString& text, const QString& name) : m_text(text), m_xml(text), m_name(name)
+    Reader(const QString& text, const QString& name, const QString& folder)
+        : m_text(text), m_xml(text), m_name(name), m_folder(folder)
     {
         m_lineStarts.push_back(0);
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -129,7 +135,12 @@ private:
     }
 
     bool ReadDesign(CardDesign& design);
-    bool ReadElement(const QString& tag, CardDesign& design);
+    // Reads one element into `into` (the design's elements or its back's).
+    bool ReadElement(const QString& tag, CardDesign& design, QList<Element>& into);
+    bool ReadBack(CardDesign& design);
+    // Reads the picture an <image>'s "src" names into `image`.
+    bool ReadPicture(Image& image);
+    bool CheckTexts(const CardDesign& design, const QList<Element>& elements);
     bool ReadOrder(CardDesign& design);
     // Reads to the current element's end tag, which holds nothing.
     bool ReadEmpty(const QString& tag);
@@ -155,11 +166,13 @@ private:
     const QString& m_text;
     QXmlStreamReader m_xml;
     QString m_name;
+    QString m_folder;  // relative picture paths start here
     QString m_error;
     std::vector<qint64> m_lineStarts;
     qint64 m_tokenStart = 0;
     int m_line = 0;  // the current start tag's line
     int m_orderLine = 0;
+    int m_backLine = 0;
     QHash<QString, int> m_idLines;
     QXmlStreamAttributes m_attributes;  // the current start tag's
 };
@@ -467,14 +480,17 @@ bool Reader::ReadDesign(CardDesign& design)
             m_line = TokenLine();
             const QString name = m_xml.name().toString();
             if (kElementTags.contains(name)) {
-                if (!ReadElement(name, design))
+                if (!ReadElement(name, design, design.elements))
                     return false;
             } else if (name == kOrderTag) {
                 if (!ReadOrder(design))
                     return false;
+            } else if (name == kBackTag) {
+                if (!ReadBack(design))
+                    return false;
             } else {
-                return Fail(m_line, QStringLiteral("unknown element <%1> in <design>; it holds %2 and %3")
-                                        .arg(name, kElementTags.join(QStringLiteral(", ")), kOrderTag));
+                return Fail(m_line, QStringLiteral("unknown element <%1> in <design>; it holds %2, %3 and %4")
+                                        .arg(name, kElementTags.join(QStringLiteral(", ")), kOrderTag, kBackTag));
             }
             break;
         }
@@ -517,7 +533,158 @@ bool Reader::ReadEmpty(const QString& tag)
     return FailXml();
 }
 
-bool Reader::ReadElement(const QString& tag, CardDesign& design)
+bool Reader::ReadBack(CardDesign& design)
+{
+    if (!CheckAttributes(kBackTag, {}))
+        return false;
+    if (m_backLine)
+        return Fail(m_line, QStringLiteral("a second <%1>; the first is on line %2").arg(kBackTag).arg(m_backLine));
+    m_backLine = m_line;
+    while (!m_xml.atEnd()) {
+        switch (Next()) {
+        case QXmlStreamReader::StartElement: {
+            m_line = TokenLine();
+            const QString name = m_xml.name().toString();
+            if (!kElementTags.contains(name)) {
+                return Fail(m_line, QStringLiteral("unknown element <%1> in <%2>; it holds %3")
+                                        .arg(name, kBackTag, kElementTags.join(QStringLiteral(", "))));
+            }
+            if (!ReadElement(name, design, design.backElements))
+                return false;
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (!m_xml.isWhitespace())
+                return Fail(TokenLine(), QStringLiteral("text %1 in <%2>, which holds only elements")
+                                             .arg(Quoted(m_xml.text().trimmed().left(40).toString()), kBackTag));
+            break;
+        case QXmlStreamReader::EndElement:
+            if (design.backElements.isEmpty())
+                return Fail(m_backLine, QStringLiteral("<%1> has no elements").arg(kBackTag));
+            return true;
+        case QXmlStreamReader::Invalid:
+            return FailXml();
+        default:
+            break;
+        }
+    }
+    return FailXml();
+}
+
+namespace {
+
+// The first reference in an SVG drawing to something outside it: an href
+// (xlink:href) that is neither a fragment ("#id") nor inline data, or a
+// url() in a style that is not a fragment, or an entity declaration. Empty
+// when it holds none. Such references are never followed: the drawing is
+// refused.
+QString SvgOutsideReference(const QByteArray& svg)
+{
+    static const QRegularExpression url(QStringLiteral("url\\(\\s*['\"]?\\s*([^#'\"\\s)][^'\")]*)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression import(QStringLiteral("@import"), QRegularExpression::CaseInsensitiveOption);
+    const auto styleReference = [&](QStringView text) -> QString {
+        const QRegularExpressionMatch match = url.match(text);
+        if (match.hasMatch() && !match.captured(1).startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+            return QStringLiteral("url(%1)").arg(match.captured(1).trimmed());
+        if (text.contains(import))
+            return QStringLiteral("@import");
+        return {};
+    };
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::DTD:
+            if (!xml.entityDeclarations().isEmpty())
+                return QStringLiteral("an entity declaration");
+            break;
+        case QXmlStreamReader::StartElement:
+            for (const QXmlStreamAttribute& a : xml.attributes()) {
+                const QStringView value = a.value().trimmed();
+                if (a.name() == QLatin1String("href")) {
+                    if (!value.startsWith(u'#') && !value.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+                        return QStringLiteral("\"%1\"").arg(value.left(80).toString());
+                } else if (const QString found = styleReference(value); !found.isEmpty()) {
+                    return found;
+                }
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (const QString found = styleReference(xml.text()); !found.isEmpty())
+                return found;
+            break;
+        default:
+            break;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+bool Reader::ReadPicture(Image& image)
+{
+    image.src = Value("src").trimmed();
+    if (image.src.isEmpty())
+        return Fail(m_line, QStringLiteral("\"src\" names no picture"));
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (scheme.match(image.src).hasMatch())
+        return Fail(m_line, QStringLiteral("picture %1 is not a file; a design's pictures are files, never "
+                                           "fetched from the web")
+                                .arg(Quoted(image.src)));
+    const QString path = QDir::isAbsolutePath(image.src) ? image.src : QDir(m_folder).filePath(image.src);
+    const auto fail = [&](const QString& reason) {
+        return Fail(m_line, QStringLiteral("picture %1: %2").arg(Quoted(image.src), reason));
+    };
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("not found (looked for %1)").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot be read: %1").arg(file.errorString()));
+    if (file.size() > kMaxPictureBytes)
+        return fail(QStringLiteral("too large (%1 bytes; at most %2)").arg(file.size()).arg(kMaxPictureBytes));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("cannot be read: %1").arg(file.errorString()));
+
+    auto picture = std::make_shared<Picture>();
+    picture->path = path;
+    const bool svg = path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)
+                     || bytes.left(1024).contains("<svg");
+    if (svg) {
+        if (const QString outside = SvgOutsideReference(bytes); !outside.isEmpty())
+            return fail(QStringLiteral("the SVG drawing refers to %1 outside itself; a design's SVG pictures "
+                                       "must hold everything they show")
+                            .arg(outside));
+        QSvgRenderer renderer(bytes);
+        if (!renderer.isValid())
+            return fail(QStringLiteral("not a readable SVG drawing"));
+        picture->svg = bytes;
+        picture->size = renderer.viewBoxF().isEmpty() ? QSizeF(renderer.defaultSize()) : renderer.viewBoxF().size();
+        if (picture->size.isEmpty())
+            return fail(QStringLiteral("the SVG drawing has no size"));
+    } else {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize declared = reader.size();
+        if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxPicturePixels) {
+            return fail(QStringLiteral("%1 x %2 pixels; pictures of more than %3 megapixels are not read")
+                            .arg(declared.width())
+                            .arg(declared.height())
+                            .arg(kMaxPicturePixels / 1000000));
+        }
+        picture->raster = reader.read();
+        if (picture->raster.isNull())
+            return fail(QStringLiteral("not a PNG, JPEG, WebP or SVG picture (%1)").arg(reader.errorString()));
+        picture->size = picture->raster.size();
+    }
+    image.picture = std::move(picture);
+    return true;
+}
+
+bool Reader::ReadElement(const QString& tag, CardDesign& design, QList<Element>& into)
 {
     QStringList allowed{QStringLiteral("id"),    QStringLiteral("left"),  QStringLiteral("top"),
                         QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("right"),
@@ -530,14 +697,15 @@ bool Reader::ReadElement(const QString& tag, CardDesign& design)
                 << QStringLiteral("lines") << QStringLiteral("room") << QStringLiteral("close-gap")
                 << QStringLiteral("wide-without");
     } else if (tag == QLatin1String("image")) {
-        allowed << QStringLiteral("field") << QStringLiteral("fit");
+        allowed << QStringLiteral("field") << QStringLiteral("src") << QStringLiteral("fit")
+                << QStringLiteral("bleed");
     } else if (tag == QLatin1String("line")) {
         allowed << QStringLiteral("colour") << QStringLiteral("thickness") << QStringLiteral("style");
     } else if (tag == QLatin1String("rect")) {
         allowed << QStringLiteral("fill") << QStringLiteral("border") << QStringLiteral("border-width")
-                << QStringLiteral("border-style") << QStringLiteral("cut");
+                << QStringLiteral("border-style") << QStringLiteral("cut") << QStringLiteral("bleed");
     } else if (tag == QLatin1String("gradient")) {
-        allowed << QStringLiteral("from") << QStringLiteral("to") << QStringLiteral("angle");
+        allowed << QStringLiteral("from") << QStringLiteral("to") << QStringLiteral("angle") << QStringLiteral("bleed");
     } else {
         allowed << QStringLiteral("colour") << QStringLiteral("background") << QStringLiteral("optional");
     }
@@ -554,7 +722,7 @@ bool Reader::ReadElement(const QString& tag, CardDesign& design)
             return Fail(m_line, QStringLiteral("the id %1 is taken already (line %2)").arg(Quoted(e.id)).arg(*it));
         m_idLines.insert(e.id, m_line);
     }
-    if (!ReadBox(tag, e.box) || !Choice("show", kShows, e.show))
+    if (!ReadBox(tag, e.box) || !Choice("show", kShows, e.show) || !Choice("bleed", kBools, e.bleed))
         return false;
 
     if (tag == QLatin1String("text")) {
@@ -587,15 +755,18 @@ bool Reader::ReadElement(const QString& tag, CardDesign& design)
         e.what = t;
     } else if (tag == QLatin1String("image")) {
         Image image;
-        if (!Require(tag, "field"))
-            return false;
-        image.field = Value("field").trimmed();
-        const Field* field = FindField(image.field);
-        if (!field || field->kind != FieldKind::Picture) {
-            return Fail(m_line, QStringLiteral("unknown picture field %1; known: %2")
-                                    .arg(Quoted(image.field), FieldNames(FieldKind::Picture).join(QStringLiteral(", "))));
+        if (!Has("field") && !Has("src"))
+            return Fail(m_line, QStringLiteral("<image> needs \"field\", \"src\" or both"));
+        if (Has("field")) {
+            image.field = Value("field").trimmed();
+            const Field* field = FindField(image.field);
+            if (!field || field->kind != FieldKind::Picture) {
+                return Fail(m_line,
+                            QStringLiteral("unknown picture field %1; known: %2")
+                                .arg(Quoted(image.field), FieldNames(FieldKind::Picture).join(QStringLiteral(", "))));
+            }
         }
-        if (!Choice("fit", kImageFits, image.fit))
+        if (!Choice("fit", kImageFits, image.fit) || (Has("src") && !ReadPicture(image)))
             return false;
         e.what = image;
     } else if (tag == QLatin1String("line")) {
@@ -632,7 +803,7 @@ bool Reader::ReadElement(const QString& tag, CardDesign& design)
         return Fail(m_line, QStringLiteral("%1: a size of %2 pt (%3 mm) is taller than the card (%4 mm high)")
                                 .arg(TagOf(e), QString::number(text->points), Mm(text->points * kMmPerPoint),
                                      Mm(design.SizeMm().height())));
-    design.elements.append(e);
+    into.append(e);
     return ReadEmpty(tag);
 }
 
@@ -668,32 +839,8 @@ bool Reader::ReadOrder(CardDesign& design)
 
 bool Reader::CheckReferences(const CardDesign& design)
 {
-    const QSizeF card = design.SizeMm();
-    for (const Element& e : design.elements) {
-        const Text* text = e.As<Text>();
-        if (!text)
-            continue;
-        const double top = ElementRectMm(design, e, card).top();
-        for (const QString& id : text->closeGap) {
-            const Element* below = design.Find(id);
-            if (!below)
-                return Fail(e.line, QStringLiteral("close-gap names %1, which is no element's id").arg(Quoted(id)));
-            if (below == &e)
-                return Fail(e.line, QStringLiteral("close-gap names the text itself (%1)").arg(Quoted(id)));
-            if (ElementRectMm(design, *below, card).top() < top - kSlackMm) {
-                return Fail(e.line, QStringLiteral("close-gap names %1, which is not below this text (line %2)")
-                                        .arg(Quoted(id))
-                                        .arg(below->line));
-            }
-        }
-        for (const QString& id : text->wideWithout) {
-            const Element* beside = design.Find(id);
-            if (!beside)
-                return Fail(e.line, QStringLiteral("wide-without names %1, which is no element's id").arg(Quoted(id)));
-            if (beside == &e)
-                return Fail(e.line, QStringLiteral("wide-without names the text itself (%1)").arg(Quoted(id)));
-        }
-    }
+    if (!CheckTexts(design, design.elements) || !CheckTexts(design, design.backElements))
+        return false;
     if (design.firstCopyOrder.isEmpty())
         return true;
     QSet<QString> named;
@@ -711,6 +858,46 @@ bool Reader::CheckReferences(const CardDesign& design)
         }
         if (!named.contains(e.id))
             return Fail(m_orderLine, QStringLiteral("<%1> leaves out %2").arg(kOrderTag, Quoted(e.id)));
+    }
+    return true;
+}
+
+// The texts of one side name only elements of that side in close-gap and
+// wide-without.
+bool Reader::CheckTexts(const CardDesign& design, const QList<Element>& elements)
+{
+    const auto find = [&](const QString& id) -> const Element* {
+        for (const Element& e : elements) {
+            if (e.id == id)
+                return &e;
+        }
+        return nullptr;
+    };
+    const QSizeF card = design.SizeMm();
+    for (const Element& e : elements) {
+        const Text* text = e.As<Text>();
+        if (!text)
+            continue;
+        const double top = ElementRectMm(design, e, card).top();
+        for (const QString& id : text->closeGap) {
+            const Element* below = find(id);
+            if (!below)
+                return Fail(e.line, QStringLiteral("close-gap names %1, which is no element's id").arg(Quoted(id)));
+            if (below == &e)
+                return Fail(e.line, QStringLiteral("close-gap names the text itself (%1)").arg(Quoted(id)));
+            if (ElementRectMm(design, *below, card).top() < top - kSlackMm) {
+                return Fail(e.line, QStringLiteral("close-gap names %1, which is not below this text (line %2)")
+                                        .arg(Quoted(id))
+                                        .arg(below->line));
+            }
+        }
+        for (const QString& id : text->wideWithout) {
+            const Element* beside = find(id);
+            if (!beside)
+                return Fail(e.line, QStringLiteral("wide-without names %1, which is no element's id").arg(Quoted(id)));
+            if (beside == &e)
+                return Fail(e.line, QStringLiteral("wide-without names the text itself (%1)").arg(Quoted(id)));
+        }
     }
     return true;
 }
@@ -736,7 +923,7 @@ std::optional<CardDesign> LoadDesignFromBytes(const QByteArray& bytes, const QSt
         const int line = 1 + static_cast<int>(text.first(std::max<qsizetype>(bad, 0)).count(QLatin1Char('\n')));
         return fail(QStringLiteral("%1:%2: not UTF-8 text").arg(name).arg(line));
     }
-    Reader reader(text, name);
+    Reader reader(text, name, QFileInfo(name).absolutePath());
     std::optional<CardDesign> design = reader.Read(error);
     if (design) {
         design->name = QFileInfo(name).completeBaseName();

@@ -10,7 +10,12 @@
 // Reading a design file (quorlin-design(5)) into a CardDesign.
 //
 // A design file is UTF-8 XML: one <design> holding <text>, <image>, <line>,
-// <rect>, <gradient> and <qr> elements and at most one <first-copy-order>.
+// <rect>, <gradient> and <qr> elements, at most one <first-copy-order> and
+// at most one <back> holding the back's elements. The pictures an <image
+// src> names are read with the design, relative paths from the design
+// file's folder; a picture that is missing, unreadable, too large
+// (kMaxPicturePixels, kMaxPictureBytes) or an SVG drawing that refers to
+// anything outside itself refuses the design.
 // A file that breaks any rule gives no design and one error naming the file,
 // the line and the first problem:
 //   classic.xml:14: unknown field "titel"; known fields: name, ...
@@ -29,6 +34,10 @@
 namespace design {
 
 inline constexpr qint64 kMaxDesignBytes = 1024 * 1024;
+// A design's pictures (<image src>) are held to the limits of a contact's
+// photo: at most 40 megapixels declared, and a file of at most 32 MB.
+inline constexpr qint64 kMaxPicturePixels = 40'000'000;
+inline constexpr qint64 kMaxPictureBytes = 32 * 1024 * 1024;
 
 // Reads the design file at `path`; messages name the file as `path` gives
 // it. The design's name is the file's base name ("classic" for

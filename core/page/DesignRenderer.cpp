@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
+#include <QSvgRenderer>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -161,6 +162,35 @@ QStringList Wrap(const QString& paragraph, const QFontMetricsF& metrics, double 
 
 constexpr int kContentAddressLines = 5;
 
+// `rect` (millimetres on a card of `card`) drawn on by `bleed` past every
+// card edge it touches.
+QRectF Bled(QRectF rect, QSizeF card, double bleed)
+{
+    constexpr double kTouchMm = 0.01;
+    if (rect.left() <= kTouchMm)
+        rect.setLeft(rect.left() - bleed);
+    if (rect.top() <= kTouchMm)
+        rect.setTop(rect.top() - bleed);
+    if (rect.right() >= card.width() - kTouchMm)
+        rect.setRight(rect.right() + bleed);
+    if (rect.bottom() >= card.height() - kTouchMm)
+        rect.setBottom(rect.bottom() + bleed);
+    return rect;
+}
+
+// The contact's picture an image shows: its field's, else none.
+const QImage* FieldPicture(const design::Image& image, const card::SheetContent& content)
+{
+    if (content.blank)
+        return nullptr;
+    const QImage* picture = nullptr;
+    if (image.field == QLatin1String("photo"))
+        picture = &content.photo;
+    else if (image.field == QLatin1String("logo"))
+        picture = &content.logo;
+    return picture && !picture->isNull() ? picture : nullptr;
+}
+
 // The last address line a text of `design` shows (address1 to address5,
 // or postal1 to postal5); 0 when it shows none.
 int AddressLinesOf(const CardDesign& design)
@@ -256,6 +286,10 @@ public:
     // The elements of the design laid out for `content` on `cardMm`.
     std::vector<Placed> Layout(const card::SheetContent& content, QSizeF cardMm, const DesignPaint& how,
                                Fitting* fittingOut) const;
+    const QList<Element>& ElementsOf(Face face) const
+    {
+        return face == Face::Back ? m_design.backElements : m_design.elements;
+    }
     // The font of `text` at `pixels` device pixels.
     QFont FontOf(const design::Text& text, int pixels) const;
     // Lays a text out in device pixels: its lines, the size drawn.
@@ -274,11 +308,16 @@ public:
 
     const CardDesign& m_design;
     const int m_addressLines;  // AddressLines()
-    // The last picture scaled: its source, box and the result.
-    qint64 m_pictureKey = 0;
-    QSize m_pictureSize;
-    design::ImageFit m_pictureFit = design::ImageFit::Contain;
-    QImage m_picture;
+    // The last picture each image element scaled: its source, size and
+    // the result.
+    struct Scaled {
+        qint64 key = 0;
+        QSize size;
+        QImage picture;
+    };
+    QHash<const Element*, Scaled> m_scaled;
+    // The SVG drawings of the design's fixed pictures, parsed once.
+    QHash<const design::Picture*, std::shared_ptr<QSvgRenderer>> m_svgs;
     // The fonts of the texts by size (FontOf); at most kMostFonts.
     static constexpr qsizetype kMostFonts = 4096;
     mutable QHash<std::pair<const design::Text*, int>, QFont> m_fonts;
@@ -294,10 +333,11 @@ std::vector<Placed> DesignRenderer::Impl::Layout(const card::SheetContent& conte
     if (fittingOut)
         *fittingOut = fitting;
     const bool mirrored = Mirrored(content);
+    const QList<Element>& elements = ElementsOf(how.face);
     std::vector<Placed> placed;
-    placed.reserve(static_cast<size_t>(m_design.elements.size()));
+    placed.reserve(static_cast<size_t>(elements.size()));
     QHash<QString, size_t> byId;
-    for (const Element& e : m_design.elements) {
+    for (const Element& e : elements) {
         Placed p;
         p.element = &e;
         p.rect = BaseRect(m_design, e, cardMm, fitting);
@@ -319,7 +359,8 @@ std::vector<Placed> DesignRenderer::Impl::Layout(const card::SheetContent& conte
             if (value.isEmpty())
                 p.shown = false;
         } else if (const design::Image* image = e.As<design::Image>()) {
-            if (content.blank || image->field != QLatin1String("photo") || content.photo.isNull())
+            // The contact's picture, else the fixed one.
+            if (!FieldPicture(*image, content) && !image->picture)
                 p.shown = false;
         } else if (const design::Qr* qr = e.As<design::Qr>()) {
             if (content.blank || content.code.isEmpty() || (qr->optional && !how.frontQr))
@@ -625,32 +666,46 @@ void DesignRenderer::Impl::PaintImage(QPainter& painter, const Placed& placed, c
                                       double pxPerMm, const DesignPaint& how)
 {
     const design::Image& image = *placed.element->As<design::Image>();
-    const QImage& source = content.photo;
+    const QImage* fieldPicture = FieldPicture(image, content);
+    const design::Picture* fixed = fieldPicture ? nullptr : image.picture.get();
     const QRectF box(placed.rect.topLeft() * pxPerMm, placed.rect.size() * pxPerMm);
-    if (box.isEmpty() || source.isNull())
+    if (box.isEmpty() || (!fieldPicture && !fixed))
         return;
+    // A logo is shown whole: cutting off a wide logo's ends loses its name.
+    const bool cover = image.fit == design::ImageFit::Cover && image.field != QLatin1String("logo");
+    const Qt::AspectRatioMode mode = cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio;
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    if (fixed && fixed->IsSvg()) {
+        // Drawn as the drawing's own lines and shapes: PDF output keeps it
+        // vector.
+        std::shared_ptr<QSvgRenderer>& svg = m_svgs[fixed];
+        if (!svg)
+            svg = std::make_shared<QSvgRenderer>(fixed->svg);
+        const QSizeF drawn = fixed->size.scaled(box.size(), mode);
+        svg->setAspectRatioMode(Qt::IgnoreAspectRatio);
+        svg->render(&painter, QRectF(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn));
+        painter.restore();
+        return;
+    }
+    const QImage& source = fieldPicture ? *fieldPicture : fixed->raster;
     // The picture is prepared once at the resolution it is printed at, at
     // most pictureDpi, so that a PDF holds no more pixels than print shows.
     const double pictureScale = std::min(1.0, how.pictureDpi / kMmPerInch / pxPerMm);
     const QSizeF boxPixels = box.size() * pictureScale;
-    QSizeF drawn = QSizeF(source.size())
-                       .scaled(boxPixels, image.fit == design::ImageFit::Cover ? Qt::KeepAspectRatioByExpanding
-                                                                               : Qt::KeepAspectRatio);
+    QSizeF drawn = QSizeF(source.size()).scaled(boxPixels, mode);
     const QSize target(std::max(1, static_cast<int>(std::lround(drawn.width()))),
                        std::max(1, static_cast<int>(std::lround(drawn.height()))));
-    if (m_picture.isNull() || m_pictureKey != source.cacheKey() || m_pictureSize != target
-        || m_pictureFit != image.fit) {
-        m_picture =
+    Scaled& scaled = m_scaled[placed.element];
+    if (scaled.picture.isNull() || scaled.key != source.cacheKey() || scaled.size != target) {
+        scaled.picture =
             source.size() == target ? source : source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_pictureKey = source.cacheKey();
-        m_pictureSize = target;
-        m_pictureFit = image.fit;
+        scaled.key = source.cacheKey();
+        scaled.size = target;
     }
     const QSizeF drawnBox = QSizeF(target) / pictureScale;
     const QRectF where(box.center() - QPointF(drawnBox.width() / 2, drawnBox.height() / 2), drawnBox);
-    painter.save();
-    painter.setClipRect(box, Qt::IntersectClip);
-    painter.drawImage(where, m_picture);
+    painter.drawImage(where, scaled.picture);
     painter.restore();
 }
 
@@ -690,17 +745,21 @@ void DesignRenderer::Paint(QPainter& painter, const QRectF& cardMm, const card::
     const std::vector<Placed> placed = m_impl->Layout(content, cardMm.size(), how, &fitting);
     const bool mirrored = m_impl->Mirrored(content);
 
+    const double bleed = std::max(0.0, how.bleedMm) * pxPerMm;
     painter.save();
     painter.setWorldTransform(QTransform::fromTranslate(device.left(), device.top()));
-    painter.setClipRect(QRectF(QPointF(0, 0), device.size()), Qt::IntersectClip);
+    painter.setClipRect(QRectF(QPointF(0, 0), device.size()).adjusted(-bleed, -bleed, bleed, bleed),
+                        Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    for (const Placed& p : placed) {
+    for (Placed p : placed) {
         if (!p.shown)
             continue;
-        const QRectF box(p.rect.topLeft() * pxPerMm, p.rect.size() * pxPerMm);
         const Element& e = *p.element;
+        if (e.bleed && how.bleedMm > 0)
+            p.rect = Bled(p.rect, cardMm.size(), how.bleedMm);
+        const QRectF box(p.rect.topLeft() * pxPerMm, p.rect.size() * pxPerMm);
         if (e.As<design::Text>()) {
             m_impl->PaintText(painter, p, cardMm.size(), pxPerMm, fitting.factor, mirrored);
         } else if (e.As<design::Image>()) {

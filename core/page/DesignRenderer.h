@@ -53,6 +53,9 @@ bool LandscapeDesignOnPortraitCard(const design::CardDesign& design, QSizeF card
 // The preflight's words for that, on a card of `cardMm`.
 QString PortraitCardWarning(QSizeF cardMm);
 
+// Which side of a card is painted: the design's elements, or its <back>.
+enum class Face { Front, Back };
+
 // How a card is painted on its page.
 struct DesignPaint {
     // Draw the border of the design's cut rectangle (the six-card sheet,
@@ -63,6 +66,15 @@ struct DesignPaint {
     // The resolution pictures are prepared at when the device's is higher
     // (PDF, printers): a photo is scaled once to its box at this resolution.
     int pictureDpi = 300;
+    // The side painted: Back paints the design's back (CardDesign::
+    // backElements), unmirrored and in the card's own coordinates; a design
+    // without a back paints nothing there.
+    Face face = Face::Front;
+    // The output's bleed in millimetres (0: none): elements marked
+    // bleed="true" whose box touches an edge of the card are drawn on past
+    // that edge by this much, and painting is clipped to the card grown by
+    // it. The card rectangle given to Paint() stays the trimmed card.
+    double bleedMm = 0;
 };
 
 // Paints cards of a design (design/CardDesign.h) showing a contact's
@@ -89,10 +101,10 @@ public:
     std::shared_ptr<const design::CardDesign> SharedDesign() const { return m_design; }
 
     // Paints the card showing `content` into `cardMm` (painter units).
-    // Nothing is painted outside it: a text whose box reaches past the
-    // card's safe area (a design on a card smaller than it was drawn for)
-    // is left off, and Check says so. The painter's state is left as it
-    // was.
+    // Nothing is painted outside it, or outside it grown by how.bleedMm when
+    // a bleed is asked for: a text whose box reaches past the card's safe
+    // area (a design on a card smaller than it was drawn for) is left off,
+    // and Check says so. The painter's state is left as it was.
     void Paint(QPainter& painter, const QRectF& cardMm, const card::SheetContent& content, const DesignPaint& how);
 
     // Lays `content` out on a card of `cardMm` at `dpi` exactly as painting

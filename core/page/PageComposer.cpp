@@ -437,21 +437,50 @@ QRectF PageComposer::BackCardRect(int index) const
     if (m_stock.IsFolded())
         return m_stock.FoldedBackRect(index);
     const QRectF front = m_stock.CardRect(index);
+    if (m_style.flipShortEdge)
+        return QRectF(front.left(), m_stock.pageHeight - front.bottom(), front.width(), front.height());
     return QRectF(m_stock.pageWidth - front.right(), front.top(), front.width(), front.height());
 }
 
-int PageComposer::PaintBackPage(QPainter& painter, std::span<const QByteArray* const> codes)
+QRectF PageComposer::BackFaceRect(int index) const
+{
+    const QRectF face = DesignCardRect(index);
+    if (m_stock.IsFolded())
+        return face.translated(BackCardRect(index).topLeft() - m_stock.CardRect(index).topLeft());
+    if (m_style.flipShortEdge)
+        return QRectF(face.left(), m_stock.pageHeight - face.bottom(), face.width(), face.height());
+    return QRectF(m_stock.pageWidth - face.right(), face.top(), face.width(), face.height());
+}
+
+int PageComposer::PaintBackPage(QPainter& painter, std::span<const QByteArray* const> codes,
+                                std::span<const card::SheetContent* const> cards)
 {
     const QPaintDevice* device = painter.device();
     return PaintBackPageAt(painter, codes, device ? device->logicalDpiX() : display::kDefaultDpi,
-                           device ? device->logicalDpiY() : display::kDefaultDpi);
+                           device ? device->logicalDpiY() : display::kDefaultDpi, cards);
 }
 
-int PageComposer::PaintBackPageAt(QPainter& painter, std::span<const QByteArray* const> codes, double dpiX, double dpiY)
+int PageComposer::PaintBackPageAt(QPainter& painter, std::span<const QByteArray* const> codes, double dpiX, double dpiY,
+                                  std::span<const card::SheetContent* const> cards)
 {
     int failed = 0;
     painter.save();
     painter.setTransform(PageTransform(dpiX, dpiY), true);
+    if (m_style.designBacks && m_designRenderer) {
+        DesignPaint how = DesignPaintOf();
+        how.face = Face::Back;
+        const int count = std::min(static_cast<int>(cards.size()), m_stock.CardCount());
+        for (int i = 0; i < count; ++i) {
+            if (!cards[i])
+                continue;
+            // The back's QR code shows the code made for the back.
+            card::SheetContent content = *cards[i];
+            content.code = i < static_cast<int>(codes.size()) && codes[i] ? *codes[i] : QByteArray();
+            m_designRenderer->Paint(painter, BackFaceRect(i), content, how);
+        }
+        painter.restore();
+        return failed;
+    }
     const int count = std::min(static_cast<int>(codes.size()), m_stock.CardCount());
     // A page of one contact carries the same code on every card: it is
     // encoded once, not once per card.
@@ -474,13 +503,14 @@ int PageComposer::PaintBackPageAt(QPainter& painter, std::span<const QByteArray*
     return failed;
 }
 
-QImage PageComposer::RenderBackPage(std::span<const QByteArray* const> codes, int dpi, int* failed)
+QImage PageComposer::RenderBackPage(std::span<const QByteArray* const> codes, int dpi, int* failed,
+                                    std::span<const card::SheetContent* const> cards)
 {
     QImage image = BlankPage(dpi);
     if (image.isNull())
         return image;
     QPainter painter(&image);
-    const int notEncoded = PaintBackPage(painter, codes);
+    const int notEncoded = PaintBackPage(painter, codes, cards);
     if (failed)
         *failed = notEncoded;
     return image;

@@ -152,7 +152,8 @@ public:
 
     // Where the back of card position `index` lies on the back page: the
     // card mirrored across the page's vertical centre line, as long-edge
-    // duplex printing turns the paper. On a folded stock the back is on the
+    // duplex printing turns the paper (across its horizontal centre line
+    // with PageStyle::flipShortEdge). On a folded stock the back is on the
     // front page: the label's other half (Stock::FoldedBackRect).
     QRectF BackCardRect(int index) const;
     // True when the backs are painted on the front page (a folded stock):
@@ -164,10 +165,19 @@ public:
     // `codes[i]` (bytes, as a reader should hand them on), as large as fits
     // with its quiet zone, centred. nullptr or empty leaves the back blank.
     // Returns how many codes could not be encoded (too long for a QR code).
-    int PaintBackPage(QPainter& painter, std::span<const QByteArray* const> codes);
-    int PaintBackPageAt(QPainter& painter, std::span<const QByteArray* const> codes, double dpiX, double dpiY);
+    // With designBacks (PageStyle) the card's design paints its back there
+    // instead, for the contact of `cards[i]`, its QR codes showing codes[i].
+    int PaintBackPage(QPainter& painter, std::span<const QByteArray* const> codes,
+                      std::span<const card::SheetContent* const> cards = {});
+    int PaintBackPageAt(QPainter& painter, std::span<const QByteArray* const> codes, double dpiX, double dpiY,
+                        std::span<const card::SheetContent* const> cards = {});
     // The back page as an image at `dpi`, as RenderPage.
-    QImage RenderBackPage(std::span<const QByteArray* const> codes, int dpi, int* failed = nullptr);
+    QImage RenderBackPage(std::span<const QByteArray* const> codes, int dpi, int* failed = nullptr,
+                          std::span<const card::SheetContent* const> cards = {});
+
+    // Where the design's back of card position `index` is painted: its
+    // face (DesignCardRect) behind the front's, as BackCardRect.
+    QRectF BackFaceRect(int index) const;
 
     // Pixel size of the page at `dpi`.
     QSize PagePixels(int dpi) const;

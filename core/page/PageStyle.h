@@ -22,6 +22,13 @@ struct PageStyle {
     std::shared_ptr<const design::CardDesign> design;
     // QR codes a design marks optional are drawn on the cards' fronts.
     bool frontQr = false;
+    // Back pages show the design's own back (its <back>) instead of a QR
+    // code of the contact.
+    bool designBacks = false;
+    // The paper of a back page is turned over its short edge (duplex
+    // printers' "short-edge binding"): the backs lie top to bottom mirrored
+    // behind their fronts instead of left to right.
+    bool flipShortEdge = false;
 };
 
 }  // namespace page

@@ -894,7 +894,10 @@ private:
     }
     const QString& FallbackCharset();
     QString DecodeQuotedPrintable(QStringView text, QStringView charset, bool keepLineBreaks);
-    qsizetype ReadPhoto(QStringView name, QStringView value, qsizetype lineEnd, qsizetype end);
+    enum class Picture { Photo, Logo };
+    // Reads a PHOTO, or a LOGO the same way (inline Base64 or a data: URI;
+    // a link is never fetched).
+    qsizetype ReadPhoto(QStringView name, QStringView value, qsizetype lineEnd, qsizetype end, Picture picture);
     void ReadAddress(QStringView name, QStringView base, QStringView value);
     void ReadPhone(QStringView name, QStringView value);
     void ReadCardName(Rule rule, QStringView name, QStringView value);
@@ -991,7 +994,11 @@ void CardReader::Read(const CardExtent& card)
         const qsizetype semicolon = trimmedName.indexOf(u';');
         const QStringView base = TrimSpaces(semicolon < 0 ? trimmedName : trimmedName.first(semicolon));
         if (IsPhotoProperty(base)) {
-            lineEnd = ReadPhoto(name, line.sliced(colon + 1), lineEnd, end);
+            lineEnd = ReadPhoto(name, line.sliced(colon + 1), lineEnd, end, Picture::Photo);
+            continue;
+        }
+        if (PropertyName(base).compare(u"LOGO", Qt::CaseInsensitive) == 0) {
+            lineEnd = ReadPhoto(name, line.sliced(colon + 1), lineEnd, end, Picture::Logo);
             continue;
         }
 
@@ -1198,7 +1205,8 @@ void CardReader::Finish()
 // The photo's data is its value plus the lines after it that hold no colon
 // and are not empty (the Base64 lines of writers that do not fold). Returns
 // the end of the last line taken.
-qsizetype CardReader::ReadPhoto(QStringView name, QStringView value, qsizetype lineEnd, qsizetype end)
+qsizetype CardReader::ReadPhoto(QStringView name, QStringView value, qsizetype lineEnd, qsizetype end,
+                                Picture picture)
 {
     QString extentStorage;
     QStringView data = value;
@@ -1266,6 +1274,16 @@ qsizetype CardReader::ReadPhoto(QStringView name, QStringView value, qsizetype l
     }
     base64 = WithoutSurplusPadding(base64);
 
+    if (picture == Picture::Logo) {
+        // The first logo is the organisation's: the card shows one. A logo
+        // that is not Base64 is left out; the card is made without it.
+        try {
+            if (m_contact.Logo().isEmpty())
+                m_contact.SetLogo(Base64Decode(base64));
+        } catch (const report::Error&) {
+        }
+        return last;
+    }
     m_contact.SetPhotoExtension(gif ? QStringLiteral("gif") : QStringLiteral("jpg"));
     try {
         m_contact.SetPhoto(Base64Decode(base64));

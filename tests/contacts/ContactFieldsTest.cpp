@@ -75,6 +75,7 @@ const NamedField kNamedFields[] = {
     NAMED(Text, Filename, Source),
     NAMED(Text, FormattedName, Card),
     NAMED(List, OrganizationUnits, Card),
+    NAMED(Bytes, Logo, Card),
 };
 #undef NAMED
 

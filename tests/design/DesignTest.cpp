@@ -12,7 +12,11 @@
 
 #include "TempTree.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
+#include <QImage>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -469,8 +473,8 @@ TEST(LoadDesign, RejectsBadFilesNamingFileAndLine)
         {"missing card size", QStringLiteral("<design version=\"1\" width=\"85\">\n</design>"),
          R"(test.xml:1: <design> needs the attribute "height")"},
         {"unknown element", Around(QStringLiteral("  <circle/>")),
-         "test.xml:2: unknown element <circle> in <design>; it holds text, image, line, rect, gradient, qr and "
-         "first-copy-order"},
+         "test.xml:2: unknown element <circle> in <design>; it holds text, image, line, rect, gradient, qr, "
+         "first-copy-order and back"},
         {"unknown attribute", Around(textEl("field=\"name\" colr=\"#000000\"")),
          R"(test.xml:2: <text> has no attribute "colr"; it takes id, left, top,)"},
         {"error on a start tag of several lines names its first line",
@@ -528,6 +532,184 @@ TEST(LoadDesign, RejectsBadFilesNamingFileAndLine)
         QString error;
         const std::optional<CardDesign> design = FromText(row.text, &error);
         EXPECT_FALSE(design);
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(row.message)))
+            << "got:  " << error.toStdString() << "\nwant: " << row.message;
+    }
+}
+
+// A small SVG drawing: a red square on a 40 x 20 canvas.
+const QByteArray kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">
+<rect x="0" y="0" width="40" height="20" fill="#CC0000"/></svg>)";
+
+QByteArray Png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// One PNG chunk: length, type, data, CRC.
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data)
+{
+    const auto be32 = [](quint32 v) {
+        QByteArray bytes;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.append(static_cast<char>((v >> shift) & 0xFF));
+        return bytes;
+    };
+    const QByteArray body = type + data;
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : body) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return be32(static_cast<quint32>(data.size())) + body + be32(~crc);
+}
+
+// A PNG file declaring `width` x `height` pixels and holding none of them.
+QByteArray PngHeader(quint32 width, quint32 height)
+{
+    QByteArray header;
+    for (quint32 v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(static_cast<char>((v >> shift) & 0xFF));
+    header.append("\x08\x02\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", {})
+           + PngChunk("IEND", {});
+}
+
+class DesignPictures : public TempTreeTest {
+protected:
+    // A design in the folder `folder` (its own name), holding `body`.
+    std::optional<CardDesign> LoadFolderDesign(const QString& folder, const QString& body, QString* error)
+    {
+        Write(folder + QLatin1Char('/') + QFileInfo(folder).fileName() + QStringLiteral(".xml"), Around(body).toUtf8());
+        return FindDesign(Path(folder), error);
+    }
+};
+
+// Pictures are read from the design's own folder, SVG drawings kept as
+// drawings and other pictures decoded; a design kept in a folder is chosen
+// by the folder's path.
+TEST_F(DesignPictures, ReadsPicturesFromTheDesignsFolder)
+{
+    Write(QStringLiteral("acme/logo.svg"), kSvg);
+    Write(QStringLiteral("acme/pictures/band.png"), Png(30, 10));
+    QString error;
+    const std::optional<CardDesign> design = LoadFolderDesign(
+        QStringLiteral("acme"),
+        QStringLiteral("  <image id=\"logo\" field=\"logo\" src=\"logo.svg\" left=\"5\" top=\"5\" width=\"20\" "
+                       "height=\"10\"/>\n  <image src=\"pictures/band.png\" bleed=\"true\" left=\"0\" top=\"0\" "
+                       "width=\"100%\" height=\"4\"/>"),
+        &error);
+    ASSERT_TRUE(design) << error.toStdString();
+    const Image& logo = *design->elements[0].As<Image>();
+    EXPECT_EQ(logo.field, QStringLiteral("logo"));
+    ASSERT_TRUE(logo.picture);
+    EXPECT_TRUE(logo.picture->IsSvg());
+    EXPECT_EQ(logo.picture->size, QSizeF(40, 20));
+    const Image& band = *design->elements[1].As<Image>();
+    ASSERT_TRUE(band.picture);
+    EXPECT_FALSE(band.picture->IsSvg());
+    EXPECT_EQ(band.picture->raster.size(), QSize(30, 10));
+    EXPECT_TRUE(design->elements[1].bleed);
+    // What bleeds may touch the card's edge; the safe area holds for the rest.
+    EXPECT_TRUE(ElementsOutsideSafeArea(*design, design->SizeMm()).isEmpty());
+}
+
+TEST_F(DesignPictures, RefusesBadPicturesNamingFileLineAndReason)
+{
+    Write(QStringLiteral("d/garbage.png"), "this is no picture at all");
+    Write(QStringLiteral("d/huge.png"), PngHeader(8000, 6000));
+    Write(QStringLiteral("d/outside.svg"),
+          R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="10" height="10">
+<image xlink:href="/etc/hostname" width="10" height="10"/></svg>)");
+    Write(QStringLiteral("d/styled.svg"), R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">
+<rect width="10" height="10" style="fill: url(other.svg#paint)"/></svg>)svg");
+    Write(QStringLiteral("d/entity.svg"), R"(<?xml version="1.0"?>
+<!DOCTYPE svg [<!ENTITY secret SYSTEM "file:///etc/hostname">]>
+<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><text>&secret;</text></svg>)");
+    Folder(QStringLiteral("d/folder.png"));
+    struct Row {
+        const char* what;
+        const char* src;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"missing", "nowhere.png", "not found (looked for "},
+        {"a folder", "folder.png", "not found (looked for "},
+        {"not a picture", "garbage.png", "not a PNG, JPEG, WebP or SVG picture"},
+        {"too many pixels", "huge.png", "8000 x 6000 pixels; pictures of more than 40 megapixels are not read"},
+        {"SVG with an outside picture", "outside.svg", "the SVG drawing refers to \"/etc/hostname\" outside itself"},
+        {"SVG with an outside paint", "styled.svg", "the SVG drawing refers to url(other.svg#paint) outside itself"},
+        {"SVG with an entity", "entity.svg", "the SVG drawing refers to an entity declaration outside itself"},
+        {"a web address", "https://example.com/logo.png", "is not a file; a design's pictures are files, never fetched"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QString error;
+        const std::optional<CardDesign> design = LoadFolderDesign(
+            QStringLiteral("d"),
+            QStringLiteral("  <rect left=\"0\" top=\"0\" width=\"5\" height=\"5\" fill=\"#000000\"/>\n"
+                           "  <image src=\"%1\" left=\"5\" top=\"5\" width=\"20\" height=\"10\"/>")
+                .arg(QString::fromUtf8(row.src)),
+            &error);
+        EXPECT_FALSE(design);
+        const QString start = QStringLiteral("%1:3: picture \"%2\": ").arg(Path(QStringLiteral("d/d.xml")), row.src);
+        const QString webStart = QStringLiteral("%1:3: picture \"%2\" ").arg(Path(QStringLiteral("d/d.xml")), row.src);
+        EXPECT_TRUE(error.startsWith(start) || error.startsWith(webStart)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(row.reason))) << error.toStdString();
+    }
+}
+
+TEST(LoadDesign, ReadsTheBackAndItsRules)
+{
+    QString error;
+    const auto design = FromText(
+        Around(QStringLiteral("  <rect left=\"0\" top=\"0\" width=\"100%\" height=\"5\" fill=\"#112233\" bleed=\"true\"/>\n"
+                              "  <back>\n"
+                              "    <qr id=\"code\" left=\"30\" top=\"15\" width=\"25\" height=\"25\"/>\n"
+                              "    <text field=\"web\" left=\"5\" top=\"45\" right=\"5\" height=\"4\" font=\"serif\" "
+                              "size=\"7\" align=\"centre\"/>\n"
+                              "  </back>")),
+        &error);
+    ASSERT_TRUE(design) << error.toStdString();
+    EXPECT_EQ(design->elements.size(), 1);
+    EXPECT_TRUE(design->elements[0].bleed);
+    ASSERT_TRUE(design->HasBack());
+    ASSERT_EQ(design->backElements.size(), 2);
+    EXPECT_TRUE(design->backElements[0].As<Qr>());
+    EXPECT_EQ(design->backElements[1].line, 5);
+
+    const BadDesign rows[] = {
+        {"two backs", Around(QStringLiteral("  <back><qr left=\"5\" top=\"5\" width=\"9\" height=\"9\"/></back>\n"
+                                            "  <back><qr left=\"5\" top=\"5\" width=\"9\" height=\"9\"/></back>")),
+         "test.xml:3: a second <back>; the first is on line 2"},
+        {"an empty back", Around(QStringLiteral("  <rect left=\"0\" top=\"0\" width=\"9\" height=\"9\" fill=\"#000000\"/>\n"
+                                                "  <back>\n  </back>")),
+         "test.xml:3: <back> has no elements"},
+        {"a back inside a back", Around(QStringLiteral("  <back><back/></back>")),
+         "test.xml:2: unknown element <back> in <back>"},
+        {"bleed on a text",
+         Around(QStringLiteral("  <text field=\"name\" left=\"5\" top=\"5\" width=\"20\" height=\"4\" font=\"serif\" "
+                               "size=\"8\" bleed=\"true\"/>")),
+         "test.xml:2: <text> has no attribute \"bleed\""},
+        {"an image without a picture", Around(QStringLiteral("  <image left=\"5\" top=\"5\" width=\"9\" height=\"9\"/>")),
+         "test.xml:2: <image> needs \"field\", \"src\" or both"},
+        {"a back naming the front in close-gap",
+         Around(QStringLiteral("  <qr id=\"front\" left=\"5\" top=\"40\" width=\"9\" height=\"9\"/>\n  <back>\n"
+                               "    <text field=\"web\" left=\"5\" top=\"5\" width=\"20\" height=\"4\" font=\"serif\" "
+                               "size=\"8\" close-gap=\"front\"/>\n  </back>")),
+         "test.xml:4: close-gap names \"front\", which is no element's id"},
+    };
+    for (const BadDesign& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_FALSE(FromText(row.text, &error));
         EXPECT_TRUE(error.startsWith(QString::fromUtf8(row.message)))
             << "got:  " << error.toStdString() << "\nwant: " << row.message;
     }
@@ -679,11 +861,11 @@ TEST_F(DesignFoldersTest, ListsTheUsersDesignsBeforeTheBuiltInOnes)
     QStringList names;
     for (const FoundDesign& found : catalogue.designs)
         names.append(found.name);
-    EXPECT_EQ(names, QStringList({"address-label", "Classic", "mine", "modern"}));
-    EXPECT_EQ(catalogue.designs[1].origin, DesignOrigin::User);
-    EXPECT_EQ(catalogue.designs[1].title, QStringLiteral("My classic"));
-    EXPECT_EQ(catalogue.designs[3].origin, DesignOrigin::BuiltIn);
-    EXPECT_EQ(catalogue.designs[3].path, kModern);
+    EXPECT_EQ(names, QStringList({"address-label", "band", "Classic", "mine", "modern"}));
+    EXPECT_EQ(catalogue.designs[2].origin, DesignOrigin::User);
+    EXPECT_EQ(catalogue.designs[2].title, QStringLiteral("My classic"));
+    EXPECT_EQ(catalogue.designs[4].origin, DesignOrigin::BuiltIn);
+    EXPECT_EQ(catalogue.designs[4].path, kModern);
     ASSERT_EQ(catalogue.problems.size(), 1);
     EXPECT_TRUE(catalogue.problems[0].startsWith(broken + QStringLiteral(":2: unknown field \"titel\"")))
         << catalogue.problems[0].toStdString();
@@ -701,7 +883,7 @@ TEST_F(DesignFoldersTest, ListsTheUsersDesignsBeforeTheBuiltInOnes)
     EXPECT_FALSE(FindDesign(QStringLiteral("broken"), &error));
     EXPECT_TRUE(error.startsWith(broken + QStringLiteral(":2: "))) << error.toStdString();
     EXPECT_FALSE(FindDesign(QStringLiteral("nope"), &error));
-    EXPECT_EQ(error, QStringLiteral("no design called \"nope\"; the designs are address-label, Classic, mine, modern"));
+    EXPECT_EQ(error, QStringLiteral("no design called \"nope\"; the designs are address-label, band, Classic, mine, modern"));
 }
 
 TEST_F(DesignFoldersTest, ABadUserCopyFallsBackToTheBuiltInDesign)
@@ -714,9 +896,9 @@ TEST_F(DesignFoldersTest, ABadUserCopyFallsBackToTheBuiltInDesign)
     ASSERT_EQ(catalogue.problems.size(), 1);
     EXPECT_TRUE(catalogue.problems[0].startsWith(path + QStringLiteral(":")));
     EXPECT_TRUE(catalogue.problems[0].contains(QStringLiteral("bad colour \"grey\"")));
-    ASSERT_GE(catalogue.designs.size(), 2);
-    EXPECT_EQ(catalogue.designs[1].name, QStringLiteral("classic"));
-    EXPECT_EQ(catalogue.designs[1].origin, DesignOrigin::BuiltIn);
+    ASSERT_GE(catalogue.designs.size(), 3);
+    EXPECT_EQ(catalogue.designs[2].name, QStringLiteral("classic"));
+    EXPECT_EQ(catalogue.designs[2].origin, DesignOrigin::BuiltIn);
 
     QString error;
     QStringList problems;

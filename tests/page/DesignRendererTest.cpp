@@ -7,7 +7,13 @@
 
 #include "QrDecode.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -103,7 +109,7 @@ TEST(DesignRenderer, BuiltInDesignsKeepEveryMarkInsideTheSafeArea)
             card::SheetContent content = FullContent();
             for (const design::Element& e : design->elements) {
                 const design::Rect* rect = e.As<design::Rect>();
-                if (rect && rect->cut)
+                if ((rect && rect->cut) || e.bleed)
                     continue;
                 const std::optional<QRectF> box = renderer.ElementRect(e, content, card);
                 if (!box)
@@ -115,7 +121,12 @@ TEST(DesignRenderer, BuiltInDesignsKeepEveryMarkInsideTheSafeArea)
             }
             DesignPaint how;
             how.frontQr = true;
-            const QImage image = renderer.RenderCard(content, card, kDpi, how);
+            // What bleeds is meant to reach the card's edge: the marks
+            // checked are everything else's.
+            design::CardDesign withoutBleed = *design;
+            withoutBleed.elements.removeIf([](const design::Element& e) { return e.bleed; });
+            DesignRenderer marks(std::make_shared<const design::CardDesign>(withoutBleed));
+            const QImage image = marks.RenderCard(content, card, kDpi, how);
             // A ring just inside the card's edge, a little narrower than the
             // safe area (antialiased edges may spill part of a pixel).
             const int ring = static_cast<int>(std::floor((safe - 0.3) * kDpi / 25.4));
@@ -416,6 +427,224 @@ TEST(DesignRenderer, BlankCardShowsSamplesAndContactsNever)
     const DesignCheck card = renderer.Check(contact, {85, 55}, 300);
     ASSERT_EQ(card.texts.size(), 1);
     EXPECT_EQ(card.texts[0].lines, QStringList{QStringLiteral("Ann Lee")});
+}
+
+// A design with the pictures `files` (name to bytes) beside it, read from
+// a folder of its own.
+class DesignWithPictures {
+public:
+    std::shared_ptr<const design::CardDesign> Load(const QByteArray& elements,
+                                                   const QList<std::pair<QString, QByteArray>>& files)
+    {
+        for (const auto& [name, bytes] : files) {
+            QFile file(m_dir.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        const QString path = m_dir.filePath(QStringLiteral("d.xml"));
+        QFile xml(path);
+        EXPECT_TRUE(xml.open(QIODevice::WriteOnly));
+        xml.write("<design version=\"1\" unit=\"mm\" width=\"85\" height=\"55\" safe-area=\"3\">" + elements
+                  + "</design>");
+        xml.close();
+        QString error;
+        const std::optional<design::CardDesign> design = design::LoadDesign(path, &error);
+        EXPECT_TRUE(design) << error.toStdString();
+        return design ? std::make_shared<const design::CardDesign>(*design) : nullptr;
+    }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// An SVG drawing of `width` x `height` filled with `colour`.
+QByteArray Svg(int width, int height, const char* colour)
+{
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\">"
+                          "<rect width=\"%1\" height=\"%2\" fill=\"%3\"/></svg>")
+        .arg(width)
+        .arg(height)
+        .arg(QLatin1String(colour))
+        .toUtf8();
+}
+
+QByteArray PngOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QImage Filled(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+bool Near(QRgb pixel, QColor colour, int slack = 40)
+{
+    return std::abs(qRed(pixel) - colour.red()) <= slack && std::abs(qGreen(pixel) - colour.green()) <= slack
+           && std::abs(qBlue(pixel) - colour.blue()) <= slack;
+}
+
+QPoint AtMm(double x, double y, int dpi = kDpi)
+{
+    return QPoint(static_cast<int>(x * dpi / 25.4), static_cast<int>(y * dpi / 25.4));
+}
+
+// The pictures a PDF holds, as pdfimages lists them: one line each.
+QStringList PdfImages(const QString& pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    process.waitForFinished(30000);
+    QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.mid(2);  // the heading and its rule
+}
+
+// A fixed picture shows in every card, an SVG drawing as lines and shapes:
+// the PDF holds no image for it, while a PNG picture is one.
+TEST(DesignRenderer, FixedPicturesShowAndSvgStaysVectorInPdf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        GTEST_SKIP() << "pdfimages (poppler-utils) is not installed";
+    struct Row {
+        const char* what;
+        const char* file;
+        QByteArray bytes;
+        int images;
+    };
+    const Row rows[] = {
+        {"SVG", "logo.svg", Svg(40, 20, "#C00000"), 0},
+        {"PNG", "logo.png", PngOf(Filled(40, 20, QColor(0xC0, 0, 0))), 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        DesignWithPictures files;
+        const auto design = files.Load("<image src=\"" + QByteArray(row.file)
+                                           + "\" left=\"10\" top=\"10\" width=\"40\" height=\"20\"/>",
+                                       {{QString::fromLatin1(row.file), row.bytes}});
+        ASSERT_TRUE(design);
+        DesignRenderer renderer(design);
+        card::SheetContent content;
+        content.name = QStringLiteral("Ann Lee");
+        const QImage card = renderer.RenderCard(content, {85, 55}, kDpi, {});
+        EXPECT_TRUE(Near(card.pixel(AtMm(30, 20)), QColor(0xC0, 0, 0))) << row.what;
+        EXPECT_TRUE(IsWhite(card.pixel(AtMm(5, 5))));
+
+        const QString pdf = files.Path(QStringLiteral("card.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            writer.setPageSize(QPageSize(QSizeF(85, 55), QPageSize::Millimeter));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            writer.setResolution(1200);
+            QPainter painter(&writer);
+            painter.scale(1200 / 25.4, 1200 / 25.4);
+            renderer.Paint(painter, QRectF(0, 0, 85, 55), content, {});
+        }
+        EXPECT_EQ(PdfImages(pdf).size(), row.images) << PdfImages(pdf).join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// <image field="logo"> shows the contact's logo, the design's own picture
+// for a contact without one, and a wide logo whole (contained, even where
+// the design says cover).
+TEST(DesignRenderer, LogoShowsWithItsFallbackAndIsNeverCut)
+{
+    DesignWithPictures files;
+    const auto design = files.Load("<image field=\"logo\" src=\"fallback.svg\" fit=\"cover\" left=\"10\" top=\"10\" "
+                                   "width=\"20\" height=\"20\"/>",
+                                   {{QStringLiteral("fallback.svg"), Svg(10, 10, "#00A000")}});
+    ASSERT_TRUE(design);
+    DesignRenderer renderer(design);
+    card::SheetContent content;
+    content.name = QStringLiteral("Ann Lee");
+
+    // No logo: the fallback fills the square box.
+    QImage card = renderer.RenderCard(content, {85, 55}, kDpi, {});
+    EXPECT_TRUE(Near(card.pixel(AtMm(20, 20)), QColor(0, 0xA0, 0)));
+    EXPECT_TRUE(Near(card.pixel(AtMm(11, 11)), QColor(0, 0xA0, 0)));
+
+    // A wide logo (400 x 150): all of it, across the box's full width, and
+    // the box's top and bottom left white.
+    QImage logo = Filled(400, 150, QColor(0, 0, 0xC0));
+    for (int y = 0; y < 150; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            logo.setPixel(x, y, qRgb(0xC0, 0, 0));  // its left end red
+            logo.setPixel(399 - x, y, qRgb(0xC0, 0, 0));  // and its right end
+        }
+    }
+    content.logo = logo;
+    card = renderer.RenderCard(content, {85, 55}, kDpi, {});
+    EXPECT_TRUE(Near(card.pixel(AtMm(20, 20)), QColor(0, 0, 0xC0)));
+    EXPECT_TRUE(Near(card.pixel(AtMm(10.3, 20)), QColor(0xC0, 0, 0))) << "the logo's left end is cut";
+    EXPECT_TRUE(Near(card.pixel(AtMm(29.7, 20)), QColor(0xC0, 0, 0))) << "the logo's right end is cut";
+    EXPECT_TRUE(IsWhite(card.pixel(AtMm(20, 11))));
+    EXPECT_TRUE(IsWhite(card.pixel(AtMm(20, 29))));
+}
+
+// What is marked bleed="true" runs on past the card's edges it touches by
+// the bleed asked for, and not at all without one; nothing else does.
+TEST(DesignRenderer, BleedingElementsRunPastTheCardsEdge)
+{
+    const auto design = FromXml("<rect bleed=\"true\" left=\"0\" top=\"0\" width=\"10\" height=\"100%\" fill=\"#0040A0\"/>"
+                                "<gradient bleed=\"true\" left=\"0\" bottom=\"0\" width=\"100%\" height=\"5\" "
+                                "from=\"#A00000\" to=\"#A00000\"/>"
+                                "<rect right=\"0\" top=\"0\" width=\"10\" height=\"10\" fill=\"#00A000\"/>");
+    ASSERT_TRUE(design);
+    DesignRenderer renderer(design);
+    card::SheetContent content;
+    content.name = QStringLiteral("Ann Lee");
+    for (double bleed : {0.0, 2.0, 3.175}) {
+        SCOPED_TRACE(bleed);
+        // The page: the card with 4 mm all round.
+        QImage page = Filled(static_cast<int>(93 * kDpi / 25.4), static_cast<int>(63 * kDpi / 25.4), Qt::white);
+        {
+            QPainter painter(&page);
+            painter.scale(kDpi / 25.4, kDpi / 25.4);
+            DesignPaint how;
+            how.bleedMm = bleed;
+            renderer.Paint(painter, QRectF(4, 4, 85, 55), content, how);
+        }
+        const auto blue = [&](double x, double y) { return Near(page.pixel(AtMm(x, y)), QColor(0, 0x40, 0xA0)); };
+        const auto red = [&](double x, double y) { return Near(page.pixel(AtMm(x, y)), QColor(0xA0, 0, 0)); };
+        EXPECT_TRUE(blue(4.5, 30));
+        EXPECT_EQ(blue(3.5, 30), bleed > 0) << "past the card's left edge";
+        EXPECT_EQ(blue(4.5, 3.5), bleed > 0) << "past the card's top edge";
+        EXPECT_TRUE(blue(4 - bleed + 0.3, 30)) << "the band's left edge";
+        EXPECT_FALSE(blue(4 - bleed - 0.3, 30)) << "no further than the bleed";
+        EXPECT_EQ(red(50, 59.5), bleed > 0) << "past the card's bottom edge";
+        EXPECT_TRUE(red(50, 59 + bleed - 0.3)) << "the strip's bottom edge";
+        EXPECT_TRUE(red(50, 58.5));
+        EXPECT_FALSE(Near(page.pixel(AtMm(89 + bleed / 2 + 0.2, 8)), QColor(0, 0xA0, 0)))
+            << "an element without bleed stays on the card";
+        EXPECT_TRUE(Near(page.pixel(AtMm(88.5, 8)), QColor(0, 0xA0, 0)));
+    }
+}
+
+// The back face paints the design's <back> and nothing of its front.
+TEST(DesignRenderer, BackFacePaintsTheBackSection)
+{
+    const auto design = FromXml("<rect left=\"5\" top=\"5\" width=\"10\" height=\"10\" fill=\"#A00000\"/>"
+                                "<back><rect right=\"5\" top=\"5\" width=\"10\" height=\"10\" fill=\"#0000A0\"/>"
+                                "<qr left=\"30\" top=\"15\" width=\"25\" height=\"25\"/></back>");
+    ASSERT_TRUE(design);
+    DesignRenderer renderer(design);
+    const card::SheetContent content = FullContent();
+    DesignPaint how;
+    const QImage front = renderer.RenderCard(content, {85, 55}, 300, how);
+    how.face = Face::Back;
+    const QImage back = renderer.RenderCard(content, {85, 55}, 300, how);
+    EXPECT_TRUE(Near(front.pixel(AtMm(10, 10, 300)), QColor(0xA0, 0, 0)));
+    EXPECT_TRUE(IsWhite(front.pixel(AtMm(75, 10, 300))));
+    EXPECT_TRUE(IsWhite(back.pixel(AtMm(10, 10, 300))));
+    EXPECT_TRUE(Near(back.pixel(AtMm(75, 10, 300)), QColor(0, 0, 0xA0)));
+    EXPECT_EQ(DecodeQrCodes(back), QList<QByteArray>{content.code});
+    EXPECT_TRUE(DecodeQrCodes(front).isEmpty());
 }
 
 // A page composed with a design puts each card in its stock position, and
