@@ -2,6 +2,7 @@
 
 #include "CliRunner.h"
 #include "carddav/AddressBookUrl.h"
+#include "directory/DirectoryReader.h"
 #include "report/VisibleText.h"
 
 #include <QCommandLineOption>
@@ -245,9 +246,9 @@ QStringList FilterProblems(const batch::ContactFilter& filter, qsizetype read, q
 void DeclareAddressBookOptions(CommandLine& line)
 {
     line.AddValue({QStringLiteral("user")}, QStringLiteral("USER"),
-                  QStringLiteral("user name for address book URLs that name none (https://USER@host/...)"));
+                  QStringLiteral("user name for address book URLs that name none (https://USER@host/...), the bind DN for LDAP URLs"));
     line.AddValue({QStringLiteral("ca-file")}, QStringLiteral("FILE"),
-                  QStringLiteral("trust the certificate authorities in FILE (PEM) for address book servers"));
+                  QStringLiteral("trust the certificate authorities in FILE (PEM) for address book and LDAP servers"));
 }
 
 std::optional<carddav::Access> ReadAddressBookAccess(const CommandLine& line, QStringList& paths, CliStreams& io,
@@ -272,7 +273,9 @@ std::optional<carddav::Access> ReadAddressBookAccess(const CommandLine& line, QS
     const QString variable = qEnvironmentVariable(kPasswordVariable);
     QHash<QString, QString> asked;  // by "user@host:port"
     for (QString& path : paths) {
-        if (!carddav::IsAddressBookUrl(path))
+        // An LDAP URL names no user: --user gives it (a DN, or user@domain).
+        const bool isDirectory = directory::IsDirectoryUrl(path);
+        if (!carddav::IsAddressBookUrl(path) && !isDirectory)
             continue;
         QUrl url(path);
         if (!url.password().isEmpty()) {
@@ -287,7 +290,7 @@ std::optional<carddav::Access> ReadAddressBookAccess(const CommandLine& line, QS
             continue;
         }
         const QString user = url.userName().isEmpty() ? access.user : url.userName();
-        if (user.isEmpty() || !carddav::ProblemWithUrl(url).isEmpty())
+        if (user.isEmpty() || (!isDirectory && !carddav::ProblemWithUrl(url).isEmpty()))
             continue;  // no password to send, or an entry the reader refuses, saying why
         if (!variable.isEmpty()) {
             access.passwords.insert(path, variable);

@@ -24,6 +24,13 @@ packages=(
   # Thunderbird's address books (Qt's SQLite driver; sqlite3 for looking at
   # the tests' books).
   libqt6sql6-sqlite sqlite3
+  # LDAP directories: the client library; the tests run a slapd of their own
+  # (the system one that slapd's installation starts is neither used nor
+  # touched) and make its certificates with openssl.
+  libldap-dev slapd ldap-utils
+  # Evolution's address books (optional at build time) and a private D-Bus
+  # session for their tests.
+  libebook1.2-dev evolution-data-server dbus-daemon
 )
 # Extra packages for the fuzzing build: set QUORLIN_EXTRA_PACKAGES.
 if [[ -n "${QUORLIN_EXTRA_PACKAGES:-}" ]]; then

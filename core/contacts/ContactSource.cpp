@@ -3,6 +3,7 @@
 #include "carddav/AddressBookReader.h"
 #include "carddav/AddressBookUrl.h"
 #include "contacts/CsvReader.h"
+#include "directory/DirectoryReader.h"
 #include "thunderbird/AddressBooks.h"
 #include "paths/PathHelpers.h"
 
@@ -63,6 +64,11 @@ const QList<Reader>& Readers()
          .urlPrefixes = {QStringLiteral("http://"), QStringLiteral("https://")},
          .readSource = &carddav::ReadAddressBook,
          .namingPath = &AddressBookNamingPath},
+        {.name = QStringLiteral("ldap"),
+         .title = QStringLiteral("LDAP"),
+         .urlPrefixes = {QStringLiteral("ldap://"), QStringLiteral("ldaps://")},
+         .readSource = &directory::ReadDirectory,
+         .namingPath = &directory::NamingPath},
         {.name = QStringLiteral("thunderbird"),
          .title = QStringLiteral("Thunderbird"),
          .urlPrefixes = {QString::fromLatin1(thunderbird::kSourcePrefix)},

@@ -13,7 +13,8 @@ namespace contacts {
 // Generous: a server may think for half a minute before it answers the
 // listing of a large address book (Radicale, 5,000 cards, its cache cold).
 inline constexpr int kDefaultTimeoutMs = 60000;
-// Cards asked for in one CardDAV addressbook-multiget.
+// Entries asked for at once: cards in one CardDAV addressbook-multiget,
+// entries in one page of an LDAP search.
 inline constexpr int kDefaultMultigetBatch = 250;
 
 // The password is only ever sent over TLS or to the loopback host, and
