@@ -714,8 +714,16 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
         io.out.flush();
         return kExitOk;
     }
-    if (!parsed->from.isEmpty())
-        address::SetHomeCountry(parsed->from);
+    // --from holds for this run only (a caller may run several).
+    struct HomeCountryScope {
+        explicit HomeCountryScope(const QString& country) : before(address::HomeCountry())
+        {
+            if (!country.isEmpty())
+                address::SetHomeCountry(country);
+        }
+        ~HomeCountryScope() { address::SetHomeCountry(before); }
+        QString before;
+    } homeCountry(parsed->from);
     if (parsed->listStocks) {
         WriteStockList(io.out, parsed->stockCategory);
         return kExitOk;

@@ -33,7 +33,7 @@ struct PostalAddress {
 //
 // Beyond these it knows every country's name in every language the
 // iso-codes project translates them into (country-names.tsv: "Niemcy",
-// "Allemagne", "ไทย"), read on the first name the others do not know.
+// "Allemagne", "ไทย"), searched for names the others do not know.
 QString CountryCodeFor(QStringView country);
 
 // The country of a locale name as the environment writes it

@@ -148,7 +148,7 @@ public:
             if (const auto it = m_codes.constFind(key.mid(3)); it != m_codes.cend())
                 return *it;
         }
-        return Translated().value(key);
+        return Translated(key);
     }
 
 private:
@@ -203,36 +203,25 @@ private:
         return code;
     }
 
-    // The names of country-names.tsv by key, read on first use: most
-    // lookups are answered by the smaller table above.
-    static const QHash<QString, QString>& Translated()
+    // The code country-names.tsv gives the name key `key`, or empty. The
+    // table is searched where it lies instead of being held as a hash (some
+    // 40,000 names would cost megabytes of every run's memory); only names
+    // the tables above do not know come here.
+    static QString Translated(const QString& key)
     {
-        static const QHash<QString, QString> names = ReadTranslated();
-        return names;
-    }
-
-    static QHash<QString, QString> ReadTranslated()
-    {
-        QHash<QString, QString> names;
         QFile file(QString::fromLatin1(kNamesResource));
-        if (!file.open(QIODevice::ReadOnly)) {
-            qWarning("Country names: cannot read %s; names in other languages are not recognised", kNamesResource);
-            return names;
-        }
-        const QString text = QString::fromUtf8(file.readAll());
-        for (QStringView line : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            if (line.startsWith(QLatin1Char('#')))
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray data = file.readAll();
+        const QByteArray needle = key.toUtf8();
+        for (qsizetype at = data.indexOf(needle); at >= 0; at = data.indexOf(needle, at + 1)) {
+            const qsizetype end = at + needle.size();
+            if (at == 0 || data[at - 1] != '\t' || (end < data.size() && data[end] != '\t' && data[end] != '\n'))
                 continue;
-            const QList<QStringView> columns = line.split(QLatin1Char('\t'));
-            const QString code = columns[0].trimmed().toString();
-            // The names are written as keys (NameKey) already.
-            for (qsizetype k = 1; k < columns.size(); ++k) {
-                if (!columns[k].isEmpty())
-                    names.insert(columns[k].toString(), code);
-            }
+            const qsizetype lineStart = data.lastIndexOf('\n', at) + 1;
+            return QString::fromLatin1(data.mid(lineStart, 2));
         }
-        names.squeeze();
-        return names;
+        return QString();
     }
 
     void Add(QStringView name, const QString& code)

@@ -272,6 +272,34 @@ TEST_F(CliProgramTest, UserStockFilesAreReadFromTheDataFolderAndABadOneIsNamed)
     EXPECT_TRUE(builtIn.err.isEmpty()) << builtIn.err.toStdString();
 }
 
+// Broken entries of the installed template database (a system package the
+// user cannot mend) are counted in one line; --verbose names each.
+TEST_F(CliProgramTest, BrokenTemplatesOfTheDatabaseAreCountedInOneLine)
+{
+    const auto layout = [](const char* part, const char* nx) {
+        return QByteArray("  <Template brand=\"Sys\" part=\"") + part + "\" size=\"A4\" _description=\"Cards\">\n"
+               "    <Label-rectangle id=\"0\" width=\"85mm\" height=\"55mm\">\n"
+               "      <Layout nx=\"" + nx + "\" ny=\"4\" x0=\"15mm\" y0=\"22mm\" dx=\"95mm\" dy=\"65mm\"/>\n"
+               "    </Label-rectangle>\n  </Template>\n";
+    };
+    Write(QStringLiteral("system/libglabels-3.0/templates/sys-templates.xml"),
+          "<?xml version=\"1.0\"?>\n<Glabels-templates>\n" + layout("Good", "2") + layout("Off1", "3")
+              + layout("Off2", "3") + "</Glabels-templates>\n");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), Path(QStringLiteral("system")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("home")));
+
+    const ProgramRun listed = RunCli({QStringLiteral("convert"), QStringLiteral("--stock=list")}, environment);
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.err, QByteArray("quorlin-cli: warning: 2 stocks of the template database left out; --verbose "
+                                     "lists them\n"));
+    const ProgramRun verbose =
+        RunCli({QStringLiteral("convert"), QStringLiteral("--stock=list"), QStringLiteral("--verbose")}, environment);
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_EQ(verbose.err.count("quorlin-cli: warning: stock left out: "), 2) << verbose.err.toStdString();
+    EXPECT_TRUE(verbose.err.contains("Sys Off1")) << verbose.err.toStdString();
+}
+
 }  // namespace
 
 // Standard input closed by the caller: "-" says so instead of reading

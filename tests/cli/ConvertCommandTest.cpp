@@ -148,6 +148,8 @@ TEST_F(ConvertCommandTest, UsageErrorsNameTheArgumentAsTyped)
          "--offset needs X,Y in millimetres, each between -50 and 50, not '50.5,0'"},
         {{QStringLiteral("--offset=1,-inf"), good},
          "--offset needs X,Y in millimetres, each between -50 and 50, not '1,-inf'"},
+        {{QStringLiteral("--from=Atlantis"), good},
+         "--from needs a country: a two-letter code such as DE or a country's name, not 'Atlantis'"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.message);

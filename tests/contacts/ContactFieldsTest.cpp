@@ -136,6 +136,7 @@ TEST(ContactFields, SettingAFieldThroughTheTableSetsThatMemberAlone)
         EXPECT_TRUE(contact.Addresses().isEmpty());
         EXPECT_TRUE(contact.PhoneNumbers().isEmpty());
         EXPECT_TRUE(contact.EmailAddresses().isEmpty());
+        EXPECT_TRUE(contact.WebAddresses().isEmpty());
     }
 }
 
@@ -145,7 +146,7 @@ TEST(ContactFields, SettingAFieldThroughTheTableSetsThatMemberAlone)
 TEST(ContactFields, NoMemberIsLeftOutOfTheTable)
 {
     size_t size = sizeof(contacts::NameParts) + sizeof(QList<contacts::PostalAddress>)
-                  + 2 * sizeof(QList<contacts::ContactValue>);
+                  + 3 * sizeof(QList<contacts::ContactValue>);
     for (const ContactField& field : contacts::ContactFields()) {
         switch (field.kind) {
         case FieldKind::Text: size += sizeof(contacts::FieldType<FieldKind::Text>); break;

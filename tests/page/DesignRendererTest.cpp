@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -143,6 +144,51 @@ TEST(DesignRenderer, BuiltInDesignsKeepEveryMarkInsideTheSafeArea)
     }
 }
 
+// A design on a card smaller than it was drawn for (modern on an Avery
+// 5160 label) leaves off the texts the card has no room for, says so, and
+// never paints them: every text with a value is either drawn inside the
+// card's safe area or named as left off. On a portrait card it says that
+// the design is drawn for landscape cards.
+TEST(DesignRenderer, TextsACardHasNoRoomForAreLeftOffAndSaid)
+{
+    const auto modern = Builtin("modern");
+    ASSERT_TRUE(modern);
+    DesignRenderer renderer(modern);
+    const QSizeF label(66.675, 25.4);
+    const card::SheetContent content = FullContent();
+    const DesignCheck check = renderer.Check(content, label, kDpi);
+    QSet<QString> accounted;
+    for (const DesignTextCheck& t : check.texts)
+        accounted.insert(t.id);
+    for (const DesignTextCheck& t : check.leftOff) {
+        EXPECT_FALSE(accounted.contains(t.id)) << t.id.toStdString();
+        accounted.insert(t.id);
+    }
+    for (const design::Element& e : modern->elements) {
+        const design::Text* text = e.As<design::Text>();
+        if (!text || FieldText(content, text->field).isEmpty())
+            continue;
+        EXPECT_TRUE(accounted.contains(e.id)) << e.id.toStdString();
+        if (const std::optional<QRectF> box = renderer.ElementRect(e, content, label))
+            EXPECT_LE(box->bottom(), label.height() - modern->SafeAreaMm() + 1e-6) << e.id.toStdString();
+    }
+    ASSERT_FALSE(check.leftOff.isEmpty());
+    EXPECT_EQ(check.leftOff.size(), check.Warnings().filter(QStringLiteral("left off")).size());
+    EXPECT_TRUE(check.portraitCard.isEmpty());
+
+    // Nothing is painted in the strip below the safe area's bottom edge.
+    const QImage image = renderer.RenderCard(content, label, kDpi, DesignPaint{});
+    const int safeBottom = static_cast<int>(std::ceil((label.height() - modern->SafeAreaMm()) * kDpi / 25.4));
+    for (int y = safeBottom; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ASSERT_TRUE(IsWhite(image.pixel(x, y))) << x << "," << y;
+    }
+
+    const DesignCheck portrait = renderer.Check(content, QSizeF(50, 90), kDpi);
+    EXPECT_EQ(portrait.portraitCard, QSizeF(50, 90));
+    EXPECT_FALSE(portrait.Warnings().filter(QStringLiteral("portrait")).isEmpty());
+}
+
 // A design drawn for 85 x 55 mm reflows onto a card of other proportions:
 // the photo keeps its size and its distance from the right edge, the texts
 // their start; nothing is stretched or letterboxed.
@@ -180,7 +226,11 @@ TEST(DesignRenderer, EmptyLinesCloseTheirGaps)
     noTitle.fields.remove(QStringLiteral("title"));
     EXPECT_EQ(top(noTitle, "title"), -1.0);  // not shown
     EXPECT_DOUBLE_EQ(top(noTitle, "organisation"), top(full, "title"));
-    EXPECT_DOUBLE_EQ(top(noTitle, "email"), top(full, "email"));  // not named: stays
+    // Everything under the title moves up by as much: no space is kept for it.
+    const double step = top(full, "organisation") - top(full, "title");
+    EXPECT_DOUBLE_EQ(top(noTitle, "rule"), top(full, "rule") - step);
+    EXPECT_DOUBLE_EQ(top(noTitle, "email"), top(full, "email") - step);
+    EXPECT_DOUBLE_EQ(top(noTitle, "address3"), top(full, "address3") - step);
 
     card::SheetContent noPhones = full;
     noPhones.fields.remove(QStringLiteral("phone.main"));
