@@ -75,7 +75,7 @@ struct Stock {
     // Other products sold with the same geometry, as "Brand part" (the
     // database's `equiv` entries and the stock they name).
     EquivalentTitles equivalents;
-    QString paper;                                     // the paper's common name, e.g. "US Letter"
+    QString paper;          // the paper's common name, e.g. "US Letter"
     QPageSize::PageSizeId pageId = QPageSize::Custom;  // Custom when no standard size matches
     double pageWidth = 0;
     double pageHeight = 0;

@@ -465,20 +465,12 @@ TEST_F(ConvertCommandTest, MessagesNameWhatAndWhere)
          QStringLiteral("quorlin-cli: the folder %1 holds no contact file (*.vcf, *.vcard, *.csv; its sub-folders included)\n").arg(empty)},
         {"closed standard input", {QStringLiteral("-o"), out, QStringLiteral("-")}, &closed, cli::kExitFailure,
          QStringLiteral("quorlin-cli: standard input could not be read: it is closed\n")},
-        {"unreadable standard input",
-         {QStringLiteral("-o"), out, QStringLiteral("-")},
-         &unreadable,
-         cli::kExitFailure,
+        {"unreadable standard input", {QStringLiteral("-o"), out, QStringLiteral("-")}, &unreadable, cli::kExitFailure,
          QStringLiteral("quorlin-cli: standard input could not be read: Is a directory\n")},
-        {"unreadable standard input beside a good file",
-         {QStringLiteral("-o"), out, QStringLiteral("-"), good},
-         &unreadable,
-         cli::kExitFailure,
-         QStringLiteral("quorlin-cli: standard input could not be read: Is a directory\n")},
-        {"an output folder that takes no files, refused before any file",
-         {QStringLiteral("-o"), QStringLiteral("/proc"), good, good},
-         nullptr,
-         cli::kExitUsage,
+        {"unreadable standard input beside a good file", {QStringLiteral("-o"), out, QStringLiteral("-"), good},
+         &unreadable, cli::kExitFailure, QStringLiteral("quorlin-cli: standard input could not be read: Is a directory\n")},
+        {"an output folder that takes no files, refused before any file", {QStringLiteral("-o"), QStringLiteral("/proc"), good, good},
+         nullptr, cli::kExitUsage,
          QStringLiteral("quorlin-cli convert: output folder cannot be written to: /proc (creating a file there fails: "
                         "No such file or directory)\n")},
     };
@@ -547,14 +539,11 @@ TEST_F(ConvertCommandTest, JobsFitTheMachine)
          "quorlin-cli: running 1 job instead of the 4 asked for: one job needs about 129 MB for BMP sheets at 600 "
          "dpi, and about 100 MB of memory is free\n"},
         {"PDF pages need little", {QStringLiteral("--format=pdf"), QStringLiteral("--dpi=600")}, {8, 300 * kMb}, ""},
-        {"pages on stock are held to the cores",
-         {QStringLiteral("--stock=a4-10"), QStringLiteral("--jobs=64")},
+        {"pages on stock are held to the cores", {QStringLiteral("--stock=a4-10"), QStringLiteral("--jobs=64")},
          {2, 4096 * kMb},
          "quorlin-cli: running 2 jobs instead of the 64 asked for: this machine has 2 cores, and more jobs than "
          "cores only take memory and time\n"},
-        {"and to the memory",
-         {QStringLiteral("--stock=a4-10"), QStringLiteral("--jobs=64")},
-         {64, 10 * kMb},
+        {"and to the memory", {QStringLiteral("--stock=a4-10"), QStringLiteral("--jobs=64")}, {64, 10 * kMb},
          "quorlin-cli: running 1 job instead of the 64 asked for: one job needs about 16 MB for BMP pages at 96 "
          "dpi, and about 10 MB of memory is free\n"},
         {"quiet", {QStringLiteral("--jobs=64"), QStringLiteral("--quiet")}, {2, 4096 * kMb}, ""},
@@ -578,3 +567,4 @@ TEST_F(ConvertCommandTest, ASourceNamedDotVcfGivesAVisibleSheet)
     EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
     EXPECT_EQ(FilesIn(out), QStringList{QStringLiteral("vcf.bmp")});
 }
+
