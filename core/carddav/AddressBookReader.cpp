@@ -26,6 +26,9 @@ namespace {
 // of any length never sits in memory whole (the sink may be slower than
 // the network: it renders sheets).
 constexpr qint64 kReadBufferBytes = 1024 * 1024;
+// The largest reply read: a listing of a million cards, or a multiget of a
+// batch of cards of 4 MB each, is a fraction of it.
+constexpr qint64 kMaxReplyBytes = 1024LL * 1024 * 1024;
 // What is kept of a reply that is not a multistatus, to quote it.
 constexpr qsizetype kKeptErrorBody = 2048;
 
@@ -207,6 +210,7 @@ std::optional<report::Error> Session::Request(const QByteArray& verb, QUrl& url,
         reply->setReadBufferSize(kReadBufferBytes);
         int status = 0;
         bool abortedHere = false;
+        qint64 received = 0;
         QByteArray errorBody;
         QStringList sslErrors;
         const auto pump = [&] {
@@ -217,6 +221,12 @@ std::optional<report::Error> Session::Request(const QByteArray& verb, QUrl& url,
             if (!reply->isOpen())
                 return;  // aborted by a timeout: nothing is left to read
             const QByteArray bytes = reply->readAll();
+            received += bytes.size();
+            if (received > kMaxReplyBytes) {
+                abortedHere = true;
+                reply->abort();
+                return;
+            }
             if (status == 207) {
                 if (!parser.AddData(bytes)) {
                     abortedHere = true;
@@ -242,6 +252,11 @@ std::optional<report::Error> Session::Request(const QByteArray& verb, QUrl& url,
         if (abortedHere) {
             if (handlerError || m_stopped)
                 return handlerError;
+            if (received > kMaxReplyBytes)
+                return MakeError(kNotAnAddressBook,
+                                 QStringLiteral("The reply of %1 to %2 %3 is larger than %4 MB: not read further.")
+                                     .arg(ShownUrl(m_server), QString::fromLatin1(verb), ShownUrl(url),
+                                          QString::number(kMaxReplyBytes / (1024 * 1024))));
             return Failure(verb, url, *reply, status, errorBody, sslErrors, parser, false);
         }
         if (IsRedirect(status) && reply->error() == QNetworkReply::NoError) {
