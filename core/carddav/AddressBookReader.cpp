@@ -578,10 +578,10 @@ std::optional<report::Error> ReadAddressBook(const QString& entry, const Access&
                             || !asked.remove(CardKey(book, response.href)))
                             return true;
                         const QString name = ShownUrl(session.Server().resolved(QUrl(response.href)));
-                        const std::optional<report::Error> error =
+                        const std::optional<report::Error> cardError =
                             vcard::ReadVCardBytes(response.addressData.toUtf8(), name, forward);
-                        if (error && !stopped)
-                            unreadable.append(QStringLiteral("%1 (%2)").arg(name, error->Description()));
+                        if (cardError && !stopped)
+                            unreadable.append(QStringLiteral("%1 (%2)").arg(name, cardError->Description()));
                         return !stopped;
                     }))
                     return error;
