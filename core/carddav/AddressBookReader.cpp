@@ -506,6 +506,12 @@ std::optional<report::Error> ReadAddressBook(const QString& entry, const Access&
                                              const contacts::ContactSink& sink)
 {
     QUrl url(entry);
+    if (!url.isValid()) {
+        // Qt's reason ends quoting the URL as written, password and all.
+        const QString reason = url.errorString().section(QLatin1String("; source was"), 0, 0);
+        return MakeError(report::kInvalidArgument,
+                         QStringLiteral("%1 is not a valid URL (%2).").arg(ShownUrl(entry), reason));
+    }
     const QString problem = ProblemWithUrl(url);
     if (!problem.isEmpty())
         return MakeError(report::kInvalidArgument, problem + u'.');
