@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev zlib1g-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   qt6-image-formats-plugins
   libqrencode-dev libzbar-dev zbar-tools
-  qtkeychain-qt6-dev radicale openssl
+  qtkeychain-qt6-dev radicale openssl python3
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-wine fonts-dejavu-core fonts-dejavu-extra
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
