@@ -278,6 +278,8 @@ std::optional<carddav::Access> ReadAddressBookAccess(const CommandLine& line, QS
         if (!carddav::IsAddressBookUrl(path) && !isDirectory)
             continue;
         QUrl url(path);
+        if (!url.isValid())
+            continue;  // the reader refuses it, saying why; written again, it would lose its port
         if (!url.password().isEmpty()) {
             const QString password = url.password();
             url.setPassword(QString());

@@ -648,40 +648,18 @@ QString ProblemWithOutputFolder(const QString& folder)
     return QString();
 }
 
-// How many jobs render sheets: by default one per core; no more than the
-// cores, for each job renders into buffers of its own and more of them than
-// cores only take memory and time (64 jobs of 600-dpi PNG sheets on two
-// cores: 4.8 GB and 50 s, against 110 MB and 14 s for one job); and no more
-// than the free memory holds at the sheets' resolution. Says what it did
-// when that is fewer than asked for, unless `quiet`.
+// How many jobs the run takes (batch::ChooseJobs); says what it did when
+// that is fewer than asked for, unless `quiet`.
 int ChooseJobs(const batch::BatchOptions& options, int asked, bool quiet, CliStreams& io)
 {
     const int cores = std::max(1, io.cores > 0 ? io.cores : QThread::idealThreadCount());
-    const int wanted = asked > 0 ? asked : cores;
-    // Pages on stock are made one at a time whatever the jobs.
-    if (wanted == 1 || batch::UsesStockRun(options))
-        return wanted;
-    const qint64 perJob = batch::JobMemoryBytes(options.format, options.dpi);
     const qint64 available = io.availableMemory >= 0 ? io.availableMemory : batch::AvailableMemoryBytes();
-    const int jobs = batch::JobsThatFit(std::min(wanted, cores), perJob, available);
-    if (jobs == wanted || quiet)
-        return jobs;
-    const QString instead = asked > 0 ? QStringLiteral("the %1 asked for").arg(asked)
-                                      : QStringLiteral("%1, one per core").arg(wanted);
-    QString why;
-    if (jobs == std::min(wanted, cores)) {
-        why = QStringLiteral("this machine has %1, and more jobs than cores only take memory and time")
-                  .arg(Count(cores, "core", "cores"));
-    } else {
-        constexpr double kMb = 1024.0 * 1024.0;
-        why = QStringLiteral("one job needs about %1 MB for %2 sheets at %3 dpi, and about %4 MB of memory is free")
-                  .arg(QString::number(perJob / kMb, 'f', 0), output::FormatSuffix(options.format).mid(1).toUpper(),
-                       QString::number(options.dpi), QString::number(available / kMb, 'f', 0));
+    const batch::JobChoice choice = batch::ChooseJobs(options, asked, cores, available);
+    if (!choice.why.isEmpty() && !quiet) {
+        io.err << "quorlin-cli: " << choice.why << "\n";
+        io.err.flush();
     }
-    io.err << "quorlin-cli: running " << Count(jobs, "job", "jobs") << " instead of " << instead << ": " << why
-           << "\n";
-    io.err.flush();
-    return jobs;
+    return choice.jobs;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ packages=(
   # program, for PDF/X output.
   qt6-svg-dev ghostscript
   libqrencode-dev libzbar-dev zbar-tools
-  qtkeychain-qt6-dev radicale openssl
+  qtkeychain-qt6-dev radicale openssl python3
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-wine fonts-dejavu-core fonts-dejavu-extra
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji

@@ -198,10 +198,7 @@ QString PageTitle(const std::vector<const card::SheetContent*>& cards)
     return names.join(QStringLiteral(", "));
 }
 
-QString InFolder(const QString& folder, const QString& name)
-{
-    return paths::CollapseSlashes(folder + QLatin1Char('/') + name);
-}
+using output::InFolder;
 
 // The look of a run's pages: its page style, with the design's own backs
 // when the run asks for them.

@@ -26,6 +26,9 @@ namespace {
 // of any length never sits in memory whole (the sink may be slower than
 // the network: it renders sheets).
 constexpr qint64 kReadBufferBytes = 1024 * 1024;
+// The largest reply read: a listing of a million cards, or a multiget of a
+// batch of cards of 4 MB each, is a fraction of it.
+constexpr qint64 kMaxReplyBytes = 1024LL * 1024 * 1024;
 // What is kept of a reply that is not a multistatus, to quote it.
 constexpr qsizetype kKeptErrorBody = 2048;
 
@@ -207,6 +210,7 @@ std::optional<report::Error> Session::Request(const QByteArray& verb, QUrl& url,
         reply->setReadBufferSize(kReadBufferBytes);
         int status = 0;
         bool abortedHere = false;
+        qint64 received = 0;
         QByteArray errorBody;
         QStringList sslErrors;
         const auto pump = [&] {
@@ -217,6 +221,12 @@ std::optional<report::Error> Session::Request(const QByteArray& verb, QUrl& url,
             if (!reply->isOpen())
                 return;  // aborted by a timeout: nothing is left to read
             const QByteArray bytes = reply->readAll();
+            received += bytes.size();
+            if (received > kMaxReplyBytes) {
+                abortedHere = true;
+                reply->abort();
+                return;
+            }
             if (status == 207) {
                 if (!parser.AddData(bytes)) {
                     abortedHere = true;
@@ -242,6 +252,11 @@ std::optional<report::Error> Session::Request(const QByteArray& verb, QUrl& url,
         if (abortedHere) {
             if (handlerError || m_stopped)
                 return handlerError;
+            if (received > kMaxReplyBytes)
+                return MakeError(kNotAnAddressBook,
+                                 QStringLiteral("The reply of %1 to %2 %3 is larger than %4 MB: not read further.")
+                                     .arg(ShownUrl(m_server), QString::fromLatin1(verb), ShownUrl(url),
+                                          QString::number(kMaxReplyBytes / (1024 * 1024))));
             return Failure(verb, url, *reply, status, errorBody, sslErrors, parser, false);
         }
         if (IsRedirect(status) && reply->error() == QNetworkReply::NoError) {
@@ -491,6 +506,12 @@ std::optional<report::Error> ReadAddressBook(const QString& entry, const Access&
                                              const contacts::ContactSink& sink)
 {
     QUrl url(entry);
+    if (!url.isValid()) {
+        // Qt's reason ends quoting the URL as written, password and all.
+        const QString reason = url.errorString().section(QLatin1String("; source was"), 0, 0);
+        return MakeError(report::kInvalidArgument,
+                         QStringLiteral("%1 is not a valid URL (%2).").arg(ShownUrl(entry), reason));
+    }
     const QString problem = ProblemWithUrl(url);
     if (!problem.isEmpty())
         return MakeError(report::kInvalidArgument, problem + u'.');
@@ -563,10 +584,10 @@ std::optional<report::Error> ReadAddressBook(const QString& entry, const Access&
                             || !asked.remove(CardKey(book, response.href)))
                             return true;
                         const QString name = ShownUrl(session.Server().resolved(QUrl(response.href)));
-                        const std::optional<report::Error> error =
+                        const std::optional<report::Error> cardError =
                             vcard::ReadVCardBytes(response.addressData.toUtf8(), name, forward);
-                        if (error && !stopped)
-                            unreadable.append(QStringLiteral("%1 (%2)").arg(name, error->Description()));
+                        if (cardError && !stopped)
+                            unreadable.append(QStringLiteral("%1 (%2)").arg(name, cardError->Description()));
                         return !stopped;
                     }))
                     return error;

@@ -27,7 +27,8 @@ int StatusCodeOf(QStringView statusLine)
     return ok && code >= 100 && code <= 599 ? code : 0;
 }
 
-MultistatusParser::MultistatusParser(ResponseHandler handler) : m_handler(std::move(handler))
+MultistatusParser::MultistatusParser(ResponseHandler handler, qint64 maxTokenBytes)
+    : m_handler(std::move(handler)), m_maxTokenBytes(maxTokenBytes)
 {
     m_reader.setNamespaceProcessing(true);
 }
@@ -181,6 +182,8 @@ bool MultistatusParser::Parse()
 {
     while (!m_reader.atEnd()) {
         const QXmlStreamReader::TokenType token = m_reader.readNext();
+        if (token != QXmlStreamReader::Invalid)
+            m_sinceToken = 0;
         switch (token) {
         case QXmlStreamReader::StartElement: {
             const Element element = Classify(m_reader.namespaceUri(), m_reader.name());
@@ -211,8 +214,13 @@ bool MultistatusParser::Parse()
             }
             break;
         case QXmlStreamReader::Invalid:
-            if (m_reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-                return true;  // more bytes to come
+            if (m_reader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                if (m_sinceToken <= m_maxTokenBytes)
+                    return true;  // more bytes to come
+                Fail(QStringLiteral("a single name, value, comment or text is longer than %1 bytes")
+                         .arg(m_maxTokenBytes));
+                return false;
+            }
             Fail(m_reader.errorString());
             return false;
         default: break;
@@ -225,6 +233,7 @@ bool MultistatusParser::AddData(const QByteArray& bytes)
 {
     if (m_failed || m_stopped)
         return false;
+    m_sinceToken += bytes.size();
     m_reader.addData(bytes);
     return Parse();
 }

@@ -29,6 +29,11 @@ struct DavResponse {
 // Largest text the parser keeps for one element (a card's address-data):
 // what the vCard reader takes from a file.
 inline constexpr qsizetype kMaxElementText = 64LL * 1024 * 1024;
+// Largest stretch of a document without a whole token in it (an element's
+// name, an attribute value, a comment, a text): the XML reader holds a token
+// whole, several times over, before it hands it on. Room for a card of
+// kMaxElementText sent in one piece.
+inline constexpr qint64 kMaxTokenBytes = kMaxElementText + 16LL * 1024 * 1024;
 
 // Reads a multistatus document as its bytes arrive and hands each response
 // to the handler as soon as its closing tag has been read, so that only the
@@ -43,7 +48,8 @@ public:
     // Returning false from the handler stops the parsing: AddData then
     // returns false with Stopped() true.
     using ResponseHandler = std::function<bool(DavResponse&& response)>;
-    explicit MultistatusParser(ResponseHandler handler);
+    // `maxTokenBytes`: see kMaxTokenBytes.
+    explicit MultistatusParser(ResponseHandler handler, qint64 maxTokenBytes = kMaxTokenBytes);
 
     // Parses the next bytes of the document. False when the document is
     // malformed (ErrorString() says where) or the handler stopped it; every
@@ -99,6 +105,8 @@ private:
     bool m_failed = false;
     QString m_error;
     qint64 m_responses = 0;
+    qint64 m_maxTokenBytes;
+    qint64 m_sinceToken = 0;  // bytes added since the reader last handed on a token
 };
 
 // The status code of an HTTP status line ("HTTP/1.1 404 Not Found" -> 404);

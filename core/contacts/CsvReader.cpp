@@ -606,6 +606,9 @@ QString RowComposer::Compose(const QVarLengthArray<QStringView, 32>& fields)
     return out;
 }
 
+// Bad rows an error names; the others are counted.
+constexpr qsizetype kBadRowsShown = 3;
+
 // Reads the text's rows into `sink`. Lets exceptions through.
 std::optional<report::Error> ReadAll(const QByteArray& bytes, const QString& path, const ContactSink& sink)
 {
@@ -656,12 +659,19 @@ std::optional<report::Error> ReadAll(const QByteArray& bytes, const QString& pat
     const qsizetype headerEndLine = scanner.Line();
     const qsizetype headerRow = row;
     qsizetype contacts = 0;
+    // The first few rows left out, and how many: millions of bad rows make
+    // one line of an error, not a message of gigabytes.
     QStringList badRows;
+    qsizetype badCount = 0;
+    const auto bad = [&](const QString& why) {
+        if (++badCount <= kBadRowsShown)
+            badRows.append(why);
+    };
     while (!scanner.AtEnd()) {
         scanner.Next(record);
         ++row;
         if (record.unclosed) {
-            badRows.append(QStringLiteral("row %1 (line %2) opens a quoted field that never closes")
+            bad(QStringLiteral("row %1 (line %2) opens a quoted field that never closes")
                                .arg(row)
                                .arg(record.line));
             scanner.ResumeAfterFirstLine(record);
@@ -671,7 +681,7 @@ std::optional<report::Error> ReadAll(const QByteArray& bytes, const QString& pat
             continue;
         const qsizetype used = UsedFields(record);
         if (used > columns.size()) {
-            badRows.append(QStringLiteral("row %1 (line %2) has %3 fields, the header %4")
+            bad(QStringLiteral("row %1 (line %2) has %3 fields, the header %4")
                                .arg(row)
                                .arg(record.line)
                                .arg(used)
@@ -701,12 +711,15 @@ std::optional<report::Error> ReadAll(const QByteArray& bytes, const QString& pat
         if (!sink(std::move(reading), index++, contacts))
             return std::nullopt;
     }
-    if (!badRows.isEmpty()) {
+    if (badCount > 0) {
+        const QString more = badCount > badRows.size()
+                                 ? QStringLiteral("; and %1 more").arg(badCount - badRows.size())
+                                 : QString();
         // One multi-argument arg(): a "%1" in the path stays as written.
-        return CsvError(kCsvBadRows, QStringLiteral("%1 of %2 left out: %3.")
-                                         .arg(badRows.size() == 1 ? QStringLiteral("1 row")
-                                                                  : QStringLiteral("%1 rows").arg(badRows.size()),
-                                              path, badRows.join(QStringLiteral("; "))));
+        return CsvError(kCsvBadRows, QStringLiteral("%1 of %2 left out: %3%4.")
+                                         .arg(badCount == 1 ? QStringLiteral("1 row")
+                                                            : QStringLiteral("%1 rows").arg(badCount),
+                                              path, badRows.join(QStringLiteral("; ")), more));
     }
     if (contacts == 0)
         return CsvError(kCsvNoContacts, NoCsvContactText(path, QStringLiteral("it has no row after its header.")));

@@ -17,7 +17,11 @@ QString OutputBaseName(const QString& source)
 QString OutputPathFor(const QString& source, const Destination& destination, SheetFormat format)
 {
     const QString folder = destination.IsBesideSource() ? paths::GetParentFolder(source) : destination.folder;
-    const QString name = OutputBaseName(source) + FormatSuffix(format);
+    return InFolder(folder, OutputBaseName(source) + FormatSuffix(format));
+}
+
+QString InFolder(const QString& folder, const QString& name)
+{
     // A source named without a folder lies in the current folder; joining
     // "" + "/" would put its sheet into the root folder instead.
     if (folder.isEmpty())

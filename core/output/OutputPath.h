@@ -29,4 +29,9 @@ QString OutputBaseName(const QString& source);
 // in the source's own folder. Doubled separators collapse.
 QString OutputPathFor(const QString& source, const Destination& destination, SheetFormat format = SheetFormat::Bmp);
 
+// The file `name` in `folder` (the current folder when empty), written as
+// the user would: one slash between them, an absolute folder's single
+// leading "/" kept single ("/out" gives "/out/name", never "//out/name").
+QString InFolder(const QString& folder, const QString& name);
+
 }  // namespace output

@@ -42,6 +42,30 @@ enum class Fold { None, Vertical, Horizontal };
 // it; the built-in stocks carry it too.
 inline constexpr const char* kBusinessCardCategory = "business-card";
 
+// The titles of the stocks of one geometry, one list shared by all of them
+// (a group may hold thousands), read as a stock's equivalents: the titles
+// but its own.
+class EquivalentTitles {
+public:
+    EquivalentTitles() = default;
+    EquivalentTitles(QStringList group, QString own) : m_group(std::move(group)), m_own(std::move(own)) {}
+
+    QStringList Others() const
+    {
+        QStringList others;
+        for (const QString& title : m_group) {
+            if (title != m_own)
+                others.append(title);
+        }
+        return others;
+    }
+    bool Contains(const QString& title) const { return title != m_own && m_group.contains(title); }
+
+private:
+    QStringList m_group;
+    QString m_own;
+};
+
 struct Stock {
     QString name;           // what --stock takes: a built-in name, or the slug of brand and part
     QString brand;          // "Avery"; empty for the built-in stocks
@@ -50,7 +74,7 @@ struct Stock {
     QStringList categories; // the database's category ids: "card", "business-card", "mail", ...
     // Other products sold with the same geometry, as "Brand part" (the
     // database's `equiv` entries and the stock they name).
-    QStringList equivalents;
+    EquivalentTitles equivalents;
     QString paper;          // the paper's common name, e.g. "US Letter"
     QPageSize::PageSizeId pageId = QPageSize::Custom;  // Custom when no standard size matches
     double pageWidth = 0;

@@ -302,6 +302,9 @@ Fold FoldOf(const RawTemplate& raw, double width, double height)
     return vertical ? Fold::Vertical : Fold::Horizontal;
 }
 
+// The longest side of a stock's page: 1.5 m, past the widest roll paper.
+constexpr double kLargestPageMm = 1500;
+
 // Builds the stock a (non-equivalent) template states; nothing, with
 // `problem` set, when a value is missing or impossible. Templates of other
 // shapes give nothing and no problem.
@@ -382,6 +385,13 @@ std::optional<Stock> BuildStock(const RawTemplate& raw, const QHash<QString, Pap
                                              "paper-sizes.xml, or Other with width and height)")
                                   .arg(title, size));
     }
+    // A sheet of paper: what is larger (1e300 mm, 2 x 2 m) is no stock to
+    // print on, and its pictures would not fit in memory.
+    if (!(stock.pageWidth <= kLargestPageMm && stock.pageHeight <= kLargestPageMm))
+        return fail(raw.line, QStringLiteral("%1: a page of %2 x %3 mm is larger than a sheet of paper (at most %4 mm "
+                                             "a side)")
+                                  .arg(title, QString::number(stock.pageWidth, 'g', 4),
+                                       QString::number(stock.pageHeight, 'g', 4), QString::number(kLargestPageMm)));
     const QXmlStreamAttributes& label = *raw.rectangle;
     stock.cardWidth = length(label, raw.rectangleLine, "width", std::nullopt, 1);
     stock.cardHeight = length(label, raw.rectangleLine, "height", std::nullopt, 1);
@@ -615,8 +625,9 @@ StockCatalogue ReadStockCatalogue(const StockFolders& folders)
                 byKey.insert(key, i);
         }
     }
-    // Equivalents, in rounds: one may name another equivalent. One that
-    // names a template of another shape is passed over as that one is.
+    // Equivalents, each through the chain of equivalents it names, walked
+    // once (a chain of any length costs its length). One that names a
+    // template of another shape is passed over as that one is.
     QSet<QString> otherShapes;
     for (const RawTemplate& raw : raws) {
         if (!raw.rectangle && raw.otherShape)
@@ -624,24 +635,50 @@ StockCatalogue ReadStockCatalogue(const StockFolders& folders)
     }
     std::vector<size_t> root(raws.size(), raws.size());  // the template whose geometry a stock has
     std::vector<size_t> pending;
+    QHash<QString, size_t> equivalentByKey;  // the first equivalent of each brand and part
     for (size_t i = 0; i < raws.size(); ++i) {
-        if (built[i])
+        if (built[i]) {
             root[i] = i;
-        else if (!raws[i].Get("equiv").isEmpty() && !raws[i].Get("brand").isEmpty() && !raws[i].Get("part").isEmpty())
+        } else if (!raws[i].Get("equiv").isEmpty() && !raws[i].Get("brand").isEmpty()
+                   && !raws[i].Get("part").isEmpty()) {
             pending.push_back(i);
+            const QString key = Key(raws[i].Get("brand"), raws[i].Get("part"));
+            if (!equivalentByKey.contains(key))
+                equivalentByKey.insert(key, i);
+        }
     }
-    for (bool progress = true; progress && !pending.empty();) {
-        progress = false;
-        std::vector<size_t> waiting;
-        for (size_t i : pending) {
-            const RawTemplate& raw = raws[i];
-            const QString target = Key(raw.Get("brand"), raw.Get("equiv"));
-            const auto found = byKey.constFind(target);
-            if (found == byKey.constEnd()) {
-                waiting.push_back(i);
-                continue;
+    enum class Walk : unsigned char { NotYet, OnPath, Done };
+    std::vector<Walk> walked(raws.size(), Walk::NotYet);
+    std::vector<size_t> path;
+    for (const size_t start : pending) {
+        path.clear();
+        std::optional<size_t> source;  // the stock whose geometry the chain ends in
+        for (size_t i = start;;) {
+            if (walked[i] != Walk::NotYet) {
+                if (walked[i] == Walk::Done && built[i])
+                    source = i;
+                break;  // resolved (or not) already, or a loop
             }
-            Stock stock = *built[*found];
+            walked[i] = Walk::OnPath;
+            path.push_back(i);
+            const QString target = Key(raws[i].Get("brand"), raws[i].Get("equiv"));
+            if (const auto found = byKey.constFind(target); found != byKey.constEnd()) {
+                source = *found;
+                break;
+            }
+            const auto next = equivalentByKey.constFind(target);
+            if (next == equivalentByKey.constEnd())
+                break;
+            i = *next;
+        }
+        // From the chain's end back: each takes the geometry of the one it names.
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            const size_t i = *it;
+            walked[i] = Walk::Done;
+            if (!source)
+                continue;
+            const RawTemplate& raw = raws[i];
+            Stock stock = *built[*source];
             stock.brand = raw.Get("brand");
             stock.part = raw.Get("part");
             const QString description =
@@ -654,14 +691,11 @@ StockCatalogue ReadStockCatalogue(const StockFolders& folders)
             stock.file = raw.file;
             stock.line = static_cast<int>(raw.line);
             built[i] = std::move(stock);
-            root[i] = root[*found];
-            const QString key = Key(raw.Get("brand"), raw.Get("part"));
-            if (!byKey.contains(key))
-                byKey.insert(key, i);
-            progress = true;
+            root[i] = root[*source];
+            source = i;
         }
-        pending = std::move(waiting);
     }
+    std::erase_if(pending, [&](size_t i) { return built[i].has_value(); });
     for (size_t i : pending) {
         const RawTemplate& raw = raws[i];
         if (otherShapes.contains(Key(raw.Get("brand"), raw.Get("equiv"))))
@@ -673,18 +707,16 @@ StockCatalogue ReadStockCatalogue(const StockFolders& folders)
                                           raw.origin));
     }
 
-    // Equivalents: the other stocks of the same geometry.
+    // Equivalents: the other stocks of the same geometry, whose titles all
+    // of them share.
     QHash<size_t, QStringList> groups;
     for (size_t i = 0; i < raws.size(); ++i) {
         if (built[i])
             groups[root[i]].append(built[i]->Title());
     }
     for (size_t i = 0; i < raws.size(); ++i) {
-        if (!built[i])
-            continue;
-        QStringList others = groups.value(root[i]);
-        others.removeAll(built[i]->Title());
-        built[i]->equivalents = others;
+        if (built[i])
+            built[i]->equivalents = EquivalentTitles(groups.value(root[i]), built[i]->Title());
     }
 
     // User stocks first, each part sorted (by address: a Stock is large to

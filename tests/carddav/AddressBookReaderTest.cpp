@@ -199,6 +199,11 @@ TEST(AddressBookReader, RefusesWhatItMustNotSendAPasswordTo)
         {"Plain http to another host", QStringLiteral("http://ann:pw@dav.example.org/book/"), "plain http"},
         {"Another scheme", QStringLiteral("ftp://dav.example.org/book/"), "not an http or https URL"},
         {"No host", QStringLiteral("https:///book/"), "names no server"},
+        // Never sent on to port 80 with the port left out.
+        {"A port out of range", QStringLiteral("http://ann:pw@127.0.0.1:99999/book/"),
+         "http://ann@127.0.0.1:99999/book/ is not a valid URL (Invalid port or port number out of range)"},
+        {"A port that is no number", QStringLiteral("http://ann:pw@127.0.0.1:8x/book/"),
+         "http://ann@127.0.0.1:8x/book/ is not a valid URL"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);

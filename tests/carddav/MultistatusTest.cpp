@@ -126,4 +126,36 @@ TEST(MultistatusParser, StatusCodesOfStatusLines)
     EXPECT_EQ(carddav::StatusCodeOf(u"HTTP/1.1 OK"), 0);
 }
 
+// No single token of a reply (an element's name, an attribute value, a
+// comment, text in an element the parser does not keep) is held past the
+// limit: a server that sends one of gigabytes fails the reply instead of
+// filling the memory. Here with a limit of 1 MB and tokens of 3 MB.
+TEST(MultistatusParser, ATokenLongerThanTheLimitFailsTheDocument)
+{
+    const QByteArray huge(3 * 1024 * 1024, 'a');
+    const QByteArray open = "<?xml version=\"1.0\"?>\n<D:multistatus xmlns:D=\"DAV:\"><D:response>";
+    const struct {
+        const char* what;
+        QByteArray document;
+        const char* said;
+    } rows[] = {
+        {"an attribute value", open + "<D:href x=\"" + huge + "\">/a</D:href>", "longer than 1048576 bytes"},
+        {"a comment", open + "<!--" + huge + "-->", "longer than 1048576 bytes"},
+        {"text in an unknown element", open + "<X:other xmlns:X=\"urn:x\">" + huge + "</X:other>",
+         "longer than 1048576 bytes"},
+        // Qt's reader refuses a name of thousands of characters itself.
+        {"an element name", open + "<D:" + huge + ">", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        MultistatusParser parser([](DavResponse&&) { return true; }, 1024 * 1024);
+        bool added = true;
+        for (qsizetype at = 0; at < row.document.size() && added; at += 64 * 1024)
+            added = parser.AddData(row.document.mid(at, 64 * 1024));
+        EXPECT_FALSE(added);
+        EXPECT_TRUE(parser.ErrorString().contains(QLatin1String(row.said)))
+            << parser.ErrorString().toStdString();
+    }
+}
+
 }  // namespace

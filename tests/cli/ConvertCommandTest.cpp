@@ -541,8 +541,13 @@ TEST_F(ConvertCommandTest, JobsFitTheMachine)
          "quorlin-cli: running 1 job instead of the 4 asked for: one job needs about 129 MB for BMP sheets at 600 "
          "dpi, and about 100 MB of memory is free\n"},
         {"PDF pages need little", {QStringLiteral("--format=pdf"), QStringLiteral("--dpi=600")}, {8, 300 * kMb}, ""},
-        {"pages on stock are made one at a time", {QStringLiteral("--stock=a4-10"), QStringLiteral("--jobs=64")},
-         {2, 10 * kMb}, ""},
+        {"pages on stock are held to the cores", {QStringLiteral("--stock=a4-10"), QStringLiteral("--jobs=64")},
+         {2, 4096 * kMb},
+         "quorlin-cli: running 2 jobs instead of the 64 asked for: this machine has 2 cores, and more jobs than "
+         "cores only take memory and time\n"},
+        {"and to the memory", {QStringLiteral("--stock=a4-10"), QStringLiteral("--jobs=64")}, {64, 10 * kMb},
+         "quorlin-cli: running 1 job instead of the 64 asked for: one job needs about 16 MB for BMP pages at 96 "
+         "dpi, and about 10 MB of memory is free\n"},
         {"quiet", {QStringLiteral("--jobs=64"), QStringLiteral("--quiet")}, {2, 4096 * kMb}, ""},
     };
     for (const auto& c : cases) {

@@ -242,6 +242,21 @@ TEST(CsvReader, ARowThatCannotBeReadIsNamedAndTheOthersGoOn)
               "quoted field that never closes."_s);
 }
 
+// Millions of bad rows make an error of one short line: the first three
+// rows and how many more (here 200,000 rows with more fields than the header).
+TEST(CsvReader, ManyBadRowsAreCountedNotListed)
+{
+    QByteArray csv = "Name,Email\nAnn,ann@example.com\n";
+    for (int i = 0; i < 200000; ++i)
+        csv += "x,y,z\n";
+    const Read read = ReadCsv(csv, u"many.csv"_s);
+    ASSERT_EQ(read.contacts.size(), 1);
+    ASSERT_TRUE(read.error);
+    EXPECT_EQ(read.error->Description(),
+              u"200000 rows of many.csv left out: row 3 (line 3) has 3 fields, the header 2; row 4 (line 4) has 3 "
+              "fields, the header 2; row 5 (line 5) has 3 fields, the header 2; and 199997 more."_s);
+}
+
 TEST(CsvReader, AFileWithoutContactsSaysWhy)
 {
     const struct {

@@ -76,3 +76,25 @@ TEST(OutputPathTest, FormatNamesReadInAnyCase)
 
 }  // namespace
 }  // namespace output
+
+// Outputs on stock are named in their folder as the sheets are: an absolute
+// folder keeps its one leading slash in every message ("-o /out" gave
+// "//out/..."), and no folder is the current one, not the root.
+TEST(OutputPathTest, AFileInAFolderIsWrittenAsTheUserWouldWriteIt)
+{
+    const struct {
+        const char* folder;
+        const char* expected;
+    } rows[] = {
+        {"/out", "/out/cards.pdf"},
+        {"/out/", "/out/cards.pdf"},
+        {"out", "out/cards.pdf"},
+        {"", "cards.pdf"},
+        {"//host/share", "//host/share/cards.pdf"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder);
+        EXPECT_EQ(output::InFolder(QString::fromLatin1(row.folder), QStringLiteral("cards.pdf")),
+                  QString::fromLatin1(row.expected));
+    }
+}

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <functional>
 
 namespace page {
 namespace {
@@ -104,8 +107,8 @@ TEST(StockDatabase, InstalledTemplatesHaveTheGeometryTheirFilesState)
     EXPECT_EQ(equivalent->name, QStringLiteral("avery-8371"));
     EXPECT_EQ(equivalent->Title(), QStringLiteral("Avery 8371"));
     EXPECT_EQ(equivalent->description, QStringLiteral("Business Cards"));
-    EXPECT_TRUE(equivalent->equivalents.contains(QStringLiteral("Avery 5371")));
-    EXPECT_FALSE(equivalent->equivalents.contains(QStringLiteral("Avery 8371")));
+    EXPECT_TRUE(equivalent->equivalents.Contains(QStringLiteral("Avery 5371")));
+    EXPECT_FALSE(equivalent->equivalents.Contains(QStringLiteral("Avery 8371")));
 }
 
 // Every business-card stock of the database is read, as a grid (or list)
@@ -156,7 +159,7 @@ TEST(StockDatabase, ReadsPlainAndNamespacedFilesInEveryUnit)
     ASSERT_NE(white, nullptr);
     ExpectSameGeometry(*white, *cards);
     EXPECT_EQ(white->description, QStringLiteral("Business cards"));
-    EXPECT_EQ(white->equivalents, QStringList{QStringLiteral("Testco 85x55")});
+    EXPECT_EQ(white->equivalents.Others(), QStringList{QStringLiteral("Testco 85x55")});
 
     // ...or in another, namespaced one: 30 pc x 72 pt labels on a
     // 15 cm x 8 in page, from (1.5 cm, 36 pt) every 2 in.
@@ -352,6 +355,16 @@ TEST_F(StockFilesTest, BadFilesAndTemplatesAreReportedWithFileAndLineAndSkipped)
          "    <Label-rectangle width=\"64mm\" height=\"21mm\">\n      <Layout nx=\"0\" ny=\"1\"/>\n"
          "    </Label-rectangle>\n  </Template>\n</Glabels-templates>\n",
          ":4: Mine None: nx=\"0\" is not a number of cards"},
+        {"huge.xml",
+         "<Glabels-templates>\n  <Template brand=\"Mine\" part=\"Huge\" size=\"Other\" width=\"1e300mm\" "
+         "height=\"297mm\">\n    <Label-rectangle width=\"64mm\" height=\"21mm\"><Layout nx=\"1\" ny=\"1\"/>"
+         "</Label-rectangle>\n  </Template>\n</Glabels-templates>\n",
+         ":2: Mine Huge: a page of 1e+300 x 297 mm is larger than a sheet of paper (at most 1500 mm a side)"},
+        {"two-metres.xml",
+         "<Glabels-templates>\n  <Template brand=\"Mine\" part=\"Two\" size=\"Other\" width=\"2000mm\" "
+         "height=\"2000mm\">\n    <Label-rectangle width=\"64mm\" height=\"21mm\"><Layout nx=\"1\" ny=\"1\"/>"
+         "</Label-rectangle>\n  </Template>\n</Glabels-templates>\n",
+         ":2: Mine Two: a page of 2000 x 2000 mm is larger than a sheet of paper"},
     };
     for (const auto& c : cases)
         Write(QStringLiteral("stocks/") + QLatin1String(c.file), c.text);
@@ -365,6 +378,74 @@ TEST_F(StockFilesTest, BadFilesAndTemplatesAreReportedWithFileAndLineAndSkipped)
         const bool said = std::any_of(catalogue.problems.begin(), catalogue.problems.end(),
                                       [&](const StockProblem& p) { return p.Text().startsWith(expected); });
         EXPECT_TRUE(said) << "expected " << expected.toStdString();
+    }
+}
+
+// Equivalents are resolved in one walk and share their group's titles, so a
+// user file of thousands of them reads in time and memory that grow with
+// its length: 10,000 equivalents of one template, a chain of 10,000 each
+// naming the next (the last names the template), and a loop.
+TEST_F(StockFilesTest, ThousandsOfEquivalentsReadInLinearTimeAndMemory)
+{
+    constexpr int kMany = 10000;
+    const QByteArray base =
+        "  <Template brand=\"Mine\" part=\"Base\" size=\"A4\">\n"
+        "    <Label-rectangle width=\"85mm\" height=\"55mm\">\n"
+        "      <Layout nx=\"2\" ny=\"5\" x0=\"15mm\" y0=\"10mm\" dx=\"95mm\" dy=\"55mm\"/>\n"
+        "    </Label-rectangle>\n  </Template>\n";
+    const auto file = [&](const std::function<QByteArray(int)>& entry, int count) {
+        QByteArray text = "<Glabels-templates>\n" + base;
+        for (int i = 0; i < count; ++i)
+            text += entry(i);
+        return text + "</Glabels-templates>\n";
+    };
+    const struct {
+        const char* what;
+        QByteArray text;
+        size_t stocks;
+        qsizetype problems;
+    } rows[] = {
+        {"10,000 equivalents of one template",
+         file(
+             [](int i) {
+                 return "  <Template brand=\"Mine\" part=\"E" + QByteArray::number(i) + "\" equiv=\"Base\"/>\n";
+             },
+             kMany),
+         kMany + 1, 0},
+        {"a chain of 10,000 equivalents",
+         file(
+             [](int i) {
+                 return "  <Template brand=\"Mine\" part=\"E" + QByteArray::number(i) + "\" equiv=\""
+                        + (i + 1 < kMany ? "E" + QByteArray::number(i + 1) : QByteArray("Base")) + "\"/>\n";
+             },
+             kMany),
+         kMany + 1, 0},
+        {"a loop of equivalents",
+         file(
+             [](int i) {
+                 return "  <Template brand=\"Mine\" part=\"E" + QByteArray::number(i) + "\" equiv=\"E"
+                        + QByteArray::number((i + 1) % 3) + "\"/>\n";
+             },
+             3),
+         1, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString folder = Folder(QString::fromLatin1(row.what).replace(u' ', u'-'));
+        Write(QFileInfo(folder).fileName() + QStringLiteral("/mine.xml"), row.text);
+        const StockCatalogue catalogue = ReadStockCatalogue({{}, folder});
+        EXPECT_EQ(catalogue.stocks.size(), row.stocks);
+        EXPECT_EQ(catalogue.problems.size(), row.problems);
+        const Stock* base = catalogue.Find(QStringLiteral("Mine Base"));
+        ASSERT_NE(base, nullptr);
+        if (row.stocks == 1)
+            continue;
+        const Stock* first = catalogue.Find(QStringLiteral("Mine E0"));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->CardRect(9), base->CardRect(9));
+        EXPECT_TRUE(first->equivalents.Contains(QStringLiteral("Mine E%1").arg(kMany - 1)));
+        EXPECT_FALSE(first->equivalents.Contains(QStringLiteral("Mine E0")));
+        EXPECT_EQ(base->equivalents.Others().size(), kMany);
     }
 }
 
