@@ -436,22 +436,26 @@ int OutputChoices::TypedStock() const
 void OutputChoices::SettleStockText()
 {
     const QString typed = m_stock->currentText();
-    const int index = typed == m_stock->itemText(m_stock->currentIndex()) ? m_stock->currentIndex() : TypedStock();
-    if (index >= 0 && index != m_stock->currentIndex()) {
-        m_stock->setCurrentIndex(index);
-    } else if (index < 0) {
+    // Called again once the box shows the chosen stock's caption (editing
+    // ends twice on Return): nothing was typed then, and what was said stays.
+    if (typed == m_stock->itemText(m_stock->currentIndex())) {
+        ShowStockNameStart();
+        return;
+    }
+    const int index = TypedStock();
+    if (index >= 0) {
+        m_stockNotice.clear();
+        if (index != m_stock->currentIndex())
+            m_stock->setCurrentIndex(index);
+    } else {
         // Nothing holds what was typed: the chosen stock stays, and the
         // closest names are said.
         const QStringList close = page::SuggestStocks(typed, kSuggestedStocks);
-        m_stock->setEditText(m_stock->itemText(m_stock->currentIndex()));
-        const QString said = close.isEmpty()
+        m_stockNotice = close.isEmpty()
             ? tr("No card stock matches \"%1\".").arg(typed)
             : tr("No card stock matches \"%1\". Did you mean %2?").arg(typed, close.join(QStringLiteral(", ")));
-        m_stockNotice = said;
-        QToolTip::showText(m_stock->mapToGlobal(QPoint(0, m_stock->height())), said, m_stock);
+        QToolTip::showText(m_stock->mapToGlobal(QPoint(0, m_stock->height())), m_stockNotice, m_stock);
     }
-    if (index >= 0)
-        m_stockNotice.clear();
     if (m_stock->currentText() != m_stock->itemText(m_stock->currentIndex()))
         m_stock->setEditText(m_stock->itemText(m_stock->currentIndex()));
     m_search->SetQuery(QString());
