@@ -106,10 +106,10 @@ QString StockSearchKey(const QString& text)
     return key;
 }
 
-// The stock list as its search shows it: the stocks of the chosen category
-// whose caption or name holds what was typed (spaces and the kind of "x"
-// aside); when none does, the names closest to it (page::SuggestStocks, as
-// the command line suggests them).
+// The stock list as the search Return makes sees it: the stocks of the
+// chosen category whose caption or name holds what was typed (spaces and the
+// kind of "x" aside); when none does, the names closest to it
+// (page::SuggestStocks, as the command line suggests them).
 class StockSearchModel final : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
