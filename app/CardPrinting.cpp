@@ -284,7 +284,13 @@ void MainWindow::PrintContacts()
     SetBusy(false);
     if (!result.started) {
         report::ShowPlainMessage(tr("The printer could not be opened."));
-    } else if (!result.problems.isEmpty()) {
+        return;
+    }
+    // Handed over: the print queue (or the file) has it now. The window's
+    // status line, the progress bar, says so.
+    const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    SetProgress(100, tr("Sent %n page(s) to %1.", nullptr, result.pages).arg(target));
+    if (!result.problems.isEmpty()) {
         report::ShowPlainMessage(tr("Printed %n page(s). Not everything could be printed as it is:\n%1", nullptr,
                                     result.pages)
                                      .arg(result.problems.join(QLatin1Char('\n'))));

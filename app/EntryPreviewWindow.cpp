@@ -19,6 +19,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace app {
 namespace {
 
@@ -29,10 +31,14 @@ constexpr int kDpi = display::kDefaultDpi;
 
 EntryPreviewWindow::EntryPreviewWindow(const QString& path, QWidget* owner, const page::Stock* stock,
                                        const page::PageStyle& style, const std::optional<QList<int>>& chosen,
+                                       const PreviewPlacement& placement,
                                        const contacts::SourceAccess& access)
-    : QWidget(owner, Qt::Window), m_source(path)
+    : QWidget(owner, Qt::Window), m_source(path), m_placement(placement)
 {
-    if ((stock && !stock->screenSheet) || style.design)
+    // Pages as the stock run makes them (the run's own rule); the plain
+    // six-card sheet otherwise.
+    if ((stock && !stock->screenSheet) || style.design || style.cropMarks || placement.mixed
+        || placement.startPosition > 1)
         m_composer.emplace(stock ? *stock : page::DefaultStock(), style);
     setObjectName(QStringLiteral("PreviewWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -107,33 +113,99 @@ void EntryPreviewWindow::ShowContact(int index)
         m_contactChoice->setCurrentIndex(index);
 }
 
-void EntryPreviewWindow::Render(int index)
+card::SheetContent EntryPreviewWindow::CardOf(int index, QStringList* problems)
 {
-    if (index < 0 || index >= m_contacts.size())
-        return;
-    const contacts::Contact& contact = m_contacts[index].contact;
-    m_current = index;
-    m_problems = m_fileProblems;
-    for (const report::Error& error : m_contacts[index].errors)
-        m_problems.append(error.Description());
+    return CardOf(m_contacts[index].contact, problems);
+}
+
+void EntryPreviewWindow::AddNeighbourCards(int first, int count, std::vector<card::SheetContent>& contents,
+                                           std::vector<const card::SheetContent*>& cards)
+{
+    const int pageStart = first - first % count;
+    const int start = std::clamp(m_placement.startPosition, 1, count) - 1;
+    // Each neighbour's contacts in run order, placed while on this page.
+    const auto place = [&](const PreviewEntry& entry, int at) {
+        const contacts::FileReading reading = contacts::ReadContacts(entry.path, entry.access);
+        int placed = 0;
+        for (int i = 0; i < reading.contacts.size(); ++i) {
+            if (entry.chosen && !entry.chosen->contains(i))
+                continue;
+            const int position = at + placed++;
+            if (position >= pageStart && position < pageStart + count) {
+                contents.push_back(CardOf(reading.contacts[i].contact, nullptr));
+                cards[position - pageStart] = &contents.back();
+            }
+        }
+        return placed;
+    };
+    // Above: counted back from this entry's first card.
+    int at = start;
+    for (const PreviewEntry& entry : m_placement.above)
+        at += place(entry, at);
+    at = start + m_placement.before + static_cast<int>(m_contacts.size());
+    for (const PreviewEntry& entry : m_placement.below) {
+        if (at >= pageStart + count)
+            break;
+        at += place(entry, at);
+    }
+}
+
+card::SheetContent EntryPreviewWindow::CardOf(const contacts::Contact& contact, QStringList* problems)
+{
     const page::DesignRenderer* design = m_composer ? m_composer->CardDesignRenderer() : nullptr;
     card::SheetContent content =
         design ? batch::PlaceContactForDesign(contact, design->AddressLines()) : batch::PlaceContact(contact);
     QString photoError;
     content.photo = batch::DecodePhoto(contact.Photo(), contact.PhotoExtension(), batch::LogoBoxPixels(kDpi),
                                        &photoError);
-    if (!photoError.isEmpty())
-        m_problems.append(photoError);
+    if (problems && !photoError.isEmpty())
+        problems->append(photoError);
     if (design && !contact.Logo().isEmpty()) {
         QString logoError;
         content.logo = batch::DecodeLogo(contact.Logo(), batch::LogoBoxPixels(kDpi), &logoError);
-        if (!logoError.isEmpty())
-            m_problems.append(logoError);
+        if (problems && !logoError.isEmpty())
+            problems->append(logoError);
     }
+    if (m_composer && m_composer->Style().frontQr)
+        content.code = batch::CardVCard(batch::CardFieldsOf(contact));
+    return content;
+}
+
+void EntryPreviewWindow::Render(int index)
+{
+    if (index < 0 || index >= m_contacts.size())
+        return;
+    m_current = index;
+    m_problems = m_fileProblems;
+    for (const report::Error& error : m_contacts[index].errors)
+        m_problems.append(error.Description());
+    const card::SheetContent content = CardOf(index, &m_problems);
     if (m_composer) {
-        if (m_composer->Style().frontQr)
-            content.code = batch::CardVCard(batch::CardFieldsOf(contact));
-        const std::vector<const card::SheetContent*> cards(m_composer->PageStock().CardCount(), &content);
+        const int cardCount = m_composer->PageStock().CardCount();
+        const int start = std::clamp(m_placement.startPosition, 1, cardCount) - 1;
+        std::vector<const card::SheetContent*> cards(cardCount, nullptr);
+        std::vector<card::SheetContent> neighbours;  // the entry's other contacts on the page
+        if (m_placement.mixed) {
+            // The run's card sequence: the start position, the contacts
+            // above, then this entry's in order.
+            const int first = start + m_placement.before;
+            const int page = (first + index) / cardCount;
+            // Room for every card of the page without moving any.
+            neighbours.reserve(m_contacts.size() + cardCount);
+            for (int other = 0; other < m_contacts.size(); ++other) {
+                const int at = first + other;
+                if (at / cardCount == page) {
+                    neighbours.push_back(other == index ? content : CardOf(other, nullptr));
+                    cards[at % cardCount] = &neighbours.back();
+                }
+            }
+            AddNeighbourCards(page * cardCount, cardCount, neighbours, cards);
+        } else {
+            // A page of its own; the run's first page starts at the start
+            // position.
+            const int from = m_placement.before == 0 && index == 0 ? start : 0;
+            std::fill(cards.begin() + from, cards.end(), &content);
+        }
         m_sheet = m_composer->RenderPage(cards, kDpi);
     } else {
         // The six-card sheet, as a converted sheet shows it.

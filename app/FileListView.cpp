@@ -488,6 +488,7 @@ void FileListView::ApplyFilter()
         else
             FilterEntry(topLevelItem(i));
     }
+    emit FilterChanged(!m_shown.IsEmpty());
 }
 
 void FileListView::FilterEntry(QTreeWidgetItem* entry)
@@ -602,11 +603,11 @@ void FileListView::contextMenuEvent(QContextMenuEvent* event)
         // A contact's menu previews its entry at that contact.
         const QString path = item->parent() ? item->parent()->text(0) : item->text(0);
         const int contact = item->parent() ? item->data(0, kContactRole).toInt() : -1;
-        QAction* preview = menu->addAction(tr("&Preview"));
+        QAction* preview = menu->addAction(tr("Pre&view"));
         connect(preview, &QAction::triggered, this, [this, path, contact] { emit PreviewRequested(path, contact); });
         menu->addSeparator();
     }
-    QAction* addressBook = menu->addAction(tr("Add &Address Book..."));
+    QAction* addressBook = menu->addAction(tr("Add Address &Book..."));
     addressBook->setObjectName(QStringLiteral("AddAddressBookAction"));
     connect(addressBook, &QAction::triggered, this, &FileListView::AddressBookRequested);
     menu->popup(event->globalPos());

@@ -122,6 +122,8 @@ signals:
     void PreviewRequested(const QString& path, int contact = -1);
     // "Add Address Book..." was chosen from the list's menu.
     void AddressBookRequested();
+    // The filter field's text changed; `active`: it holds a term now.
+    void FilterChanged(bool active);
 
 protected:
     void updateGeometries() override;

@@ -249,6 +249,12 @@ void MainWindow::BuildWindow()
     connect(m_list, &FileListView::PathsDropped, this, &MainWindow::AddDroppedPaths);
     connect(m_list, &FileListView::PreviewRequested, this, &MainWindow::ShowEntryPreview);
     connect(m_list, &FileListView::AddressBookRequested, this, &MainWindow::AddAddressBook);
+    // The filter only shows: what runs is every checked contact, which the
+    // status line says while the filter hides some.
+    connect(m_list, &FileListView::FilterChanged, this, [this](bool active) {
+        if (!IsConverting())
+            SetProgress(0, active ? tr(kFilterShowsOnlyText) : QString::fromLatin1(batch::kIdleProgressText));
+    });
 
     m_addFilesButton = makeButton(form, "PushButton4", tr("&Add VCF File(s)"));
     m_addAllButton = makeButton(form, "PushButton7", tr("Add All VCF File(s) &In Folder"));
@@ -287,7 +293,7 @@ void MainWindow::BuildWindow()
     QFont small = m_saveOptionFrame->font();
     small.setBold(false);
     small.setPointSizeF(8);
-    m_nameLabel = new QLabel(tr("Name files after:"), m_saveOptionFrame);
+    m_nameLabel = new QLabel(tr("&Name files after:"), m_saveOptionFrame);
     m_nameLabel->setObjectName(QStringLiteral("NameChoiceLabel"));
     m_nameLabel->setFont(small);
     m_nameChoice = new QComboBox(m_saveOptionFrame);
@@ -310,6 +316,12 @@ void MainWindow::BuildWindow()
     connect(m_outputChoices, &OutputChoices::DesignRejected, this, [](const QString& message) {
         report::ShowPlainMessage(tr("The design could not be read; the previous one is kept.\n\n%1").arg(message));
     });
+    // A design of the user's that does not read is missing from the list:
+    // the status line says so (the list's tip names the files).
+    if (const QStringList skipped = m_outputChoices->SkippedDesigns(); !skipped.isEmpty())
+        m_skippedDesignsText = tr("%n design file(s) could not be read and are not in the design list: %1", nullptr,
+                                  int(skipped.size()))
+                                   .arg(skipped.join(QStringLiteral("; ")));
 
     m_startButton = makeButton(form, "PushButton1", QString());
     SetStartCaption(false);
@@ -320,7 +332,7 @@ void MainWindow::BuildWindow()
     m_progressBar->setTextVisible(true);
     m_progressBar->setAlignment(Qt::AlignCenter);
     m_progressBar->installEventFilter(this);
-    SetProgress(0, QString::fromLatin1(batch::kIdleProgressText));
+    SetProgress(0, m_skippedDesignsText.isEmpty() ? QString::fromLatin1(batch::kIdleProgressText) : m_skippedDesignsText);
 
     for (QPushButton* button : {m_addFilesButton, m_addAllButton, m_clearButton, m_samplesButton, m_browseButton,
                                 m_startButton}) {
@@ -649,7 +661,27 @@ void MainWindow::ShowEntryPreview(const QString& path, int contact)
         chosen = m_list->CheckedContactsOf(entry);
     batch::BatchOptions options;
     ApplyOutputChoices(*m_outputChoices, *m_env.store, options);
-    auto* preview = new EntryPreviewWindow(path, this, options.stock, options.pageStyle, chosen, KnownAccess(path));
+    // Where the run puts the entry's cards: after the start position and
+    // the checked contacts of the entries above.
+    PreviewPlacement placement;
+    placement.mixed = options.fill == batch::Fill::Mixed;
+    placement.startPosition = options.startPosition;
+    const bool someUnchecked = m_list->HasUncheckedContacts();
+    for (int above = 0; above < entry; ++above)
+        placement.before += someUnchecked ? int(m_list->CheckedContactsOf(above).size()) : m_list->LoadContacts(above);
+    if (placement.mixed) {
+        // The entries whose contacts share its pages are read for them.
+        for (int other = 0; other < m_list->Count(); ++other) {
+            if (other == entry)
+                continue;
+            PreviewEntry neighbour{m_list->EntryText(other), std::nullopt, KnownAccess(m_list->EntryText(other))};
+            if (someUnchecked)
+                neighbour.chosen = m_list->CheckedContactsOf(other);
+            (other < entry ? placement.above : placement.below).append(neighbour);
+        }
+    }
+    auto* preview = new EntryPreviewWindow(path, this, options.stock, options.pageStyle, chosen, placement,
+                                           KnownAccess(path));
     preview->setAttribute(Qt::WA_QuitOnClose, false);
     if (contact >= 0) {
         const int shown = chosen ? int(chosen->indexOf(contact)) : contact;

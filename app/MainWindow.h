@@ -56,6 +56,9 @@ inline constexpr const char* kNoContactCheckedText =
 inline constexpr const char* kFolderNotWritableText =
     QT_TRANSLATE_NOOP("app::MainWindow", "Folder cannot be written to. Please select another folder.");
 
+inline constexpr const char* kFilterShowsOnlyText = QT_TRANSLATE_NOOP(
+    "app::MainWindow", "The filter only shows: Start Converting converts every checked contact, shown or not.");
+
 // The name pattern of "contact name" (batch::BatchOptions::namePattern).
 inline constexpr const char* kContactNamePattern = "{name}";
 
@@ -244,6 +247,7 @@ private:
     bool m_collectErrors = false;  // "Don't show further errors in this run"
     bool m_doneSaid = false;       // the batch ended with its done message
 
+    QString m_skippedDesignsText;  // the design files left out, as the status line says it
     QCursor m_handCursor{Qt::PointingHandCursor};
     int m_busyCount = 0;
 };

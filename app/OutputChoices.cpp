@@ -11,12 +11,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -35,21 +39,126 @@ QString StockCaption(const page::Stock& stock)
     return OutputChoices::tr("%1, %2, %3 cards").arg(stock.Title(), stock.CardSizeText()).arg(stock.CardCount());
 }
 
-// The stocks the list offers: the built-in ones, the user's own, and the
-// business-card stocks of the template database.
+// What the list keeps with each stock besides its name: the text a search
+// looks in, and the group the category filter picks by.
+constexpr int kSearchRole = Qt::UserRole + 1;
+// How many close names are offered for text that matches no stock.
+constexpr int kSuggestedStocks = 5;
+constexpr int kGroupRole = Qt::UserRole + 2;
+
+// The groups of the list, in its order, and the category filter's choices
+// beside "every stock".
+enum class StockGroup { BusinessCards, Mail, Other };
+
+StockGroup GroupOf(const page::Stock& stock)
+{
+    if (stock.origin != page::StockOrigin::Database || stock.InCategory(QString::fromLatin1(page::kBusinessCardCategory)))
+        return StockGroup::BusinessCards;
+    return stock.InCategory(QStringLiteral("mail")) ? StockGroup::Mail : StockGroup::Other;
+}
+
+// The stocks the list offers, in its order: the built-in ones, the user's
+// own and the business-card stocks of the template database, then its mail
+// labels, then everything else it has.
 std::vector<const page::Stock*> OfferedStocks()
 {
     std::vector<const page::Stock*> stocks;
     for (const page::Stock& stock : page::Stocks())
         stocks.push_back(&stock);
-    for (const page::Stock& stock : page::InstalledStocks().stocks) {
-        if (stock.origin == page::StockOrigin::User || stock.InCategory(QString::fromLatin1(page::kBusinessCardCategory)))
-            stocks.push_back(&stock);
-    }
+    for (const page::Stock& stock : page::InstalledStocks().stocks)
+        stocks.push_back(&stock);
+    std::stable_sort(stocks.begin(), stocks.end(), [](const page::Stock* a, const page::Stock* b) {
+        return GroupOf(*a) < GroupOf(*b);
+    });
     return stocks;
 }
 
+// The titles of the designs that come with the program, for translation;
+// a design of the user's keeps its own title.
+constexpr const char* kDesignTitles[] = {
+    QT_TRANSLATE_NOOP("app::OutputChoices", "Classic"),
+    QT_TRANSLATE_NOOP("app::OutputChoices", "Modern"),
+    QT_TRANSLATE_NOOP("app::OutputChoices", "Address label"),
+};
+
+QString DesignCaption(const design::FoundDesign& found)
+{
+    if (found.origin == design::DesignOrigin::User)
+        return found.title;
+    for (const char* title : kDesignTitles) {
+        if (found.title == QLatin1String(title))
+            return OutputChoices::tr(title);
+    }
+    return found.title;
+}
+
 }  // namespace
+
+QString StockSearchKey(const QString& text)
+{
+    // "85 x 55", "85x55" and "85×55" are one size; case plays no part.
+    QString key;
+    for (const QChar c : text.toCaseFolded()) {
+        if (c.isSpace())
+            continue;
+        key += c == QChar(0x00D7) ? u'x' : c;
+    }
+    return key;
+}
+
+// The stock list as the search Return makes sees it: the stocks of the
+// chosen category whose caption or name holds what was typed (spaces and the
+// kind of "x" aside); when none does, the names closest to it
+// (page::SuggestStocks, as the command line suggests them).
+class StockSearchModel final : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void SetCategory(int group)
+    {
+        m_group = group;
+        Refilter();
+    }
+    void SetQuery(const QString& text)
+    {
+        m_text = text;
+        m_query = StockSearchKey(text);
+        Refilter();
+    }
+    // Whether the rows shown hold what was typed (rather than suggestions).
+    bool Matches() const { return m_suggested.isEmpty(); }
+    bool InCategory(int sourceRow) const
+    {
+        return m_group < 0 || sourceModel()->index(sourceRow, 0).data(kGroupRole).toInt() == m_group;
+    }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex&) const override
+    {
+        if (!InCategory(sourceRow))
+            return false;
+        const QModelIndex index = sourceModel()->index(sourceRow, 0);
+        if (!m_suggested.isEmpty())
+            return m_suggested.contains(index.data(Qt::UserRole).toString());
+        return index.data(kSearchRole).toString().contains(m_query);
+    }
+
+private:
+    void Refilter()
+    {
+        m_suggested.clear();
+        invalidateFilter();
+        if (rowCount() == 0 && !m_query.isEmpty()) {
+            m_suggested = page::SuggestStocks(m_text, kSuggestedStocks);
+            invalidateFilter();
+        }
+    }
+
+    int m_group = -1;  // a StockGroup; -1: all
+    QString m_text;
+    QString m_query;
+    QStringList m_suggested;
+};
 
 OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     : QWidget(parent), m_store(store)
@@ -89,7 +198,12 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     m_stock->setEditable(true);
     m_stock->setInsertPolicy(QComboBox::NoInsert);
     for (const page::Stock* stock : OfferedStocks())
-        m_stock->addItem(StockCaption(*stock), stock->name);
+        AddStock(*stock);
+    // The popup offers the captions that hold what is typed; Return takes
+    // the stock the search finds for it (TypedStock: spaces and the kind
+    // of "x" aside, a part number, close names said when none).
+    m_search = new StockSearchModel(this);
+    m_search->setSourceModel(m_stock->model());
     auto* completer = new QCompleter(m_stock->model(), m_stock);
     completer->setObjectName(QStringLiteral("StockSearch"));
     completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -101,19 +215,38 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     connect(m_stock->lineEdit(), &QLineEdit::editingFinished, this, &OutputChoices::SettleStockText);
     connect(m_stock, &QComboBox::currentIndexChanged, this, &OutputChoices::ShowStockTip);
 
+    // Which stocks the list and its search show: all, or one group.
+    m_category = new QComboBox(this);
+    m_category->setObjectName(QStringLiteral("StockCategoryChoice"));
+    m_category->setAccessibleName(tr("Stock category"));
+    m_category->setToolTip(tr("Which card stocks the list shows"));
+    m_category->addItem(tr("All stocks"), -1);
+    m_category->addItem(tr("Business cards"), int(StockGroup::BusinessCards));
+    m_category->addItem(tr("Mail labels"), int(StockGroup::Mail));
+    m_category->addItem(tr("Other labels"), int(StockGroup::Other));
+    connect(m_category, &QComboBox::currentIndexChanged, this, &OutputChoices::ApplyCategory);
+    connect(m_stock, &QComboBox::currentIndexChanged, this, &OutputChoices::ApplyCategory);
+
     m_design = new QComboBox(this);
     m_design->setObjectName(QStringLiteral("DesignChoice"));
     m_design->setAccessibleName(tr("Card design"));
-    m_design->setToolTip(tr("Card design: what goes where on each card, its fonts and colours.\n"
-                            "Your own designs go in %1").arg(design::UserDesignFolder()));
-    for (const design::FoundDesign& found : design::FindDesigns().designs)
-        m_design->addItem(found.title, found.name);
+    const design::DesignCatalogue designs = design::FindDesigns();
+    for (const design::FoundDesign& found : designs.designs)
+        m_design->addItem(DesignCaption(found), found.name);
+    // A design file that does not read is left out of the list, and said:
+    // in the list's tip, and to the window (SkippedDesigns).
+    m_skippedDesigns = designs.problems;
+    QString designTip = tr("Card design: what goes where on each card, its fonts and colours.\n"
+                           "Your own designs go in %1").arg(design::UserDesignFolder());
+    if (!m_skippedDesigns.isEmpty())
+        designTip += u'\n' + tr("Design files left out:\n%1").arg(m_skippedDesigns.join(u'\n'));
+    m_design->setToolTip(designTip);
 
     // The page options, in a menu of their own so that the row keeps to
     // its caption line.
     m_pages = new QToolButton(this);
     m_pages->setObjectName(QStringLiteral("PageOptionsButton"));
-    m_pages->setText(tr("Pages"));
+    m_pages->setText(tr("Pa&ges"));
     m_pages->setToolTip(tr("How the cards fill the pages: contacts side by side, the first card position, "
                            "crop marks, cut line, QR codes"));
     m_pages->setPopupMode(QToolButton::InstantPopup);
@@ -126,20 +259,23 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
         connect(action, &QAction::toggled, this, &OutputChoices::Store);
         return action;
     };
-    m_mixedFill = option("MixedFillAction", tr("&Different contacts side by side"), settings::kMixedFill);
+    m_mixedFill = option("MixedFillAction", tr("Different contacts side &by side"), settings::kMixedFill);
     m_cropMarks = option("CropMarksAction", tr("C&rop marks"), settings::kCropMarks);
-    m_cutOutline = option("CutOutlineAction", tr("&Cut line on stock cards"), settings::kCutOutline);
+    m_cutOutline = option("CutOutlineAction", tr("C&ut line on stock cards"), settings::kCutOutline);
     m_qrBacks = option("QrBacksAction", tr("&QR code on the back (a back page after each page)"), settings::kQrBacks);
     m_frontQr = option("FrontQrAction", tr("QR code on the &front (where the design has room)"), settings::kFrontQr);
     pagesMenu->addSeparator();
     auto* startRow = new QWidget(pagesMenu);
     auto* startLayout = new QHBoxLayout(startRow);
     startLayout->setContentsMargins(8, 2, 8, 2);
-    auto* startLabel = new QLabel(tr("&Start at card:"), startRow);
+    auto* startLabel = new QLabel(tr("Start at car&d:"), startRow);
     m_start = new QSpinBox(startRow);
     m_start->setObjectName(QStringLiteral("StartPositionChoice"));
     m_start->setRange(1, page::DefaultStock().CardCount());
     startLabel->setBuddy(m_start);
+    // The row hands the focus to its box.
+    startRow->setFocusPolicy(Qt::StrongFocus);
+    startRow->setFocusProxy(m_start);
     startLayout->addWidget(startLabel);
     startLayout->addWidget(m_start);
     auto* startAction = new QWidgetAction(pagesMenu);
@@ -153,9 +289,9 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     m_print->setToolTip(tr("Print the listed contacts on the chosen card stock, at their true size"));
     m_print->setPopupMode(QToolButton::MenuButtonPopup);
     auto* menu = new QMenu(m_print);
-    QAction* printAction = menu->addAction(tr("&Print..."));
+    QAction* printAction = menu->addAction(tr("P&rint..."));
     printAction->setObjectName(QStringLiteral("PrintAction"));
-    QAction* calibrate = menu->addAction(tr("Print &Calibration..."));
+    QAction* calibrate = menu->addAction(tr("Print Cali&bration..."));
     calibrate->setObjectName(QStringLiteral("CalibrationAction"));
     m_print->setMenu(menu);
     connect(m_print, &QToolButton::clicked, this, &OutputChoices::PrintRequested);
@@ -164,6 +300,7 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
 
     row->addWidget(m_format);
     row->addWidget(m_dpi);
+    row->addWidget(m_category);
     row->addWidget(m_stock);
     row->addWidget(m_design);
     row->addWidget(m_pages);
@@ -182,7 +319,7 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     // A stored stock the list does not offer (another category, chosen with
     // the command-line tool's names) is added rather than forgotten.
     if (stock && m_stock->findData(stock->name) < 0)
-        m_stock->addItem(StockCaption(*stock), stock->name);
+        AddStock(*stock);
     select(m_stock, stock ? stock->name : page::DefaultStock().name);
     ShowStockTip();
 
@@ -254,13 +391,74 @@ QString OutputChoices::DesignName() const
     return name.isEmpty() ? QString::fromLatin1(design::kDefaultDesign) : name;
 }
 
+void OutputChoices::AddStock(const page::Stock& stock)
+{
+    const QString caption = StockCaption(stock);
+    m_stock->addItem(caption, stock.name);
+    const int row = m_stock->count() - 1;
+    m_stock->setItemData(row, StockSearchKey(caption + u' ' + stock.name), kSearchRole);
+    m_stock->setItemData(row, int(GroupOf(stock)), kGroupRole);
+}
+
+void OutputChoices::ApplyCategory()
+{
+    const int group = m_category->currentData().toInt();
+    m_search->SetCategory(group);
+    auto* view = qobject_cast<QListView*>(m_stock->view());
+    for (int row = 0; view && row < m_stock->count(); ++row)
+        view->setRowHidden(row, !m_search->InCategory(row) && row != m_stock->currentIndex());
+}
+
+int OutputChoices::TypedStock() const
+{
+    const QString text = m_stock->currentText().trimmed();
+    if (text.isEmpty())
+        return -1;
+    // A caption typed out, a stock's name or part, then the first stock
+    // the search shows for it.
+    int index = m_stock->findText(text, Qt::MatchFixedString);
+    if (index >= 0)
+        return index;
+    if (const page::Stock* named = page::FindStock(text); named && (index = m_stock->findData(named->name)) >= 0)
+        return index;
+    m_search->SetQuery(text);
+    if (!m_search->Matches() || m_search->rowCount() == 0)
+        return -1;
+    for (int row = 0; row < m_search->rowCount(); ++row) {
+        const int source = m_search->mapToSource(m_search->index(row, 0)).row();
+        if (const page::Stock* stock = page::FindStock(m_stock->itemData(source).toString());
+            stock && stock->part.compare(text, Qt::CaseInsensitive) == 0)
+            return source;
+    }
+    return m_search->mapToSource(m_search->index(0, 0)).row();
+}
+
 void OutputChoices::SettleStockText()
 {
-    const int index = m_stock->findText(m_stock->currentText(), Qt::MatchFixedString);
-    if (index >= 0 && index != m_stock->currentIndex())
-        m_stock->setCurrentIndex(index);
-    else if (m_stock->currentText() != m_stock->itemText(m_stock->currentIndex()))
+    const QString typed = m_stock->currentText();
+    // Called again once the box shows the chosen stock's caption (editing
+    // ends twice on Return): nothing was typed then, and what was said stays.
+    if (typed == m_stock->itemText(m_stock->currentIndex())) {
+        ShowStockNameStart();
+        return;
+    }
+    const int index = TypedStock();
+    if (index >= 0) {
+        m_stockNotice.clear();
+        if (index != m_stock->currentIndex())
+            m_stock->setCurrentIndex(index);
+    } else {
+        // Nothing holds what was typed: the chosen stock stays, and the
+        // closest names are said.
+        const QStringList close = page::SuggestStocks(typed, kSuggestedStocks);
+        m_stockNotice = close.isEmpty()
+            ? tr("No card stock matches \"%1\".").arg(typed)
+            : tr("No card stock matches \"%1\". Did you mean %2?").arg(typed, close.join(QStringLiteral(", ")));
+        QToolTip::showText(m_stock->mapToGlobal(QPoint(0, m_stock->height())), m_stockNotice, m_stock);
+    }
+    if (m_stock->currentText() != m_stock->itemText(m_stock->currentIndex()))
         m_stock->setEditText(m_stock->itemText(m_stock->currentIndex()));
+    m_search->SetQuery(QString());
     ShowStockNameStart();
 }
 

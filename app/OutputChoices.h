@@ -33,13 +33,20 @@ using batch::ReadCalibration;
 using batch::WriteCalibration;
 
 // The output choices beside the "Save Option" caption: the file format, the
-// resolution of pictures, the card stock (a searchable list: the built-in
-// stocks, the user's own and the template database's business-card stocks,
-// each with its card size and count), the card design, and a "Print..."
+// resolution of pictures, the card stock (a searchable list, with a filter
+// by category: the built-in stocks, the user's own and the template
+// database's business-card stocks first, then its mail labels and its other
+// stocks, each with its card size and count), the card design, and a "Print..."
 // button whose menu
 // also holds "Print Calibration...". Each choice is kept in the settings as
 // soon as it changes; unknown stored values read as the defaults (BMP,
 // 96 dpi, the six-card sheet), so the described output stays the default.
+class StockSearchModel;
+
+// The text a stock search compares: case folded, without spaces, "×" as
+// "x" (so "85x55", "85 x 55" and "85×55" find one another).
+QString StockSearchKey(const QString& text);
+
 class OutputChoices final : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +75,12 @@ public:
     bool FrontQr() const;
     // The width the row needs at its height.
     int PreferredWidth() const;
+    // The design files that could not be read, each "FILE:LINE: message";
+    // they are not in the list.
+    const QStringList& SkippedDesigns() const { return m_skippedDesigns; }
+    // What the stock box said last about text that matched no stock (with
+    // the closest names); empty after a stock was found.
+    QString StockNotice() const { return m_stockNotice; }
 
 signals:
     void PrintRequested();
@@ -82,6 +95,12 @@ private:
     // After typing in the stock list: the stock whose caption was typed
     // out is chosen; any other text gives way to the chosen stock's.
     void SettleStockText();
+    // The list's row of the stock the text typed in the box names, or the
+    // first the search finds for it; -1 when nothing matches.
+    int TypedStock() const;
+    void AddStock(const page::Stock& stock);
+    // Shows the stocks of the chosen category only (the chosen stock stays).
+    void ApplyCategory();
     void ShowStockTip();
     void ShowStockNameStart();
     // Loads the design the list shows; false (and the signal) when it fails.
@@ -91,6 +110,10 @@ private:
     QComboBox* m_format = nullptr;
     QComboBox* m_dpi = nullptr;
     QComboBox* m_stock = nullptr;
+    QComboBox* m_category = nullptr;
+    StockSearchModel* m_search = nullptr;
+    QString m_stockNotice;
+    QStringList m_skippedDesigns;
     QComboBox* m_design = nullptr;
     QToolButton* m_pages = nullptr;
     QAction* m_mixedFill = nullptr;

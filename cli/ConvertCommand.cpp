@@ -80,7 +80,7 @@ struct ConvertArguments {
 void DeclareOptions(CommandLine& line)
 {
     line.AddValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("DIR"),
-                  QStringLiteral("write the sheets into DIR (default: the current folder)"), QStringLiteral("-o DIR"));
+                  QStringLiteral("write the sheets into DIR, made when it is not there (default: the current folder)"), QStringLiteral("-o DIR"));
     line.AddFlag({QStringLiteral("beside")}, QStringLiteral("write each sheet into the folder of its vCard file"));
     line.AddValue({QStringLiteral("format")}, QStringLiteral("FORMAT"),
                   QStringLiteral("bmp (default), png or pdf"));
@@ -515,7 +515,7 @@ QString ConvertHelp(const CommandLine& line)
                "format or stock, --dpi out of range, --start beyond the page, --fill\n"
                "mixed or --document run with --beside, --document without PDF, a --name that is blank, hidden or holds control characters,\n"
                "a malformed --select list, an empty --match, an unknown --name field,\n"
-               "missing output folder or one that takes no files, an address book whose\n"
+               "output folder that cannot be made or takes no files, an address book whose\n"
                "password cannot be had, a --ca-file that cannot be read, --print with an\n"
                "unknown printer or with -o, --beside, --format or --name).\n"
                "\n"
@@ -633,14 +633,14 @@ private:
 
 // Why the output folder cannot take the sheets, for a usage error; empty
 // when it can. Said before anything runs, as the desktop program does,
-// instead of once for every sheet.
+// instead of once for every sheet. A folder that is not there is made,
+// with the folders it is in (as mkdir -p makes them).
 QString ProblemWithOutputFolder(const QString& folder)
 {
-    if (!paths::IsFolder(folder)) {
-        return (paths::FileExists(folder) ? QStringLiteral("output folder is not a folder: ")
-                                          : QStringLiteral("output folder does not exist: "))
-            + folder;
-    }
+    if (paths::FileExists(folder) && !paths::IsFolder(folder))
+        return QStringLiteral("output folder is not a folder: ") + folder;
+    if (!paths::IsFolder(folder) && !QDir().mkpath(folder))
+        return QStringLiteral("output folder cannot be made: ") + folder;
     const QString reason = paths::ProblemCreatingFilesIn(folder);
     if (!reason.isEmpty())
         return QStringLiteral("output folder cannot be written to: %1 (creating a file there fails: %2)")

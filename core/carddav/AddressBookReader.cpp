@@ -358,6 +358,12 @@ std::optional<report::Error> Session::Failure(const QByteArray& verb, const QUrl
         return MakeError(kNetworkError, QStringLiteral("%1 refuses connections on port %2: is the server running?")
                                             .arg(host, QString::number(url.port(url.scheme() == u"https" ? 443 : 80))));
     case QNetworkReply::SslHandshakeFailedError:
+        // No certificate to judge: what answered does not speak TLS at all.
+        if (sslErrors.isEmpty())
+            return MakeError(kNetworkError,
+                             QStringLiteral("%1 does not answer in TLS on port %2: is the address book's URL http:// "
+                                            "rather than https://?")
+                                 .arg(host, QString::number(url.port(443))));
         return MakeError(
             kNetworkError,
             QStringLiteral("The TLS certificate of %1 is not trusted%2: if this server is yours, give "

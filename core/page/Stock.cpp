@@ -67,21 +67,26 @@ QString UnitSuffix(StockUnit unit)
 }
 
 // The number of single-character edits that turn `a` into `b`.
+// Typing mistakes between `a` and `b`: characters left out, added, changed,
+// and two neighbours swapped ("8317" for "8371") counted as one.
 int EditDistance(const QString& a, const QString& b)
 {
-    std::vector<int> row(b.size() + 1);
-    for (qsizetype j = 0; j <= b.size(); ++j)
-        row[j] = static_cast<int>(j);
+    const qsizetype width = b.size() + 1;
+    // Three rows of the table: two above the current one.
+    std::vector<int> before(width), above(width), row(width);
+    for (qsizetype j = 0; j < width; ++j)
+        above[j] = static_cast<int>(j);
     for (qsizetype i = 1; i <= a.size(); ++i) {
-        int diagonal = row[0];
         row[0] = static_cast<int>(i);
-        for (qsizetype j = 1; j <= b.size(); ++j) {
-            const int above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
+        for (qsizetype j = 1; j < width; ++j) {
+            row[j] = std::min({above[j] + 1, row[j - 1] + 1, above[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                row[j] = std::min(row[j], before[j - 2] + 1);
         }
+        std::swap(before, above);
+        std::swap(above, row);
     }
-    return row[b.size()];
+    return above[b.size()];
 }
 
 }  // namespace
@@ -266,9 +271,14 @@ QStringList SuggestStocks(const QString& name, int count)
     };
     std::vector<Candidate> candidates;
     const int allowed = std::max(2, static_cast<int>(typed.size()) / 4);
-    const auto consider = [&](const QString& candidate) {
+    // A bare part number ("8317") is also held against each part alone, so
+    // that a slip of the fingers in it finds the part ("8371").
+    const bool barePart = digits == typed;
+    const auto consider = [&](const QString& candidate, const QString& part) {
         const QString slug = StockSlug(candidate);
-        const int distance = EditDistance(typed, slug);
+        int distance = EditDistance(typed, slug);
+        if (barePart && !part.isEmpty())
+            distance = std::min(distance, EditDistance(typed, StockSlug(part)));
         if (slug.contains(typed))
             candidates.push_back({0, distance, candidate});
         else if (digits.size() >= 3 && slug.contains(digits))
@@ -277,9 +287,9 @@ QStringList SuggestStocks(const QString& name, int count)
             candidates.push_back({2, distance, candidate});
     };
     for (const Stock& stock : BuiltInStocks())
-        consider(stock.name);
+        consider(stock.name, stock.part);
     for (const Stock& stock : InstalledStocks().stocks)
-        consider(stock.name);
+        consider(stock.name, stock.part);
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return std::tie(a.rank, a.distance) < std::tie(b.rank, b.distance);
     });

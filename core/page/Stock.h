@@ -164,7 +164,8 @@ QString StockSlug(const QString& text);
 
 // Up to `count` known stock names closest to `name`, closest first: names
 // that hold what was typed (or its digits, the part number), then names
-// within a few typing mistakes. Empty when nothing is close.
+// (or, for a bare part number, parts) within a few typing mistakes. Empty
+// when nothing is close.
 QStringList SuggestStocks(const QString& name, int count = 3);
 
 // "unknown stock 'NAME'" with the closest names (or, when none is close,

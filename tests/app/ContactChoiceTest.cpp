@@ -220,8 +220,12 @@ TEST_F(ContactChoiceTest, TheFilterShowsMatchingContactsIgnoringCaseAndAccents)
     EXPECT_TRUE(List().topLevelItem(1)->isHidden()) << "read for the filter, nothing matches";
     EXPECT_EQ(List().ContactCount(1), 2);
     EXPECT_FALSE(List().topLevelItem(2)->isHidden()) << "its one contact matches";
+    // The status line says that the filter only shows.
+    EXPECT_TRUE(m_window->ProgressText().contains(u"converts every checked contact"_s))
+        << m_window->ProgressText().toStdString();
 
     filter->clear();
+    EXPECT_FALSE(m_window->ProgressText().contains(u"converts every checked contact"_s));
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(List().topLevelItem(i)->isHidden()) << i;
     EXPECT_FALSE(first->child(1)->isHidden());

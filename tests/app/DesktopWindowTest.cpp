@@ -465,7 +465,7 @@ TEST_F(DesktopWindowTest, PreviewShowsAnEntrysSheetInAWindowThatStays)
     // Preview, a separator, and "Add Address Book...", which the menu
     // offers everywhere on the list.
     ASSERT_EQ(menu->actions().size(), 3);
-    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("&Preview"));
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Pre&view"));
     EXPECT_EQ(menu->actions()[2]->objectName(), QStringLiteral("AddAddressBookAction"));
     menu->actions()[0]->trigger();
     menu->close();

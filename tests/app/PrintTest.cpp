@@ -15,11 +15,14 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFile>
+#include <QFileInfo>
+#include <QDir>
 #include <QGroupBox>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QLineEdit>
+#include <QListView>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -250,7 +253,9 @@ TEST_F(PrintTest, TheStockListIsSearchedByWhatIsTyped)
     const int avery = box->findData(QStringLiteral("avery-8371"));
     ASSERT_GE(avery, 0);
     EXPECT_EQ(box->itemText(avery), QStringLiteral("Avery 8371, 3.5 x 2 in, 10 cards"));
-    EXPECT_LT(box->findData(QStringLiteral("avery-5160")), 0) << "mailing labels are not business cards";
+    // Every category, business cards first, then mail labels.
+    const int mail = box->findData(QStringLiteral("avery-5160"));
+    EXPECT_GT(mail, avery) << "mail labels follow the business cards";
 
     box->setFocus();
     box->lineEdit()->selectAll();
@@ -286,6 +291,150 @@ TEST_F(PrintTest, TheStockListIsSearchedByWhatIsTyped)
     OpenWindow();
     EXPECT_EQ(Choices().ChosenStock().name, QStringLiteral("avery-5160"));
     EXPECT_EQ(Find<QComboBox>("StockChoice")->currentText(), QStringLiteral("Avery 5160, 2.63 x 1 in, 30 cards"));
+}
+
+// Return takes the stock the typed text finds: a card size however the
+// "x" is written, a part number whatever its category; what matches nothing
+// keeps the chosen stock and says which names are close, as the command
+// line does.
+TEST_F(PrintTest, TheStockSearchFindsSizesPartsAndSuggestsCloseNames)
+{
+    OpenWindow();
+    if (!page::InstalledStocks().templateFiles)
+        GTEST_SKIP() << "the stock template database (package glabels-data) is not installed";
+    auto* box = Find<QComboBox>("StockChoice");
+    QCompleter* search = box->completer();
+    ASSERT_NE(search, nullptr);
+    const auto type = [&](const QString& text) {
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), text);
+        if (search->popup()->isVisible())
+            search->popup()->hide();
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    };
+    // A card size however it is written, and Return: a stock of that size.
+    for (const QString& typed : {QStringLiteral("85 x 55"), QStringLiteral("85x55"), QStringLiteral("85×55"),
+                                 QStringLiteral("85 X55")}) {
+        SCOPED_TRACE(typed.toStdString());
+        box->setCurrentIndex(0);
+        type(typed);
+        EXPECT_TRUE(box->currentText().contains(QLatin1String("85 x 55"))) << box->currentText().toStdString();
+    }
+
+    // A part number and Return: that stock, a mail label.
+    box->setCurrentIndex(0);
+    type(QStringLiteral("5160"));
+    EXPECT_EQ(box->currentData().toString(), QStringLiteral("avery-5160"));
+    EXPECT_EQ(Choices().ChosenStock().name, QStringLiteral("avery-5160"));
+    EXPECT_TRUE(Choices().StockNotice().isEmpty());
+
+    // A mistyped part: the stock kept, the close names said.
+    type(QStringLiteral("8317"));
+    EXPECT_EQ(Choices().ChosenStock().name, QStringLiteral("avery-5160"));
+    EXPECT_EQ(box->currentText(), box->itemText(box->currentIndex()));
+    EXPECT_TRUE(Choices().StockNotice().contains(QLatin1String("Did you mean avery-"))) << Choices().StockNotice().toStdString();
+}
+
+// The category filter: the list shows one group, the chosen stock stays.
+TEST_F(PrintTest, TheStockCategoryFilterShowsOneGroup)
+{
+    OpenWindow();
+    if (!page::InstalledStocks().templateFiles)
+        GTEST_SKIP() << "the stock template database (package glabels-data) is not installed";
+    auto* box = Find<QComboBox>("StockChoice");
+    auto* category = Find<QComboBox>("StockCategoryChoice");
+    ASSERT_NE(category, nullptr);
+    auto* view = qobject_cast<QListView*>(box->view());
+    ASSERT_NE(view, nullptr);
+    const int card = box->findData(QStringLiteral("avery-8371"));
+    const int mail = box->findData(QStringLiteral("avery-5160"));
+    ASSERT_GE(card, 0);
+    ASSERT_GE(mail, 0);
+    struct Case {
+        int choice;
+        bool cardShown;
+        bool mailShown;
+    };
+    for (const Case& c : {Case{0, true, true}, Case{1, true, false}, Case{2, false, true}, Case{3, false, false}}) {
+        SCOPED_TRACE(category->itemText(c.choice).toStdString());
+        category->setCurrentIndex(c.choice);
+        EXPECT_EQ(!view->isRowHidden(card), c.cardShown);
+        EXPECT_EQ(!view->isRowHidden(mail), c.mailShown);
+        EXPECT_FALSE(view->isRowHidden(box->currentIndex())) << "the chosen stock stays in the list";
+        EXPECT_EQ(box->currentIndex(), 0);
+    }
+}
+
+// A design file of the user's that does not read is left out of the list
+// and said: in the list's tip and on the status line, with its file.
+TEST_F(PrintTest, AUserDesignThatDoesNotReadIsSaid)
+{
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", Folder(QStringLiteral("data")).toUtf8());
+    Write(QStringLiteral("data/quorlin/designs/broken.xml"), "<design><oops>");
+    app::MainWindow& window = OpenWindow();
+    if (oldData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldData);
+    auto* designs = Find<QComboBox>("DesignChoice");
+    EXPECT_LT(designs->findData(QStringLiteral("broken")), 0);
+    EXPECT_TRUE(designs->toolTip().contains(QLatin1String("broken.xml"))) << designs->toolTip().toStdString();
+    EXPECT_TRUE(window.ProgressText().contains(QLatin1String("broken.xml"))) << window.ProgressText().toStdString();
+}
+
+// The entry preview shows the run's page: contacts side by side from the
+// start position, the entries above and below on their places, the design
+// on the stock.
+TEST_F(PrintTest, TheEntryPreviewShowsTheRunsPageSideBySideFromTheStartPosition)
+{
+    const auto card = [](const char* name) {
+        return QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:") + name + "\r\nN:" + name
+            + ";;;;\r\nORG:Acme\r\nEND:VCARD\r\n";
+    };
+    const QString first = Write(QStringLiteral("in/first.vcf"), card("Ann Lee") + card("Bo Ek"));
+    const QString second = Write(QStringLiteral("in/second.vcf"), card("Cid Ray") + card("Dee Fox") + card("Eve Ng"));
+    const QString third = Write(QStringLiteral("in/third.vcf"), card("Fay Lo"));
+    OpenWindow();
+    SetEntries({first, second, third});
+    const auto choose = [&](const char* box, const QString& data) {
+        auto* combo = Find<QComboBox>(box);
+        ASSERT_TRUE(combo) << box;
+        const int index = combo->findData(data);
+        ASSERT_GE(index, 0) << box << " " << data.toStdString();
+        combo->setCurrentIndex(index);
+    };
+    choose("StockChoice", QStringLiteral("a4-10"));
+    choose("DesignChoice", QStringLiteral("modern"));
+    choose("FormatChoice", QStringLiteral("png"));
+    Find<QComboBox>("ResolutionChoice")->setCurrentIndex(0);  // 96 dpi
+    m_window->findChild<QAction*>(QStringLiteral("MixedFillAction"))->setChecked(true);
+    Find<QSpinBox>("StartPositionChoice")->setValue(3);
+
+    const QString out = Folder(QStringLiteral("out"));
+    Find<QLineEdit>("Text1")->setText(out);
+    QSignalSpy finished(m_window.get(), &app::MainWindow::BatchFinished);
+    QTest::mouseClick(Find<QPushButton>("PushButton1"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return finished.count() > 0; }));
+    const QStringList pages = QDir(out).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pages.size(), 1) << pages.join(u' ').toStdString();  // places 3 to 8 of 10
+    const QImage converted = QImage(out + u'/' + pages.first()).convertToFormat(QImage::Format_RGB32);
+
+    // Each entry's preview, at each of its contacts, shows that page.
+    struct Case {
+        QString path;
+        int contact;
+    };
+    for (const Case& c : {Case{first, 0}, Case{second, 0}, Case{second, 2}, Case{third, 0}}) {
+        SCOPED_TRACE(QStringLiteral("%1, contact %2").arg(QFileInfo(c.path).fileName()).arg(c.contact).toStdString());
+        m_window->ShowEntryPreview(c.path, c.contact);
+        auto* preview = m_window->findChild<app::EntryPreviewWindow*>();
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(preview->Sheet().convertToFormat(QImage::Format_RGB32), converted);
+        preview->close();
+        delete preview;
+    }
 }
 
 // The paper size pdfinfo reports, in millimetres.

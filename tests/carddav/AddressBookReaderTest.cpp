@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTcpSocket>
 
+#include <QTcpServer>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -187,6 +189,30 @@ TEST(AddressBookReader, AServerThatSaysNothingTimesOut)
     EXPECT_TRUE(read.error->Description().contains(QLatin1String("did not answer PROPFIND")))
         << Description(read.error).toStdString();
     EXPECT_TRUE(read.error->Description().contains(QLatin1String("0.3 s")));
+}
+
+// An https URL to a server that speaks plain HTTP (it answers the TLS
+// greeting with an HTTP error) is said as such, not as an untrusted
+// certificate.
+TEST(AddressBookReader, HttpsToAPlainHttpServerIsSaid)
+{
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost));
+    QObject::connect(&plain, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = plain.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+        });
+    });
+    carddav::Access access;
+    access.timeoutMs = 10000;
+    const Read read = ReadBook(QStringLiteral("https://127.0.0.1:%1/book/").arg(plain.serverPort()), access);
+    ASSERT_TRUE(read.error);
+    EXPECT_TRUE(read.error->Description().contains(QLatin1String("does not answer in TLS")))
+        << Description(read.error).toStdString();
+    EXPECT_FALSE(read.error->Description().contains(QLatin1String("certificate"))) << Description(read.error).toStdString();
 }
 
 TEST(AddressBookReader, RefusesWhatItMustNotSendAPasswordTo)

@@ -91,7 +91,7 @@ TEST_F(ConvertCommandTest, ExitStatusTellsSuccessFailureAndUsageErrors)
         {"help", {QStringLiteral("--help")}, cli::kExitOk},
         {"no path", {QStringLiteral("-o"), out}, cli::kExitUsage},
         {"unknown option", {QStringLiteral("--fast"), good}, cli::kExitUsage},
-        {"missing output folder", {QStringLiteral("-o"), missingFolder, good}, cli::kExitUsage},
+        {"missing output folder (made)", {QStringLiteral("-o"), missingFolder, good}, cli::kExitOk},
         {"output folder and beside together", {QStringLiteral("-o"), out, QStringLiteral("--beside"), good}, cli::kExitUsage},
         {"-o without its value", {good, QStringLiteral("-o")}, cli::kExitUsage},
         {"dpi out of range", {QStringLiteral("--dpi"), QStringLiteral("0"), good}, cli::kExitUsage},
@@ -106,7 +106,8 @@ TEST_F(ConvertCommandTest, ExitStatusTellsSuccessFailureAndUsageErrors)
             EXPECT_TRUE(outcome.out.isEmpty());
         }
     }
-    EXPECT_FALSE(QFileInfo::exists(missingFolder));
+    EXPECT_TRUE(QFileInfo(missingFolder).isDir());
+    EXPECT_TRUE(QFileInfo::exists(missingFolder + QStringLiteral("/good.bmp")));
 }
 
 TEST_F(ConvertCommandTest, OutputFolderThatIsAFileIsCalledSo)
@@ -116,9 +117,16 @@ TEST_F(ConvertCommandTest, OutputFolderThatIsAFileIsCalledSo)
     Outcome outcome = Convert({QStringLiteral("-o"), file, good});
     EXPECT_EQ(outcome.status, cli::kExitUsage);
     EXPECT_EQ(outcome.err, QStringLiteral("quorlin-cli convert: output folder is not a folder: %1\n").arg(file));
-    const QString missing = m_dir.filePath(QStringLiteral("nowhere"));
+    // A folder that is not there is made, with its parents; one that
+    // cannot be made (inside a file) is said.
+    const QString missing = m_dir.filePath(QStringLiteral("new/cards"));
     outcome = Convert({QStringLiteral("-o"), missing, good});
-    EXPECT_EQ(outcome.err, QStringLiteral("quorlin-cli convert: output folder does not exist: %1\n").arg(missing));
+    EXPECT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(missing + QStringLiteral("/good.bmp")));
+    const QString impossible = file + QStringLiteral("/cards");
+    outcome = Convert({QStringLiteral("-o"), impossible, good});
+    EXPECT_EQ(outcome.status, cli::kExitUsage);
+    EXPECT_EQ(outcome.err, QStringLiteral("quorlin-cli convert: output folder cannot be made: %1\n").arg(impossible));
 }
 
 TEST_F(ConvertCommandTest, UsageErrorsNameTheArgumentAsTyped)

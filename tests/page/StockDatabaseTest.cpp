@@ -502,6 +502,12 @@ TEST(StockNames, AnUnknownNameSuggestsTheClosestOnes)
         EXPECT_TRUE(UnknownStockMessage(QString::fromLatin1(c.typed))
                         .contains(QStringLiteral("did you mean %1").arg(QString::fromLatin1(c.first))));
     }
+    // A bare part number with a slip in it (two digits swapped) finds
+    // close parts, and the swap counts as one slip: the part is as close
+    // as one with a digit changed.
+    const QStringList slipped = SuggestStocks(QStringLiteral("8317"), 100);
+    EXPECT_TRUE(slipped.contains(QStringLiteral("avery-8371"))) << slipped.join(u' ').toStdString();
+    EXPECT_FALSE(SuggestStocks(QStringLiteral("8317")).isEmpty());
 }
 
 }  // namespace
