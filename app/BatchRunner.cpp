@@ -35,7 +35,7 @@ int PlannedSheets(const batch::BatchOptions& options, const std::function<bool()
         pages = (skipped + contacts + cards - 1) / cards;
     }
     // Backs are pages of their own, but on a folded stock's front page.
-    if (batch::UsesStockRun(options) && options.back == batch::BackSide::QrCode
+    if (batch::UsesStockRun(options) && options.back != batch::BackSide::None
         && !(options.stock && options.stock->IsFolded()))
         pages *= 2;
     return static_cast<int>(std::min<qint64>(pages, std::numeric_limits<int>::max()));

@@ -264,6 +264,10 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     m_cutOutline = option("CutOutlineAction", tr("C&ut line on stock cards"), settings::kCutOutline);
     m_qrBacks = option("QrBacksAction", tr("&QR code on the back (a back page after each page)"), settings::kQrBacks);
     m_frontQr = option("FrontQrAction", tr("QR code on the &front (where the design has room)"), settings::kFrontQr);
+    m_designBacks = option("DesignBacksAction", tr("The design's own &back (where the design has one)"),
+                           settings::kDesignBacks);
+    m_flipShortEdge = option("FlipShortEdgeAction", tr("Backs for s&hort-edge duplex printing"),
+                             settings::kFlipShortEdge);
     pagesMenu->addSeparator();
     auto* startRow = new QWidget(pagesMenu);
     auto* startLayout = new QHBoxLayout(startRow);
@@ -498,6 +502,8 @@ void OutputChoices::Store()
     m_store.Set(settings::kCutOutline, m_cutOutline->isChecked());
     m_store.Set(settings::kQrBacks, m_qrBacks->isChecked());
     m_store.Set(settings::kFrontQr, m_frontQr->isChecked());
+    m_store.Set(settings::kDesignBacks, m_designBacks->isChecked());
+    m_store.Set(settings::kFlipShortEdge, m_flipShortEdge->isChecked());
     m_store.Set(settings::kStartPosition, m_start->value());
 }
 
@@ -529,6 +535,16 @@ bool OutputChoices::QrBacks() const
 bool OutputChoices::FrontQr() const
 {
     return m_frontQr->isChecked();
+}
+
+bool OutputChoices::DesignBacks() const
+{
+    return m_designBacks->isChecked();
+}
+
+bool OutputChoices::FlipShortEdge() const
+{
+    return m_flipShortEdge->isChecked();
 }
 
 output::SheetFormat OutputChoices::Format() const
@@ -586,6 +602,11 @@ void ApplyOutputChoices(const OutputChoices& choices, const settings::SettingsSt
     options.fill = choices.MixedFill() ? batch::Fill::Mixed : batch::Fill::Same;
     options.startPosition = choices.StartPosition();
     options.back = choices.QrBacks() ? batch::BackSide::QrCode : batch::BackSide::None;
+    // The design's own back where it has one; a design without one keeps
+    // the QR code back when that is chosen too.
+    if (choices.DesignBacks() && options.pageStyle.design && options.pageStyle.design->HasBack())
+        options.back = batch::BackSide::Design;
+    options.pageStyle.flipShortEdge = choices.FlipShortEdge();
 }
 
 }  // namespace app

@@ -73,6 +73,10 @@ public:
     bool CutOutline() const;
     bool QrBacks() const;
     bool FrontQr() const;
+    // The design's own back on back pages (where the chosen design has one).
+    bool DesignBacks() const;
+    // Back pages for short-edge duplex printing.
+    bool FlipShortEdge() const;
     // The width the row needs at its height.
     int PreferredWidth() const;
     // The design files that could not be read, each "FILE:LINE: message";
@@ -121,6 +125,8 @@ private:
     QAction* m_cutOutline = nullptr;
     QAction* m_qrBacks = nullptr;
     QAction* m_frontQr = nullptr;
+    QAction* m_designBacks = nullptr;
+    QAction* m_flipShortEdge = nullptr;
     QSpinBox* m_start = nullptr;
     int m_designIndex = 0;  // the design in use, kept when another fails to load
     std::shared_ptr<const design::CardDesign> m_runDesign;

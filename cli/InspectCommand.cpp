@@ -480,6 +480,8 @@ int RunInspect(const QStringList& arguments, CliStreams& io)
         if (card && designComposer) {
             designCheck = designComposer->CheckDesignCard(
                 batch::PlaceContactForDesign(contact, designComposer->CardDesignRenderer()->AddressLines()), *dpi);
+            card->warnings += batch::PictureResolutionWarnings(*designComposer->CardDesignRenderer(), contact,
+                                                               designComposer->DesignCardRect(0).size());
         }
         AppendContact(object, contact, filename, position, errors, card ? &*card : nullptr, designName,
                       designCheck ? &*designCheck : nullptr);

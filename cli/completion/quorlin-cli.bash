@@ -44,14 +44,20 @@ _quorlin_cli()
                     COMPREPLY=($(compgen -W 'business-card mail label rectangle-label card all' -- "$cur"))
                     return ;;
                 --design)
-                    COMPREPLY=($(compgen -W 'address-label classic modern list' -- "$cur"))
+                    COMPREPLY=($(compgen -W 'address-label band classic modern list' -- "$cur"))
                     _filedir xml
                     return ;;
                 --fill)
                     COMPREPLY=($(compgen -W 'same mixed' -- "$cur"))
                     return ;;
                 --back)
-                    COMPREPLY=($(compgen -W 'qr' -- "$cur"))
+                    COMPREPLY=($(compgen -W 'qr design' -- "$cur"))
+                    return ;;
+                --flip)
+                    COMPREPLY=($(compgen -W 'long short' -- "$cur"))
+                    return ;;
+                --company)
+                    _filedir '@(vcf|vcard)'
                     return ;;
                 --document)
                     COMPREPLY=($(compgen -W 'contact file run' -- "$cur"))
@@ -70,7 +76,7 @@ _quorlin_cli()
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
-                    --stock --category --design --front-qr --from --verbose --outline --crop-marks --offset --scale --fill --start --name --back
+                    --stock --category --design --front-qr --from --verbose --outline --crop-marks --offset --scale --fill --start --name --back --flip --company
                     --document --select --match --input --user --ca-file --print -q --quiet -h --help' -- "$cur"))
                 return
             fi
@@ -85,7 +91,7 @@ _quorlin_cli()
                     COMPREPLY=($(compgen -W 'vcard csv' -- "$cur"))
                     return ;;
                 --design)
-                    COMPREPLY=($(compgen -W 'address-label classic modern' -- "$cur"))
+                    COMPREPLY=($(compgen -W 'address-label band classic modern' -- "$cur"))
                     _filedir xml
                     return ;;
                 --ca-file)

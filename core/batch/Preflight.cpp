@@ -3,6 +3,11 @@
 #include "batch/Placement.h"
 #include "card/CardFonts.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
+#include <cmath>
+
 namespace batch {
 namespace {
 
@@ -76,6 +81,79 @@ QStringList MissingCharacterWarnings(const card::SheetContent& content)
             check.labels.append(label);
     }
     return MissingCharacterWarnings(check);
+}
+
+namespace {
+
+// The pixel size `bytes` declare; invalid when they are no picture.
+QSize DeclaredPixels(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.size();
+}
+
+}  // namespace
+
+QStringList PictureResolutionWarnings(const page::DesignRenderer& design, const contacts::Contact& contact,
+                                      QSizeF cardMm)
+{
+    card::SheetContent content = PlaceContactForDesign(contact, design.AddressLines());
+    const QSize photo = DeclaredPixels(contact.Photo());
+    const QSize logo = DeclaredPixels(contact.Logo());
+    // Stand-ins: only whether a picture is there plays a part in the layout.
+    if (photo.isValid())
+        content.photo = QImage(1, 1, QImage::Format_RGB32);
+    if (logo.isValid())
+        content.logo = QImage(1, 1, QImage::Format_RGB32);
+    QStringList warnings;
+    const auto check = [&](const QList<design::Element>& elements, page::Face face) {
+        for (const design::Element& e : elements) {
+            const design::Image* image = e.As<design::Image>();
+            if (!image)
+                continue;
+            const std::optional<QRectF> box = design.ElementRect(e, content, cardMm, face);
+            if (!box || box->isEmpty())
+                continue;
+            QSize pixels;
+            QString what;
+            if (image->field == QLatin1String("photo") && photo.isValid()) {
+                pixels = photo;
+                what = QStringLiteral("The photo");
+            } else if (image->field == QLatin1String("logo") && logo.isValid()) {
+                pixels = logo;
+                what = QStringLiteral("The logo");
+            } else if (image->picture && !image->picture->IsSvg()) {
+                pixels = image->picture->raster.size();
+                what = QStringLiteral("The design's picture %1").arg(image->src);
+            }
+            if (pixels.isEmpty())
+                continue;
+            // The size it is printed at: contained in its box, or covering it.
+            const bool cover = image->fit == design::ImageFit::Cover && image->field != QLatin1String("logo");
+            const QSizeF printed =
+                QSizeF(pixels).scaled(box->size(), cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+            const double ppi = pixels.width() / (printed.width() / 25.4);
+            if (ppi + 0.5 >= kPrintPpi)
+                continue;
+            warnings.append(QStringLiteral("%1 (%2 x %3 pixels) is printed %4 x %5 mm%6: %7 ppi, less than the %8 "
+                                           "ppi print shops ask for.")
+                                .arg(what)
+                                .arg(pixels.width())
+                                .arg(pixels.height())
+                                .arg(QString::number(printed.width(), 'f', 1), QString::number(printed.height(), 'f', 1),
+                                     face == page::Face::Back ? QStringLiteral(" on the card's back") : QString())
+                                .arg(std::lround(ppi))
+                                .arg(kPrintPpi));
+        }
+    };
+    check(design.Design().elements, page::Face::Front);
+    check(design.Design().backElements, page::Face::Back);
+    return warnings;
 }
 
 QStringList NamedMissingCharacterWarnings(const card::SheetContent& content, const QStringList& placementWarnings)

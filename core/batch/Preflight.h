@@ -2,6 +2,7 @@
 
 #include "card/SheetRenderer.h"
 #include "contacts/Contact.h"
+#include "page/DesignRenderer.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,18 @@ struct CardPreflight {
 // page::PageComposer, a card on its stock); `dpi` is the resolution the
 // output is meant for (the logo box is measured at it).
 CardPreflight Preflight(const contacts::Contact& contact, card::SheetRenderer& renderer, int dpi);
+
+// Print shops ask for pictures of at least this many pixels per inch at
+// their printed size.
+inline constexpr double kPrintPpi = 300;
+
+// For a card of `design` (its renderer) of `cardMm`: one sentence for each
+// picture shown on the card's front or back (the contact's photo or logo,
+// or the design's own picture) that has fewer than kPrintPpi pixels per
+// inch at the size it is printed. SVG drawings have no pixels and are
+// never named.
+QStringList PictureResolutionWarnings(const page::DesignRenderer& design, const contacts::Contact& contact,
+                                      QSizeF cardMm);
 
 // The warnings about characters that cannot be drawn: one sentence per card
 // line that has any, naming the line and the characters. The first form

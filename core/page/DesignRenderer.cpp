@@ -848,10 +848,11 @@ int DesignRenderer::AddressLines() const
 }
 
 std::optional<QRectF> DesignRenderer::ElementRect(const Element& element, const card::SheetContent& content,
-                                                  QSizeF cardMm) const
+                                                  QSizeF cardMm, Face face) const
 {
     DesignPaint how;
     how.frontQr = true;
+    how.face = face;
     for (const Placed& p : m_impl->Layout(content, cardMm, how, nullptr)) {
         if (p.element == &element)
             return p.shown ? std::optional<QRectF>(p.rect) : std::nullopt;

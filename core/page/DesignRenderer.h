@@ -123,8 +123,9 @@ public:
     // Where `element`'s box lies on a card of `cardMm` (millimetres from
     // its top-left corner) for `content`: the adapt rule, a mirrored layout
     // and closed gaps applied. Nothing when the element does not show.
+    // `face` says which side's elements the element is among.
     std::optional<QRectF> ElementRect(const design::Element& element, const card::SheetContent& content,
-                                      QSizeF cardMm) const;
+                                      QSizeF cardMm, Face face = Face::Front) const;
 
 private:
     class Impl;

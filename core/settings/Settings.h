@@ -124,6 +124,10 @@ inline constexpr Setting<bool> kCropMarks{.name = "CropMarks", .defaultValue = f
 inline constexpr Setting<bool> kCutOutline{.name = "CutOutline", .defaultValue = false};
 inline constexpr Setting<bool> kQrBacks{.name = "QrBacks", .defaultValue = false};
 inline constexpr Setting<bool> kFrontQr{.name = "FrontQr", .defaultValue = false};
+// The design's own back on the back pages, where the design has one.
+inline constexpr Setting<bool> kDesignBacks{.name = "DesignBacks", .defaultValue = false};
+// Back pages for a duplex printer that turns the paper over its short edge.
+inline constexpr Setting<bool> kFlipShortEdge{.name = "FlipShortEdge", .defaultValue = false};
 // The card the first page starts at, from 1. The chosen stock's card count
 // bounds it further where the stock is known.
 inline constexpr Setting<int> kStartPosition{
@@ -160,6 +164,7 @@ inline constexpr AnySetting kAllSettings[] = {
     &kOutputFormat, &kOutputDpi,        &kCardStock,    &kCardDesign,        &kMixedFill, &kCropMarks,
     &kCutOutline,   &kQrBacks,          &kFrontQr,      &kStartPosition,     &kPrintOffsetX, &kPrintOffsetY,
     &kPrintScale,   &kWindowLeft,       &kWindowTop,    &kWindowWidth,       &kWindowHeight,
+    &kDesignBacks,  &kFlipShortEdge,
 };
 
 // The setting's name in the store.

@@ -1,4 +1,5 @@
 #include "batch/Preflight.h"
+#include "design/DesignLoader.h"
 #include "card/SheetRenderer.h"
 #include "page/PageComposer.h"
 #include "page/Stock.h"
@@ -168,6 +169,66 @@ TEST(Preflight, OnStockLinesAreFittedInsideTheCut)
     EXPECT_TRUE(onStock.warnings[0].contains(QStringLiteral("e-mail address is drawn smaller")))
         << onStock.warnings[0].toStdString();
     EXPECT_EQ(onStock.email, QString(length + 1, u'n') + QStringLiteral("@example.com"));
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray PngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A photo or logo with fewer than 300 pixels per inch at the size it is
+// printed is named, with its size and resolution; one with enough is not.
+// A 20 mm box needs 237 pixels.
+TEST(PictureResolutionWarnings, NamePicturesBelow300PpiAtTheirPrintedSize)
+{
+    const QByteArray xml = "<design version=\"1\" width=\"85\" height=\"55\" safe-area=\"3\">"
+                           "<image field=\"photo\" fit=\"cover\" left=\"5\" top=\"5\" width=\"20\" height=\"20\"/>"
+                           "<back><image field=\"logo\" left=\"5\" top=\"5\" width=\"40\" height=\"20\"/></back>"
+                           "</design>";
+    QString error;
+    const std::optional<design::CardDesign> design = design::LoadDesignFromBytes(xml, QStringLiteral("t.xml"), &error);
+    ASSERT_TRUE(design) << error.toStdString();
+    const page::DesignRenderer renderer(std::make_shared<const design::CardDesign>(*design));
+    struct Row {
+        const char* what;
+        QSize photo;  // empty: none
+        QSize logo;
+        QStringList expected;  // how the warnings start
+    };
+    const Row rows[] = {
+        {"sharp enough", QSize(240, 240), QSize(480, 240), {}},
+        {"a small photo", QSize(200, 200), QSize(), {QStringLiteral("The photo (200 x 200 pixels) is printed 20.0 x 20.0 mm: 254 ppi")}},
+        // Covering its box, a wide photo is printed wider than the box:
+        // its height fills the box.
+        {"a wide photo covering its box", QSize(480, 240), QSize(), {}},
+        {"a wide photo too small covering its box", QSize(400, 200), QSize(),
+         {QStringLiteral("The photo (400 x 200 pixels) is printed 40.0 x 20.0 mm: 254 ppi")}},
+        {"a wide logo contained", QSize(), QSize(400, 100),
+         {QStringLiteral("The logo (400 x 100 pixels) is printed 40.0 x 10.0 mm on the card's back: 254 ppi")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        contacts::Contact contact;
+        contact.SetFormattedName(QStringLiteral("Ann Lee"));
+        if (!row.photo.isEmpty())
+            contact.SetPhoto(PngBytes(row.photo.width(), row.photo.height()));
+        if (!row.logo.isEmpty())
+            contact.SetLogo(PngBytes(row.logo.width(), row.logo.height()));
+        const QStringList warnings = batch::PictureResolutionWarnings(renderer, contact, QSizeF(85, 55));
+        ASSERT_EQ(warnings.size(), row.expected.size()) << warnings.join(QLatin1Char('\n')).toStdString();
+        for (qsizetype i = 0; i < warnings.size(); ++i)
+            EXPECT_TRUE(warnings[i].startsWith(row.expected[i])) << warnings[i].toStdString();
+    }
 }
 
 }  // namespace

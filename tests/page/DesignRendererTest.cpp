@@ -697,6 +697,76 @@ TEST(DesignRenderer, BackFacePaintsTheBackSection)
     EXPECT_TRUE(DecodeQrCodes(front).isEmpty());
 }
 
+// The centre of the dark pixels of `image` inside `rectMm` (page
+// millimetres), in page millimetres.
+std::optional<QPointF> DarkCentreMm(const QImage& image, const QRectF& rectMm, int dpi)
+{
+    const double px = dpi / 25.4;
+    const QRect r = QRectF(rectMm.topLeft() * px, rectMm.size() * px).toAlignedRect() & image.rect();
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 100) {
+                sx += x + 0.5;
+                sy += y + 0.5;
+                ++n;
+            }
+        }
+    }
+    if (n == 0)
+        return std::nullopt;
+    return QPointF(sx / n / px, sy / n / px);
+}
+
+// A design's back is printed behind its front: a marker on the back drawn
+// where the front's lies, seen from behind, falls on it within 0.3 mm when
+// the paper is turned over its long edge (backs mirrored left to right) or
+// its short edge (top to bottom), on every card of the page.
+TEST(DesignRenderer, DesignBacksLieBehindTheirFronts)
+{
+    struct Row {
+        const char* what;
+        bool shortEdge;
+        QByteArray backMarker;  // the place behind the front's marker, seen from the back
+    };
+    const Row rows[] = {
+        {"long edge", false, "right=\"11\" top=\"7\""},
+        {"short edge", true, "left=\"11\" bottom=\"7\""},
+    };
+    constexpr int kPageDpi = 150;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PageStyle style;
+        style.design = FromXml("<rect left=\"11\" top=\"7\" width=\"3\" height=\"3\" fill=\"#000000\"/>"
+                               "<back><rect " + row.backMarker + " width=\"3\" height=\"3\" fill=\"#000000\"/></back>",
+                               "adapt=\"reflow\"");
+        ASSERT_TRUE(style.design);
+        style.designBacks = true;
+        style.flipShortEdge = row.shortEdge;
+        const Stock& stock = *FindStock(QStringLiteral("letter-10"));
+        PageComposer composer(stock, style);
+        card::SheetContent content;
+        content.name = QStringLiteral("Ann Lee");
+        const std::vector<const card::SheetContent*> cards(stock.CardCount(), &content);
+        const std::vector<const QByteArray*> codes(stock.CardCount(), nullptr);
+        const QImage front = composer.RenderPage(cards, kPageDpi);
+        const QImage back = composer.RenderBackPage(codes, kPageDpi, nullptr, cards);
+        const double width = stock.PageSizeMm().width();
+        const double height = stock.PageSizeMm().height();
+        for (int i = 0; i < stock.CardCount(); ++i) {
+            SCOPED_TRACE(i);
+            const std::optional<QPointF> f = DarkCentreMm(front, stock.CardRect(i), kPageDpi);
+            const std::optional<QPointF> b = DarkCentreMm(back, composer.BackCardRect(i), kPageDpi);
+            ASSERT_TRUE(f && b);
+            // Where the front's marker lies when the page is seen from behind.
+            const QPointF behind = row.shortEdge ? QPointF(f->x(), height - f->y()) : QPointF(width - f->x(), f->y());
+            EXPECT_NEAR(b->x(), behind.x(), 0.3);
+            EXPECT_NEAR(b->y(), behind.y(), 0.3);
+        }
+    }
+}
+
 // A page composed with a design puts each card in its stock position, and
 // the preview's page (RenderPage) is the same as a page painted by hand.
 TEST(DesignRenderer, ComposerPaintsTheDesignInEveryCardPosition)

@@ -89,7 +89,8 @@ TEST(SettingsTable, StoredNamesAreTheOnesSettingsFilesHold)
         "Option1",     "Option2",      "Text1",     "LastFolderDot", "Snapshot",     "NameFilesAfter",
         "OutputFormat", "OutputDpi",   "CardStock", "CardDesign",    "MixedFill",    "CropMarks",
         "CutOutline",  "QrBacks",      "FrontQr",   "StartPosition", "PrintOffsetX", "PrintOffsetY",
-        "PrintScale",  "WindowLeft",   "WindowTop", "WindowWidth",   "WindowHeight",
+        "PrintScale",  "WindowLeft",   "WindowTop", "WindowWidth",   "WindowHeight", "DesignBacks",
+        "FlipShortEdge",
     };
     EXPECT_EQ(names, expected);
 }

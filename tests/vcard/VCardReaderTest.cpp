@@ -21,6 +21,8 @@ using Field = std::function<QString(const contacts::Contact&)>;
 #define LIST(Member) [](const contacts::Contact& c) { return c.Member().join(u'|'); }
 
 const Field kPhoto = [](const contacts::Contact& c) { return QString::fromLatin1(c.Photo()) + u'|' + c.PhotoExtension(); };
+// The logo and the photo: a logo is never taken for the photo.
+const Field kLogo = [](const contacts::Contact& c) { return QString::fromLatin1(c.Logo()) + u'|' + QString::fromLatin1(c.Photo()); };
 const Field kHomeAddress = [](const contacts::Contact& c) {
     return QStringList{c.HomeAddress1(), c.HomeAddress2(), c.HomeCity(), c.HomeState(), c.HomePostal(), c.HomeCountry()}
         .join(u'|');
@@ -136,6 +138,15 @@ TEST(VCardReader, AppliesFieldRules)
          u"after@example.com"_s},
         {"A failed photo keeps the earlier one", u"PHOTO;ENCODING=b:QUJD\nPHOTO;GIF;ENCODING=b:QU-D"_s, kPhoto,
          u"ABC|gif"_s},
+        // Logos, read as photos are.
+        {"Inline logo", u"LOGO;ENCODING=b;TYPE=PNG:QUJD"_s, kLogo, u"ABC|"_s},
+        {"Logo as a data URI", u"LOGO:data:image/png;base64,QUJD"_s, kLogo, u"ABC|"_s},
+        {"Folded logo with a group", u"item2.LOGO;ENCODING=b:QU\n JD"_s, kLogo, u"ABC|"_s},
+        {"A logo link is never fetched", u"LOGO;VALUE=URI:https://example.com/logo.png"_s, kLogo, u"|"_s},
+        {"The first logo is the card's", u"LOGO;ENCODING=b:QUJD\nLOGO;ENCODING=b:QQ=="_s, kLogo, u"ABC|"_s},
+        {"Logo and photo apart", u"PHOTO;ENCODING=b:QQ==\nLOGO;ENCODING=b:QUJD"_s, kLogo, u"ABC|A"_s},
+        {"A bad logo loses nothing else", u"LOGO;ENCODING=b:QU-D\nEMAIL:after@example.com"_s, LIST(Emails),
+         u"after@example.com"_s},
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.name);
