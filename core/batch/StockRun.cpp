@@ -743,12 +743,31 @@ private:
         }
         m_documentPath = m_names.Claim(m_perFile ? m_fileDocument : InFolder(m_folder, m_base + m_suffix), 0, 1);
         auto pdf = std::make_unique<output::PdfSink>();
-        if (!pdf->Open(m_documentPath, m_stock.PageSize(), m_perFile ? m_fileTitle : m_base, m_options.calibration,
+        if (!pdf->Open(m_documentPath, m_stock.PageSize(), m_perFile ? m_fileTitle : m_base, PdfCalibration(),
                        error)) {
             m_documentFailed = true;
             return;
         }
+        SetPrintShopBoxes(*pdf);
         m_document = std::move(pdf);
+    }
+
+    // A print shop cuts its pages itself: no printer's correction moves
+    // them off their boxes.
+    output::Calibration PdfCalibration() const
+    {
+        return m_stock.printShop ? output::Calibration() : m_options.calibration;
+    }
+
+    // A print shop's page marks where the card is cut (TrimBox) and how far
+    // it is printed (BleedBox).
+    void SetPrintShopBoxes(output::PdfSink& pdf) const
+    {
+        if (!m_stock.printShop)
+            return;
+        const QRectF card = m_stock.CardRect(0);
+        const double b = m_stock.bleed;
+        pdf.SetPageBoxes(card, card.adjusted(-b, -b, b, b));
     }
 
     // The path of page `page` of a mixed raster run, as the run's names are
