@@ -83,6 +83,8 @@ void SetUpPrintShop(BatchOptions& options, const page::Stock& page, const PrintS
     options.document = Document::Run;
     options.startPosition = 1;
     options.calibration = output::Calibration();
+    // Pictures are kept at up to this resolution at their printed size.
+    options.dpi = kPrintShopPictureDpi;
     options.pageStyle.cropMarks = request.cropMarks;
     options.pageStyle.outline = false;
 }

@@ -16,6 +16,9 @@ namespace batch {
 // The bleed when none is given, and the most there may be, in millimetres.
 inline constexpr double kDefaultBleedMm = 3;
 inline constexpr double kMaxBleedMm = 10;
+// Photos and pictures on a print shop's page are prepared at their printed
+// size at up to this resolution (pixels per inch).
+inline constexpr int kPrintShopPictureDpi = 600;
 // The card sizes taken, in millimetres on each side.
 inline constexpr double kMinPrintCardMm = 20;
 inline constexpr double kMaxPrintCardMm = 300;
@@ -50,7 +53,9 @@ QSizeF PrintShopCardSize(const BatchOptions& options, const PrintShopRequest& re
 // Sets `options` up for one print shop's PDF for the run on `page`
 // (made by page::PrintShopPage, kept alive by the caller for the run):
 // PDF, consecutive cards (one a page), one document, no printer's
-// correction, crop marks as asked.
+// correction, pictures at up to kPrintShopPictureDpi, crop marks as asked.
+// Photos with alpha are flattened on white (nothing on the page is
+// transparent).
 void SetUpPrintShop(BatchOptions& options, const page::Stock& page, const PrintShopRequest& request);
 
 }  // namespace batch

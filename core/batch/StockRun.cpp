@@ -35,6 +35,18 @@
 namespace batch {
 namespace {
 
+// `picture` drawn on white, without an alpha channel.
+QImage OnWhite(const QImage& picture)
+{
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.setDotsPerMeterX(picture.dotsPerMeterX());
+    flat.setDotsPerMeterY(picture.dotsPerMeterY());
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, picture);
+    return flat;
+}
+
 // Raster pages of a mixed run are numbered with at least this many digits,
 // so that they sort in order whatever their count (unknown until the end).
 constexpr int kPageNumberDigits = 4;
@@ -497,6 +509,11 @@ private:
                 content->photo = DecodePhoto(contact.Photo(), contact.PhotoExtension(), m_logoBox, &error,
                                              content->name);
                 card.photoError = error;
+                // Nothing on a print shop's page is transparent: a photo's
+                // alpha is flattened on the card's white, so that no
+                // conversion rasterises what lies under it.
+                if (composer.PageStock().printShop && content->photo.hasAlphaChannel())
+                    content->photo = OnWhite(content->photo);
             } catch (...) {
                 card.photoError = report::DescribeCurrentException();
             }

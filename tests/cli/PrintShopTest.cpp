@@ -2,10 +2,12 @@
 
 #include "output/PdfX.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "Poppler.h"
 #include "TempTree.h"
@@ -141,8 +143,9 @@ TEST_F(PrintShopTest, PageIsTheCardWithItsBleedAndTheBoxesSayWhere)
     // The document passes qpdf's check with its update of the page objects.
     const std::optional<poppler::Output> check =
         poppler::Run("qpdf", {QStringLiteral("--check"), m_out + QStringLiteral("/cards.pdf")});
-    if (check)
+    if (check) {
         EXPECT_EQ(check->exitCode, 0) << check->out.toStdString();
+    }
 }
 
 // Crop marks lie outside the bleed, on a slug the page grows by; the
@@ -212,6 +215,35 @@ TEST_F(PrintShopTest, FrontsAndBacksInterleave)
         ASSERT_TRUE(boxes);
         EXPECT_TRUE(boxes->contains(QStringLiteral("TrimBox")));
     }
+}
+
+// Nothing on the page is transparent: a photo with alpha is flattened on
+// white, so the PDF holds no soft mask for it.
+TEST_F(PrintShopTest, PhotoWithAlphaIsFlattenedOnWhite)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        GTEST_SKIP() << "pdfimages is not installed";
+    QImage photo(120, 120, QImage::Format_ARGB32);
+    photo.fill(Qt::transparent);
+    for (int y = 20; y < 100; ++y) {
+        for (int x = 20; x < 100; ++x)
+            photo.setPixel(x, y, qRgba(200, 40, 40, 128));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "PNG"));
+    const QString contacts =
+        Write(QStringLiteral("alpha.vcf"),
+              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Alpha Person\r\nPHOTO;ENCODING=b;TYPE=PNG:" + png.toBase64()
+                  + "\r\nEND:VCARD\r\n");
+    const Outcome outcome = ConvertWith({QStringLiteral("--print-shop"), QStringLiteral("-o"), m_out, contacts});
+    ASSERT_EQ(outcome.status, cli::kExitOk) << outcome.err.toStdString();
+    const std::optional<poppler::Output> images =
+        poppler::Run("pdfimages", {QStringLiteral("-list"), m_out + QStringLiteral("/alpha.pdf")});
+    const QStringList lines = images->out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(lines.isEmpty()) << images->out.toStdString();
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(QStringLiteral("smask"))) << line.toStdString();
 }
 
 // Asking for what cannot be made is a usage error that names it, and
@@ -323,8 +355,9 @@ TEST_F(PrintShopTest, PdfXIsCmykWithAnOutputIntentAndKeepsTextFontsAndBoxes)
         const QStringList columns = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         ASSERT_GE(columns.size(), 6);
         // page num type width height color ...: a soft mask is grey.
-        if (columns[2] != QLatin1String("smask"))
+        if (columns[2] != QLatin1String("smask")) {
             EXPECT_EQ(columns[5], QStringLiteral("cmyk")) << line.toStdString();
+        }
     }
     const std::optional<QString> text = poppler::Text(pdf);
     EXPECT_TRUE(text->contains(QStringLiteral("Person Number1")));
