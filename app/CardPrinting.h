@@ -66,6 +66,20 @@ using batch::kCalibrationDocumentName;
 using batch::kCardsDocumentName;
 using batch::PreparePrinter;
 
+// Gathers what a batch run for the desktop's print actions reports: each
+// problem as "<file>: <reason>" ("<file>, contact N: <reason>"), and the
+// outputs written.
+class ProblemObserver final : public batch::BatchObserver {
+public:
+    void ErrorReportAt(const QString& source, int contact, const QString& prefix, const QString& description,
+                       int line) override;
+    void PlainMessage(const QString&) override {}
+    void EntryFinished(const batch::EntryResult& result) override;
+
+    QStringList problems;
+    QStringList outputs;
+};
+
 struct PrintResult {
     int pages = 0;
     // "<file>: <reason>" for each file or contact not printed as it is.

@@ -24,32 +24,6 @@
 #include <QVBoxLayout>
 
 namespace app {
-namespace {
-
-// What the export's batch reports: its problems, and the PDF written.
-class ExportObserver final : public batch::BatchObserver {
-public:
-    void ErrorReportAt(const QString& source, int contact, const QString&, const QString& description,
-                       int) override
-    {
-        const QString where = contact > 0 ? QStringLiteral("%1, contact %2").arg(paths::GetFileName(source)).arg(contact)
-                                          : paths::GetFileName(source);
-        problems << QStringLiteral("%1: %2").arg(where, description);
-    }
-    void PlainMessage(const QString&) override {}
-    void EntryFinished(const batch::EntryResult& result) override
-    {
-        for (const QString& output : result.outputs) {
-            if (!outputs.contains(output))
-                outputs << output;
-        }
-    }
-    QStringList problems;
-    QStringList outputs;
-};
-
-}  // namespace
-
 std::optional<PrintShopChoice> PrintChooser::ChoosePrintShopExport(QWidget* owner, const PrintShopChoice& suggested)
 {
     QDialog dialog(owner);
@@ -136,7 +110,7 @@ void MainWindow::ExportForPrintShop()
     options.outputName = target.completeBaseName();
     options.namePattern.clear();
     SetBusy(true);
-    ExportObserver observer;
+    ProblemObserver observer;
     const batch::BatchSummary summary = batch::BatchConverter().Run(options, observer);
     QStringList said = observer.problems;
     QString converted;

@@ -486,7 +486,7 @@ TEST_F(PrintTest, ExportForPrintShopWritesOnePageACardWithItsBleed)
     const std::optional<QString> text = RunTool("pdftotext", {choice.path, QStringLiteral("-")});
     ASSERT_TRUE(text);
     EXPECT_EQ(text->count(QStringLiteral("John Smith")), 1);
-    EXPECT_EQ(text->count(QStringLiteral("Anna Kowalska")), 1);
+    EXPECT_EQ(text->count(QStringLiteral("Anna Łucja Kowalska")), 1);
 }
 
 // A round photo stays round when printed, on the six-card sheet and on
