@@ -133,27 +133,25 @@ std::optional<output::Calibration> QtPrintChooser::ChooseCalibration(
     return values();
 }
 
-namespace {
+void ProblemObserver::ErrorReportAt(const QString& source, int contact, const QString&, const QString& description,
+                                    int)
+{
+    const QString where = contact > 0 ? QStringLiteral("%1, contact %2").arg(paths::GetFileName(source)).arg(contact)
+                                      : paths::GetFileName(source);
+    problems << QStringLiteral("%1: %2").arg(where, description);
+}
 
-// What a print run tells: its problems, each with the file it concerns.
-class PrintObserver final : public batch::BatchObserver {
-public:
-    void ErrorReportAt(const QString& source, int contact, const QString&, const QString& description,
-                       int) override
-    {
-        const QString where = contact > 0 ? QStringLiteral("%1, contact %2").arg(paths::GetFileName(source)).arg(contact)
-                                          : paths::GetFileName(source);
-        problems << QStringLiteral("%1: %2").arg(where, description);
+void ProblemObserver::EntryFinished(const batch::EntryResult& result)
+{
+    for (const QString& output : result.outputs) {
+        if (!outputs.contains(output))
+            outputs << output;
     }
-    void PlainMessage(const QString&) override {}
-    QStringList problems;
-};
-
-}  // namespace
+}
 
 PrintResult PrintCards(QPrinter& printer, const batch::BatchOptions& options)
 {
-    PrintObserver observer;
+    ProblemObserver observer;
     const batch::BatchSummary summary = batch::PrintRun(printer, options, observer);
     PrintResult result;
     result.pages = summary.sheets;

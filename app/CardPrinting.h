@@ -2,6 +2,7 @@
 
 #include "batch/BatchConverter.h"
 #include "batch/Printing.h"
+#include "batch/PrintShop.h"
 #include "page/PageComposer.h"
 #include "page/Stock.h"
 
@@ -21,6 +22,14 @@ class QWidget;
 // defined here too, beside the printing they drive.
 namespace app {
 
+// What "Export for Print Shop..." makes: the PDF written, the page's bleed,
+// the card's size and crop marks, and whether it is converted to PDF/X.
+struct PrintShopChoice {
+    QString path;
+    batch::PrintShopRequest request;
+    bool pdfx = false;
+};
+
 // The print dialogs. The program uses QtPrintChooser; tests put in answers
 // of their own (for instance a PDF file as the printer), so nothing ever
 // waits on a real dialog.
@@ -36,6 +45,10 @@ public:
     virtual std::optional<output::Calibration> ChooseCalibration(
         QWidget* owner, const output::Calibration& current,
         const std::function<void(const output::Calibration&)>& printTestPage) = 0;
+    // The print shop's dialog (bleed, card size, crop marks, PDF/X), then
+    // where to save, starting at `suggested`; nothing when cancelled.
+    // Qt's dialogs unless a chooser answers otherwise.
+    virtual std::optional<PrintShopChoice> ChoosePrintShopExport(QWidget* owner, const PrintShopChoice& suggested);
 };
 
 // QPrintDialog and a small dialog of spin boxes.
@@ -52,6 +65,20 @@ public:
 using batch::kCalibrationDocumentName;
 using batch::kCardsDocumentName;
 using batch::PreparePrinter;
+
+// Gathers what a batch run for the desktop's print actions reports: each
+// problem as "<file>: <reason>" ("<file>, contact N: <reason>"), and the
+// outputs written.
+class ProblemObserver final : public batch::BatchObserver {
+public:
+    void ErrorReportAt(const QString& source, int contact, const QString& prefix, const QString& description,
+                       int line) override;
+    void PlainMessage(const QString&) override {}
+    void EntryFinished(const batch::EntryResult& result) override;
+
+    QStringList problems;
+    QStringList outputs;
+};
 
 struct PrintResult {
     int pages = 0;

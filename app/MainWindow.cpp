@@ -313,6 +313,7 @@ void MainWindow::BuildWindow()
     m_outputChoices = new OutputChoices(*m_env.store, form);
     connect(m_outputChoices, &OutputChoices::PrintRequested, this, &MainWindow::PrintContacts);
     connect(m_outputChoices, &OutputChoices::CalibrationRequested, this, &MainWindow::EditPrintCalibration);
+    connect(m_outputChoices, &OutputChoices::PrintShopRequested, this, &MainWindow::ExportForPrintShop);
     connect(m_outputChoices, &OutputChoices::DesignRejected, this, [](const QString& message) {
         report::ShowPlainMessage(tr("The design could not be read; the previous one is kept.\n\n%1").arg(message));
     });

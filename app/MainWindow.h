@@ -143,6 +143,9 @@ public:
     void PrintContacts();
     // "Print Calibration...": the test page and the offsets and scale.
     void EditPrintCalibration();
+    // "Export for Print Shop...": the listed contacts as one print shop's
+    // PDF (batch/PrintShop.h), as quorlin-cli convert --print-shop makes it.
+    void ExportForPrintShop();
     OutputChoices* Output() const { return m_outputChoices; }
 
     // Busy: the wait cursor shows and list entries cannot be removed. Calls

@@ -297,6 +297,9 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     printAction->setObjectName(QStringLiteral("PrintAction"));
     QAction* calibrate = menu->addAction(tr("Print Cali&bration..."));
     calibrate->setObjectName(QStringLiteral("CalibrationAction"));
+    QAction* printShop = menu->addAction(tr("Export for Print &Shop..."));
+    printShop->setObjectName(QStringLiteral("PrintShopAction"));
+    connect(printShop, &QAction::triggered, this, &OutputChoices::PrintShopRequested);
     m_print->setMenu(menu);
     connect(m_print, &QToolButton::clicked, this, &OutputChoices::PrintRequested);
     connect(printAction, &QAction::triggered, this, &OutputChoices::PrintRequested);

@@ -89,6 +89,7 @@ public:
 signals:
     void PrintRequested();
     void CalibrationRequested();
+    void PrintShopRequested();
     // A design that was chosen could not be read (its file changed or was
     // removed since the list was made): `message` names the file, the line
     // and the problem. The previous design stays chosen.

@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 #include "CommandLine.h"
+#include "PrintShopOptions.h"
 #include "StockList.h"
 
 #include "address/AddressFormat.h"
@@ -9,10 +10,12 @@
 #include "batch/JobMemory.h"
 #include "batch/PrintCalibration.h"
 #include "batch/Printing.h"
+#include "batch/PrintShop.h"
 #include "batch/StockRun.h"
 #include "contacts/ContactSource.h"
 #include "design/DesignFolders.h"
 #include "display/Units.h"
+#include "output/PdfX.h"
 #include "page/Stock.h"
 #include "paths/AtomicFile.h"
 #include "paths/FolderScan.h"
@@ -74,6 +77,8 @@ struct ConvertArguments {
     std::shared_ptr<const contacts::Contact> company;
     // --print: the printer as the system names it; empty: files are written.
     QString printer;
+    // --print-shop and its options; nothing without it.
+    std::optional<PrintShopArguments> printShop;
     QStringList paths;
 };
 
@@ -139,6 +144,7 @@ void DeclareOptions(CommandLine& line)
     line.AddValue({QStringLiteral("company")}, QStringLiteral("FILE"),
                   QStringLiteral("the company's vCard: organisation, work address and phone, web address and logo "
                                  "for contacts that lack them"));
+    DeclarePrintShopOptions(line);
     line.AddValue({QStringLiteral("print")}, QStringLiteral("PRINTER"),
                   QStringLiteral("print the pages on PRINTER (a print queue, or 'default') instead of writing "
                                  "files"));
@@ -315,8 +321,11 @@ std::optional<ConvertArguments> ReadArguments(CommandLine& line, QString& error)
             return std::nullopt;
         }
     }
-    // One document for the run, as mixed fill writes it.
-    const bool oneOutput = parsed.fill == batch::Fill::Mixed
+    parsed.printShop = ReadPrintShopOptions(line, error);
+    if (!error.isEmpty())
+        return std::nullopt;
+    // One document for the run, as mixed fill and a print shop's PDF write it.
+    const bool oneOutput = parsed.printShop || parsed.fill == batch::Fill::Mixed
         || (parsed.format == output::SheetFormat::Pdf && parsed.document == batch::Document::Run);
     if (line.IsSet(QStringLiteral("start"))) {
         const QString text = line.Value(QStringLiteral("start"));
@@ -431,6 +440,7 @@ QString ConvertHelp(const CommandLine& line)
                "                          [--fill same|mixed] [--document contact|file|run]\n"
                "                          [--start N] [--name BASE]\n"
                "                          [--outline] [--crop-marks] [--back qr] [--select LIST]\n"
+               "                          [--print-shop [--bleed LENGTH] [--card WxH] [--pdfx [--icc FILE]]]\n"
                "                          [--match TEXT]... [--input vcard|csv] [--user USER]\n"
                "                          [--ca-file FILE] [--quiet] PATH...\n"
                "       quorlin-cli convert --print PRINTER [--stock NAME] [other options] PATH...\n"
@@ -482,6 +492,15 @@ QString ConvertHelp(const CommandLine& line)
                "--back qr follows each page with its back: on the back of every card a QR\n"
                "code of its contact, placed for printing on both sides (long-edge flip).\n"
                "\n"
+               "Print shops: --print-shop writes one PDF for the run with a page per card\n"
+               "face, each the card with its bleed on every side (--bleed, default 3mm; mm,\n"
+               "in or pt), the card marked as the page's TrimBox and the card with its bleed\n"
+               "as its BleedBox, each back page after its front (--back qr). The card is the\n"
+               "design's own size or --card WxH (85x55, 3.5x2in). --crop-marks puts marks\n"
+               "outside the bleed. --pdfx converts the PDF to CMYK PDF/X-3 with Ghostscript\n"
+               "(gs), the output intent --icc FILE or Ghostscript's CMYK profile; its time is\n"
+               "said apart.\n"
+               "\n"
                "Printing: --print PRINTER sends the run to a print queue (as lpstat names\n"
                "it; 'default' is the default printer) as one document instead of writing\n"
                "files: stock on its own paper at 100 %, the six-card sheet centred on the\n"
@@ -517,7 +536,9 @@ QString ConvertHelp(const CommandLine& line)
                "a malformed --select list, an empty --match, an unknown --name field,\n"
                "output folder that cannot be made or takes no files, an address book whose\n"
                "password cannot be had, a --ca-file that cannot be read, --print with an\n"
-               "unknown printer or with -o, --beside, --format or --name).\n"
+               "unknown printer or with -o, --beside, --format or --name, --bleed outside\n"
+               "0 to 10 mm, a --card size not taken, --pdfx without Ghostscript or with an\n"
+               "--icc profile that is not a CMYK output profile).\n"
                "\n"
                "Example:\n"
                "  quorlin-cli convert -o ~/cards --jobs 2 contacts/ extra/john.vcf\n"
@@ -585,12 +606,18 @@ public:
     {
         ++m_finished;
         m_sheets += static_cast<int>(result.outputs.size());
+        for (const QString& output : result.outputs) {
+            if (!m_outputs.contains(output))
+                m_outputs.append(output);
+        }
         if (m_showProgress && (m_finished == m_total || m_lastDraw < 0
                                || m_clock.elapsed() - m_lastDraw >= kProgressIntervalMs))
             DrawProgressLine(result.source);
     }
 
     void Finish() { ClearProgressLine(); }
+    // Every output written, in the order they were.
+    const QStringList& Outputs() const { return m_outputs; }
 
 private:
     // "card.vcf, contact 2", or the file alone for what concerns all of it.
@@ -629,6 +656,7 @@ private:
     bool m_lineShown = false;
     int m_finished = 0;
     int m_sheets = 0;
+    QStringList m_outputs;
 };
 
 // Why the output folder cannot take the sheets, for a usage error; empty
@@ -660,6 +688,29 @@ int ChooseJobs(const batch::BatchOptions& options, int asked, bool quiet, CliStr
         io.err.flush();
     }
     return choice.jobs;
+}
+
+// Converts the print shop's PDFs of `outputs` to PDF/X with Ghostscript,
+// saying Ghostscript's time apart from the run's. False when one failed
+// (said, with the PDF left as it was).
+bool MakePdfX(const PrintShopArguments& shop, const QStringList& outputs, bool quiet, CliStreams& io)
+{
+    bool ok = true;
+    for (const QString& pdf : outputs) {
+        const output::PdfXResult result =
+            output::ConvertToPdfX(pdf, shop.iccProfile, shop.ghostscript, paths::GetFileName(pdf));
+        if (!result.ok) {
+            io.err << "quorlin-cli: " << report::EscapeControls(result.error)
+                   << " (the PDF is left as written, not PDF/X)\n";
+            io.err.flush();
+            ok = false;
+        } else if (!quiet) {
+            io.out << "PDF/X-3: " << report::EscapeControls(paths::GetFileName(pdf)) << " converted by Ghostscript in "
+                   << QString::number(result.milliseconds / 1000.0, 'f', 2) << " s.\n";
+            io.out.flush();
+        }
+    }
+    return ok;
 }
 
 }  // namespace
@@ -745,6 +796,14 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     options.back = parsed->back;
     options.pageStyle.flipShortEdge = parsed->flipShortEdge;
     options.company = parsed->company;
+    // --print-shop: one card a page, the page the card and its bleed.
+    std::optional<page::Stock> printShopPage;
+    if (parsed->printShop) {
+        const batch::PrintShopRequest& request = parsed->printShop->request;
+        printShopPage = page::PrintShopPage(batch::PrintShopCardSize(options, request), request.bleedMm,
+                                            request.cropMarks);
+        batch::SetUpPrintShop(options, *printShopPage, request);
+    }
     // --print: the run is one document on the printer, on its paper.
     std::optional<QPrinter> printer;
     if (!parsed->printer.isEmpty()) {
@@ -835,6 +894,9 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
     observer.Finish();
     if (summary.refused)
         return kExitUsage;
+    bool pdfxFailed = false;
+    if (parsed->printShop && parsed->printShop->pdfx && !summary.cancelled)
+        pdfxFailed = !MakePdfX(*parsed->printShop, observer.Outputs(), parsed->quiet, io);
     // A selection that chose nothing, or positions the run does not have,
     // are said, not passed over.
     const QStringList filterProblems = summary.cancelled
@@ -861,6 +923,7 @@ int RunConvert(const QStringList& arguments, CliStreams& io)
         io.out.flush();
     }
     return summary.failed == 0 && unopenable == 0 && !inputFailed && !summary.cancelled && filterProblems.isEmpty()
+            && !pdfxFailed
         ? kExitOk
         : kExitFailure;
 }

@@ -24,6 +24,9 @@ set(QUORLIN_PICTURE_PACKAGES libqt6svg6 ghostscript)
 # the three built in (without it, --stock knows only those three).
 set(QUORLIN_RECOMMENDED_PACKAGES fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji qt6-translations-l10n
     glabels-data)
+# PDF/X for print shops (--pdfx) runs Ghostscript as a program, with the
+# CMYK profile its common files install as the default output intent.
+list(APPEND QUORLIN_RECOMMENDED_PACKAGES ghostscript libgs-common)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorlin)

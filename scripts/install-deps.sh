@@ -16,6 +16,9 @@ packages=(
   fonts-liberation2 fonts-wine fonts-dejavu-core fonts-dejavu-extra
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   xvfb xauth xdotool time hyperfine poppler-utils
+  # PDF/X for print shops (Ghostscript, run as a program, and its CMYK
+  # profile) and the checks its tests make of the PDFs.
+  ghostscript libgs-common qpdf
   # Printing tests: a CUPS server of their own with a PDF printer.
   cups printer-driver-cups-pdf
   clang libclang-rt-14-dev ccache

@@ -59,6 +59,15 @@ _quorlin_cli()
                 --company)
                     _filedir '@(vcf|vcard)'
                     return ;;
+                --card)
+                    COMPREPLY=($(compgen -W '85x55 85x54 90x50 90x55 3.5x2in' -- "$cur"))
+                    return ;;
+                --bleed)
+                    COMPREPLY=($(compgen -W '0mm 1mm 2mm 3mm 0.125in' -- "$cur"))
+                    return ;;
+                --icc)
+                    _filedir '@(icc|icm)'
+                    return ;;
                 --document)
                     COMPREPLY=($(compgen -W 'contact file run' -- "$cur"))
                     return ;;
@@ -77,7 +86,7 @@ _quorlin_cli()
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '-o --output --beside --format --dpi -j --jobs
                     --stock --category --design --front-qr --from --verbose --outline --crop-marks --offset --scale --fill --start --name --back --flip --company
-                    --document --select --match --input --user --ca-file --print -q --quiet -h --help' -- "$cur"))
+                    --print-shop --bleed --card --pdfx --icc --document --select --match --input --user --ca-file --print -q --quiet -h --help' -- "$cur"))
                 return
             fi
             _filedir '@(vcf|vcard|csv)'

@@ -35,6 +35,18 @@
 namespace batch {
 namespace {
 
+// `picture` drawn on white, without an alpha channel.
+QImage OnWhite(const QImage& picture)
+{
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.setDotsPerMeterX(picture.dotsPerMeterX());
+    flat.setDotsPerMeterY(picture.dotsPerMeterY());
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, picture);
+    return flat;
+}
+
 // Raster pages of a mixed run are numbered with at least this many digits,
 // so that they sort in order whatever their count (unknown until the end).
 constexpr int kPageNumberDigits = 4;
@@ -503,6 +515,11 @@ private:
                 content->photo = DecodePhoto(contact.Photo(), contact.PhotoExtension(), m_logoBox, &error,
                                              content->name);
                 card.photoError = error;
+                // Nothing on a print shop's page is transparent: a photo's
+                // alpha is flattened on the card's white, so that no
+                // conversion rasterises what lies under it.
+                if (composer.PageStock().printShop && content->photo.hasAlphaChannel())
+                    content->photo = OnWhite(content->photo);
             } catch (...) {
                 card.photoError = report::DescribeCurrentException();
             }
@@ -760,12 +777,31 @@ private:
         }
         m_documentPath = m_names.Claim(m_perFile ? m_fileDocument : InFolder(m_folder, m_base + m_suffix), 0, 1);
         auto pdf = std::make_unique<output::PdfSink>();
-        if (!pdf->Open(m_documentPath, m_stock.PageSize(), m_perFile ? m_fileTitle : m_base, m_options.calibration,
+        if (!pdf->Open(m_documentPath, m_stock.PageSize(), m_perFile ? m_fileTitle : m_base, PdfCalibration(),
                        error)) {
             m_documentFailed = true;
             return;
         }
+        SetPrintShopBoxes(*pdf);
         m_document = std::move(pdf);
+    }
+
+    // A print shop cuts its pages itself: no printer's correction moves
+    // them off their boxes.
+    output::Calibration PdfCalibration() const
+    {
+        return m_stock.printShop ? output::Calibration() : m_options.calibration;
+    }
+
+    // A print shop's page marks where the card is cut (TrimBox) and how far
+    // it is printed (BleedBox).
+    void SetPrintShopBoxes(output::PdfSink& pdf) const
+    {
+        if (!m_stock.printShop)
+            return;
+        const QRectF card = m_stock.CardRect(0);
+        const double b = m_stock.bleed;
+        pdf.SetPageBoxes(card, card.adjusted(-b, -b, b, b));
     }
 
     // The path of page `page` of a mixed raster run, as the run's names are

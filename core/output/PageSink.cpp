@@ -116,6 +116,17 @@ void PdfSink::SetPageSize(const QPageSize& pageSize)
         m_document->writer->setPageSize(pageSize);
 }
 
+void PdfSink::SetPageBoxes(const QRectF& trimMm, const QRectF& bleedMm)
+{
+    if (!m_document)
+        return;
+    constexpr double kPointsPerMm = 72.0 / display::kMillimetresPerInch;
+    const auto points = [](const QRectF& mm) {
+        return QRectF(mm.topLeft() * kPointsPerMm, mm.size() * kPointsPerMm);
+    };
+    m_document->writer->SetPageBoxes(points(trimMm), points(bleedMm));
+}
+
 bool PdfSink::AddPage(const PagePaint& paint, const QString& name, QString* error)
 {
     if (!m_document) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QPageSize>
+#include <QRectF>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -71,6 +72,10 @@ public:
     bool IsOpen() const;
     // The page size of the pages added from now on.
     void SetPageSize(const QPageSize& pageSize);
+    // The TrimBox (`trimMm`, the card as cut) and BleedBox (`bleedMm`) of
+    // every page, in millimetres from the page's top-left corner, for a
+    // print shop; empty rectangles give none. Call before Finish.
+    void SetPageBoxes(const QRectF& trimMm, const QRectF& bleedMm);
 
     bool AddPage(const PagePaint& paint, const QString& name, QString* error) override;
     int Pages() const override { return m_pages; }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPaintEngine>
+#include <QPageLayout>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
@@ -747,16 +748,26 @@ public:
     // stands for nothing.
     std::optional<QList<QString>> TextsFor(const pdf::EmbeddedFont& font) const
     {
-        const Face* match = nullptr;
+        QList<const Face*> matches;
         for (const auto& face : m_faces) {
-            if (face->glyphs.size() != font.glyphCount || !Agrees(*face, font))
-                continue;
-            if (match)
-                return std::nullopt;
-            match = face.get();
+            if (face->glyphs.size() == font.glyphCount && Agrees(*face, font))
+                matches.append(face.get());
         }
-        if (!match)
+        // Faces Qt's map cannot tell apart (a map that names no glyph, as
+        // it is for colour emoji, agrees with any face of as many glyphs)
+        // are told apart by name: the font's PostScript name begins with
+        // its family's name without spaces ("NotoColorEmoji",
+        // "DejaVuSans-Bold").
+        if (matches.size() > 1) {
+            matches.removeIf([&](const Face* face) {
+                QString family = face->font.familyName();
+                family.remove(QLatin1Char(' '));
+                return family.isEmpty() || !QString::fromLatin1(font.baseFont).startsWith(family);
+            });
+        }
+        if (matches.size() != 1)
             return std::nullopt;
+        const Face* match = matches.first();
         QList<QString> texts(match->glyphs.size());
         for (qsizetype cid = 1; cid < texts.size(); ++cid) {
             const Candidate* best = nullptr;
@@ -889,9 +900,85 @@ TextPdfWriter::~TextPdfWriter() = default;
 bool TextPdfWriter::newPage()
 {
     const bool ok = QPdfWriter::newPage();
+    KeepPageObjects();
     // The pages before are written; only the document's end is wanted.
     tap->StartTail();
     return ok;
+}
+
+bool TextPdfWriter::setPageLayout(const QPageLayout& layout)
+{
+    const bool ok = QPdfWriter::setPageLayout(layout);
+    KeepPageSize();
+    return ok;
+}
+
+bool TextPdfWriter::setPageSize(const QPageSize& size)
+{
+    const bool ok = QPdfWriter::setPageSize(size);
+    KeepPageSize();
+    return ok;
+}
+
+void TextPdfWriter::KeepPageSize()
+{
+    // Qt's sizes in points are whole points too: the size is taken from the
+    // page size's definition, in its own unit. To a ten-thousandth of a
+    // point, so that 8.5 x 11 in is 612 x 792 whatever the arithmetic.
+    const QPageLayout layout = pageLayout();
+    const QPageSize page = layout.pageSize();
+    QSizeF points;
+    switch (page.definitionUnits()) {
+    case QPageSize::Point:
+        points = page.definitionSize();
+        break;
+    case QPageSize::Inch:
+        points = page.definitionSize() * 72.0;
+        break;
+    default:
+        points = page.size(QPageSize::Millimeter) * (72.0 / 25.4);
+        break;
+    }
+    if (layout.orientation() == QPageLayout::Landscape)
+        points.transpose();
+    points = QSizeF(std::round(points.width() * 1e4) / 1e4, std::round(points.height() * 1e4) / 1e4);
+    if (!m_pageSizes.contains(points))
+        m_pageSizes.append(points);
+}
+
+void TextPdfWriter::KeepPageObjects()
+{
+    m_pageObjects.append(pdf::PageObjectsIn(tap->Tail()));
+}
+
+QList<std::pair<int, QByteArray>> TextPdfWriter::PageObjectUpdates() const
+{
+    const bool boxes = !m_trim.isEmpty() || !m_bleed.isEmpty();
+    QList<std::pair<int, QByteArray>> updates;
+    for (const auto& [number, page] : m_pageObjects) {
+        // The page's exact size: the one size set that its whole points
+        // round from. Two such sizes leave the page as written.
+        const std::optional<QSizeF> written = pdf::WrittenPageSize(page);
+        if (!written)
+            continue;
+        QList<QSizeF> candidates;
+        for (const QSizeF& size : m_pageSizes) {
+            if (qRound(size.width()) == written->width() && qRound(size.height()) == written->height())
+                candidates.append(size);
+        }
+        if (candidates.size() != 1)
+            continue;
+        const QSizeF size = candidates.first();
+        if (!boxes && size == *written)
+            continue;
+        pdf::PageBoxes wanted;
+        wanted.page = size;
+        wanted.trim = m_trim;
+        wanted.bleed = m_bleed;
+        if (const std::optional<QByteArray> body = pdf::PageWithBoxes(page, wanted))
+            updates.append({number, *body});
+    }
+    return updates;
 }
 
 int TextPdfWriter::Finish()
@@ -900,8 +987,12 @@ int TextPdfWriter::Finish()
     QList<std::pair<int, QByteArray>> streams;
     QList<std::pair<int, QByteArray>> objects;
     int size = 0;
-    if (end)
+    KeepPageObjects();
+    if (end) {
         objects = pdf::OutlineObjects(*end, m_pageTitles, &size);
+        objects.append(PageObjectUpdates());
+        objects.append(pdf::SubsetNameObjects(*end));
+    }
     if (end) {
         for (const pdf::EmbeddedFont& font : end->fonts) {
             if (const std::optional<QList<QString>> texts = m_record->TextsFor(font))

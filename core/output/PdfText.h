@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QPdfWriter>
+#include <QRectF>
+#include <QSizeF>
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 class QFont;
 class QIODevice;
@@ -107,12 +110,38 @@ public:
     // titled titles[i] (PdfUpdate.h, OutlineObjects); none by default.
     void SetPageTitles(const QStringList& titles) { m_pageTitles = titles; }
 
+    // The TrimBox and BleedBox Finish gives every page, in points from the
+    // page's top-left corner; empty rectangles (the default) give none.
+    void SetPageBoxes(const QRectF& trim, const QRectF& bleed)
+    {
+        m_trim = trim;
+        m_bleed = bleed;
+    }
+
+    // Kept to know each page's exact size: Qt's engine writes every page's
+    // MediaBox in whole points (A4 as 595 x 842 instead of 595.28 x
+    // 841.89), and Finish gives each page its exact size again.
+    bool setPageLayout(const QPageLayout& layout) override;
+    bool setPageSize(const QPageSize& size) override;
+
     class Record;
     Record& TextRecord() { return *m_record; }
 
 private:
+    // Adds the page size set now to m_pageSizes.
+    void KeepPageSize();
+    // The page objects written so far, caught as they pass.
+    void KeepPageObjects();
+    // The new versions of the page objects that Finish writes: exact
+    // MediaBoxes, and the boxes of SetPageBoxes.
+    QList<std::pair<int, QByteArray>> PageObjectUpdates() const;
+
     std::unique_ptr<Record> m_record;
     QStringList m_pageTitles;
+    QRectF m_trim;
+    QRectF m_bleed;
+    QList<QSizeF> m_pageSizes;  // every page size set, in points, exact
+    QList<std::pair<int, QByteArray>> m_pageObjects;
 };
 
 }  // namespace output

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace output::pdf {
@@ -228,6 +229,19 @@ public:
     {
         std::optional<Lexer> body = Body(number);
         return body ? body->Dictionary() : std::nullopt;
+    }
+
+    // The dictionary of object `number` as written.
+    std::optional<QByteArrayView> DictionaryText(int number) const
+    {
+        std::optional<Lexer> body = Body(number);
+        if (!body)
+            return std::nullopt;
+        body->SkipSpace();
+        const qsizetype start = body->At();
+        if (!body->Dictionary())
+            return std::nullopt;
+        return m_tail.sliced(start, body->At() - start);
     }
 
     // An integer, written directly or as a reference to an integer object.
@@ -610,12 +624,172 @@ std::optional<DocumentEnd> ReadDocumentEnd(QByteArrayView tail, qint64 tailStart
             continue;
         EmbeddedFont embedded;
         embedded.baseFont = font->value("BaseFont").toByteArray().mid(1);
+        embedded.fontObject = number;
+        embedded.descendantObject = *descendant;
+        embedded.fontDictionary = objects.DictionaryText(number).value_or(QByteArrayView()).toByteArray();
+        embedded.descendantDictionary = objects.DictionaryText(*descendant).value_or(QByteArrayView()).toByteArray();
+        if (const auto cidFont = objects.Dictionary(*descendant)) {
+            const std::optional<int> descriptor = Reference(cidFont->value("FontDescriptor"));
+            if (const auto entries = descriptor ? objects.Dictionary(*descriptor) : std::nullopt)
+                embedded.subsetName = entries->value("FontName").toByteArray().mid(1);
+        }
         embedded.toUnicodeObject = *toUnicode;
         embedded.glyphCount = glyphs;
         embedded.toUnicode = std::move(*map);
         end.fonts.append(std::move(embedded));
     }
     return end;
+}
+
+QList<std::pair<int, QByteArray>> PageObjectsIn(QByteArrayView text)
+{
+    QList<std::pair<int, QByteArray>> pages;
+    // Every "N G obj" at a line's start whose body is a page dictionary.
+    constexpr QByteArrayView kType = "/Type /Page";
+    for (qsizetype at = text.indexOf(kType); at >= 0; at = text.indexOf(kType, at + kType.size())) {
+        // "/Type /Pages" is the page tree.
+        if (at + kType.size() < text.size() && !IsDelimiter(text[at + kType.size()]))
+            continue;
+        const qsizetype dictionary = text.first(at).lastIndexOf(QByteArrayView("<<"));
+        const qsizetype obj = dictionary >= 0 ? text.first(dictionary).lastIndexOf(QByteArrayView(" obj")) : -1;
+        if (obj < 0)
+            continue;
+        qsizetype line = text.first(obj).lastIndexOf('\n') + 1;
+        Lexer header(text, line);
+        const std::optional<qint64> number = header.Integer();
+        const std::optional<qint64> generation = header.Integer();
+        if (!number || !generation || *number <= 0 || *number > INT_MAX || header.Word() != "obj")
+            continue;
+        header.SkipSpace();
+        if (header.At() != dictionary)
+            continue;
+        Lexer body(text, dictionary);
+        const std::optional<QHash<QByteArray, QByteArrayView>> entries = body.Dictionary();
+        if (!entries || entries->value("Type") != "/Page")
+            continue;
+        pages.append({static_cast<int>(*number), text.sliced(dictionary, body.At() - dictionary).toByteArray()});
+        at = body.At() - kType.size();
+    }
+    return pages;
+}
+
+namespace {
+
+// A length in points as a PDF number: at most two decimals (a
+// hundredth of a point is 3.5 micrometres; A4 reads as checkers expect it,
+// 595.28 x 841.89), no trailing zeros.
+QByteArray PdfNumber(double value)
+{
+    QByteArray text = QByteArray::number(std::round(value * 100) / 100, 'f', 2);
+    while (text.endsWith('0'))
+        text.chop(1);
+    if (text.endsWith('.'))
+        text.chop(1);
+    return text == "-0" ? QByteArray("0") : text;
+}
+
+}  // namespace
+
+std::optional<QSizeF> WrittenPageSize(QByteArrayView page)
+{
+    Lexer lexer(page);
+    const std::optional<QHash<QByteArray, QByteArrayView>> entries = lexer.Dictionary();
+    if (!entries)
+        return std::nullopt;
+    Lexer media(entries->value("MediaBox"));
+    if (!media.Expect("["))
+        return std::nullopt;
+    double written[4] = {};
+    for (double& value : written) {
+        bool ok = false;
+        const QByteArrayView word = media.Word();
+        value = QByteArray(word.data(), word.size()).toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    if (!media.Expect("]") || written[0] != 0 || written[1] != 0 || written[2] <= 0 || written[3] <= 0)
+        return std::nullopt;
+    return QSizeF(written[2], written[3]);
+}
+
+std::optional<QByteArray> PageWithBoxes(QByteArrayView page, const PageBoxes& boxes)
+{
+    Lexer lexer(page);
+    const std::optional<QHash<QByteArray, QByteArrayView>> entries = lexer.Dictionary();
+    const std::optional<QSizeF> written = WrittenPageSize(page);
+    if (!entries || !written || boxes.page.isEmpty() || std::abs(written->width() - boxes.page.width()) > 1
+        || std::abs(written->height() - boxes.page.height()) > 1)
+        return std::nullopt;
+    // The page is drawn downwards from its top edge at the written height.
+    const double top = written->height();
+    const auto box = [&](const QRectF& r) {
+        return '[' + PdfNumber(r.left()) + ' ' + PdfNumber(top - r.bottom()) + ' ' + PdfNumber(r.right()) + ' '
+            + PdfNumber(top - r.top()) + ']';
+    };
+    QList<QByteArray> keys = entries->keys();
+    std::sort(keys.begin(), keys.end());
+    QByteArray out = "<<";
+    // The type first, as every writer puts it.
+    out += " /Type /Page";
+    for (const QByteArray& key : keys) {
+        if (key != "Type" && key != "MediaBox" && key != "TrimBox" && key != "BleedBox")
+            out += " /" + key + ' ' + entries->value(key).toByteArray();
+    }
+    out += " /MediaBox " + box(QRectF(QPointF(0, 0), boxes.page));
+    if (!boxes.bleed.isEmpty())
+        out += " /BleedBox " + box(boxes.bleed);
+    if (!boxes.trim.isEmpty())
+        out += " /TrimBox " + box(boxes.trim);
+    out += " >>";
+    return out;
+}
+
+namespace {
+
+// `dictionary` with `key` set to `value`; nothing when it is not one
+// dictionary.
+std::optional<QByteArray> DictionaryWith(QByteArrayView dictionary, const QByteArray& key, const QByteArray& value)
+{
+    Lexer lexer(dictionary);
+    const std::optional<QHash<QByteArray, QByteArrayView>> entries = lexer.Dictionary();
+    if (!entries)
+        return std::nullopt;
+    QList<QByteArray> keys = entries->keys();
+    std::sort(keys.begin(), keys.end());
+    QByteArray out = "<<";
+    for (const QByteArray& k : keys) {
+        if (k != key)
+            out += " /" + k + ' ' + entries->value(k).toByteArray();
+    }
+    out += " /" + key + ' ' + value + " >>";
+    return out;
+}
+
+// "ABCDEF+Name": six capital letters and a plus before `name`.
+bool IsSubsetNameOf(const QByteArray& subset, const QByteArray& name)
+{
+    if (subset.size() != name.size() + 7 || subset[6] != '+' || !subset.endsWith(name))
+        return false;
+    return std::all_of(subset.begin(), subset.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+}  // namespace
+
+QList<std::pair<int, QByteArray>> SubsetNameObjects(const DocumentEnd& end)
+{
+    QList<std::pair<int, QByteArray>> objects;
+    for (const EmbeddedFont& font : end.fonts) {
+        if (!IsSubsetNameOf(font.subsetName, font.baseFont))
+            continue;
+        const QByteArray name = '/' + font.subsetName;
+        const std::optional<QByteArray> type0 = DictionaryWith(font.fontDictionary, "BaseFont", name);
+        const std::optional<QByteArray> cidFont = DictionaryWith(font.descendantDictionary, "BaseFont", name);
+        if (!type0 || !cidFont)
+            continue;
+        objects.append({font.fontObject, *type0});
+        objects.append({font.descendantObject, *cidFont});
+    }
+    return objects;
 }
 
 QByteArray ToUnicodeCMap(const QList<QString>& texts)

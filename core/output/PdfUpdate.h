@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,14 @@ struct EmbeddedFont {
     int toUnicodeObject = 0;      // the object number of its ToUnicode stream
     int glyphCount = 0;           // glyphs in the embedded subset (its CIDSet or maxp table)
     QHash<int, QString> toUnicode;  // the ToUnicode map as written: CID -> text
+    // The Type0 font and its CIDFont: object numbers and dictionaries as
+    // written, and the subset's name as its descriptor gives it
+    // ("ABCDEF+Name", without the slash; empty when none is given).
+    int fontObject = 0;
+    int descendantObject = 0;
+    QByteArray fontDictionary;
+    QByteArray descendantDictionary;
+    QByteArray subsetName;
 };
 
 // What an update needs to know of the document it extends.
@@ -58,6 +68,38 @@ std::optional<DocumentEnd> ReadDocumentEnd(QByteArrayView tail, qint64 tailStart
 // end.size on. `size` receives the trailer's new /Size. Nothing when the
 // end lacks the catalog or the pages, or no page has a title.
 QList<std::pair<int, QByteArray>> OutlineObjects(const DocumentEnd& end, const QStringList& titles, int* size);
+
+// The page objects (/Type /Page) that lie whole in `text`, a stretch of the
+// document as written: object number -> the page's dictionary as written.
+QList<std::pair<int, QByteArray>> PageObjectsIn(QByteArrayView text);
+
+// The boxes a page is given (PageWithBoxes), in points, measured from the
+// page's top-left corner downwards as the page is painted. A box left empty
+// is not written.
+struct PageBoxes {
+    QSizeF page;   // the page's exact size, written as its MediaBox
+    QRectF trim;   // the finished piece, after cutting (TrimBox)
+    QRectF bleed;  // what is printed before cutting (BleedBox)
+};
+
+// The size of the page dictionary `page` as its MediaBox [0 0 W H] gives
+// it; nothing for a MediaBox of another form, or none.
+std::optional<QSizeF> WrittenPageSize(QByteArrayView page);
+
+// A new version of the page dictionary `page` (as PageObjectsIn gives it)
+// with the boxes of `boxes`. Qt's PDF engine writes the MediaBox in whole
+// points, [0 0 W H] with W and H rounded, and draws each page from the top
+// edge at H: the new MediaBox keeps that top edge and has the page's exact
+// size ([0 H-h w H]), the other boxes are placed in the same frame. Nothing
+// when the page's MediaBox is not of that form, or lies further than a point
+// from the exact size (the page is of another size than `boxes` says).
+std::optional<QByteArray> PageWithBoxes(QByteArrayView page, const PageBoxes& boxes);
+
+// New versions of the Type0 fonts and CIDFonts of `end` whose /BaseFont
+// lacks the subset's tag that their descriptor's /FontName carries (Qt's
+// engine writes "Name" there and "ABCDEF+Name" in the descriptor): their
+// /BaseFont becomes the tagged name, so that checkers see embedded subsets.
+QList<std::pair<int, QByteArray>> SubsetNameObjects(const DocumentEnd& end);
 
 // The entries of a ToUnicode CMap (bfchar and bfrange, in either form):
 // CID -> text. Nothing when the stream cannot be read.

@@ -63,20 +63,20 @@ std::vector<double> Edges(double first, double size, double pitch, int count)
 }
 
 // The stretches of a band that marks occupy: one beside each card edge that
-// bounds it, kCropMarkGap away from it, each at most kCropMarkLength long and
+// bounds it, `gap` away from it, each at most kCropMarkLength long and
 // at most half the band when a card bounds both ends.
-std::vector<std::pair<double, double>> MarkSpans(const FreeBand& band)
+std::vector<std::pair<double, double>> MarkSpans(const FreeBand& band, double gap)
 {
     std::vector<std::pair<double, double>> spans;
     const double middle = (band.from + band.to) / 2;
     if (band.cardBefore) {
-        const double from = band.from + kCropMarkGap;
+        const double from = band.from + gap;
         double to = std::min(from + kCropMarkLength, band.cardAfter ? middle : band.to);
         if (to - from >= kShortestMark)
             spans.emplace_back(from, to);
     }
     if (band.cardAfter) {
-        const double to = band.to - kCropMarkGap;
+        const double to = band.to - gap;
         double from = std::max(to - kCropMarkLength, band.cardBefore ? middle : band.from);
         if (to - from >= kShortestMark)
             spans.emplace_back(from, to);
@@ -136,12 +136,14 @@ QList<QLineF> CropMarks(const Stock& stock)
     if (!stock.IsGrid())
         return ScatteredCropMarks(stock);
     QList<QLineF> marks;
+    // A print shop's marks keep out of the bleed too.
+    const double gap = kCropMarkGap + stock.bleed;
     const auto xEdges = Edges(stock.left, stock.cardWidth, stock.columnPitch, stock.columns);
     const auto yEdges = Edges(stock.top, stock.cardHeight, stock.rowPitch, stock.rows);
     // Vertical marks continue the cards' left and right edges into the
     // margins and gutters above and below the rows.
     for (const FreeBand& band : FreeBands(stock.top, stock.cardHeight, stock.rowPitch, stock.rows, stock.pageHeight)) {
-        for (const auto& [from, to] : MarkSpans(band)) {
+        for (const auto& [from, to] : MarkSpans(band, gap)) {
             for (double x : xEdges) {
                 if (x > 0 && x < stock.pageWidth)
                     marks.append(QLineF(x, from, x, to));
@@ -151,7 +153,7 @@ QList<QLineF> CropMarks(const Stock& stock)
     // Horizontal marks continue the top and bottom edges beside the columns.
     for (const FreeBand& band :
          FreeBands(stock.left, stock.cardWidth, stock.columnPitch, stock.columns, stock.pageWidth)) {
-        for (const auto& [from, to] : MarkSpans(band)) {
+        for (const auto& [from, to] : MarkSpans(band, gap)) {
             for (double y : yEdges) {
                 if (y > 0 && y < stock.pageHeight)
                     marks.append(QLineF(from, y, to, y));
@@ -282,6 +284,9 @@ DesignPaint PageComposer::DesignPaintOf() const
     how.outline = m_stock.screenSheet;
     how.frontQr = m_style.frontQr;
     how.pictureDpi = m_renderDpi;
+    // A print shop's page has room for the bleed around its card: what a
+    // design marks as bleeding is drawn on into it.
+    how.bleedMm = m_stock.printShop ? m_stock.bleed : 0;
     return how;
 }
 

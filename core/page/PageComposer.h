@@ -27,7 +27,8 @@ inline constexpr double kCropMarkWidth = 0.2;
 
 // The crop marks of `stock` in page millimetres: at every card edge, in the
 // margins and gutters only. Each mark keeps kCropMarkGap from the card it
-// marks and lies wholly outside every card. Cards in no one grid get marks
+// marks (from its bleed on a print shop's page) and lies wholly outside
+// every card. Cards in no one grid get marks
 // at their corners where those touch no other card.
 QList<QLineF> CropMarks(const Stock& stock);
 

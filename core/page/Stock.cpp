@@ -139,6 +139,29 @@ QLineF Stock::FoldLine(int index) const
     return QLineF();
 }
 
+Stock PrintShopPage(const QSizeF& cardMm, double bleedMm, bool slug)
+{
+    Stock page;
+    const double margin = bleedMm + (slug ? kPrintShopSlug : 0);
+    page.name = QStringLiteral("print-shop");
+    page.description = QStringLiteral("One card a page, with bleed, for a print shop");
+    page.categories = {QLatin1String(kBusinessCardCategory)};
+    page.paper = QStringLiteral("Print shop");
+    page.pageWidth = cardMm.width() + 2 * margin;
+    page.pageHeight = cardMm.height() + 2 * margin;
+    page.cardWidth = cardMm.width();
+    page.cardHeight = cardMm.height();
+    page.columns = 1;
+    page.rows = 1;
+    page.left = margin;
+    page.top = margin;
+    page.columnPitch = cardMm.width();
+    page.rowPitch = cardMm.height();
+    page.printShop = true;
+    page.bleed = bleedMm;
+    return page;
+}
+
 QPageSize Stock::PageSize() const
 {
     if (pageId != QPageSize::Custom)

@@ -107,6 +107,12 @@ struct Stock {
     // classic design's copy i (the first stacks its marks in an order of its
     // own, card/CardTemplate.h StackingOrder).
     bool screenSheet = false;
+    // A print shop's page (PrintShopPage): one card, the page reaching
+    // `bleed` millimetres past it on every side, and with crop marks a slug
+    // beyond that for them. Its PDF marks the card as the TrimBox and the
+    // card with its bleed as the BleedBox; crop marks keep out of the bleed.
+    bool printShop = false;
+    double bleed = 0;
     StockOrigin origin = StockOrigin::BuiltIn;
     QString file;  // the template file it was read from; empty for the built-in stocks
     int line = 0;  // the line of its template there
@@ -144,6 +150,16 @@ private:
     // not folded.
     QString FoldText() const;
 };
+
+// What a print shop's page adds beyond the bleed for crop marks: room for
+// a mark kCropMarkGap from the bleed, kCropMarkLength long, and a millimetre
+// to the page's edge. Millimetres.
+inline constexpr double kPrintShopSlug = 7;
+
+// A print shop's page for one card of `cardMm` (Stock::printShop): the card
+// with `bleedMm` all round, with `slug` (crop marks asked for) grown by
+// kPrintShopSlug on every side.
+Stock PrintShopPage(const QSizeF& cardMm, double bleedMm, bool slug);
 
 // The three built-in stocks, the default ("sheet") first. They are always
 // there, whatever is installed.

@@ -12,6 +12,7 @@
 #include "Poppler.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFile>
@@ -67,7 +68,15 @@ public:
         return calibrationAnswer;
     }
 
+    std::optional<app::PrintShopChoice> ChoosePrintShopExport(QWidget*, const app::PrintShopChoice& suggested) override
+    {
+        suggestedShopPath = suggested.path;
+        return printShopAnswer;
+    }
+
     QString pdfPath;  // empty: the dialog is cancelled
+    std::optional<app::PrintShopChoice> printShopAnswer;  // nothing: cancelled
+    QString suggestedShopPath;
     int printerCalls = 0;
     QStringList documentNames;  // what each print dialog was given
     bool printTestFirst = false;
@@ -590,6 +599,43 @@ TEST_F(PrintTest, PrintsOnTheChosenStocksPaperAndRefusesAnEmptyList)
     m_chooser.pdfPath.clear();
     m_window->PrintContacts();
     EXPECT_EQ(m_messages.Boxes().size(), 2);
+}
+
+// "Export for Print Shop..." in the Print button's menu writes the print
+// shop's PDF the command line makes: a page per card face, the card with its
+// bleed, the boxes set; cancelled, it writes and says nothing.
+TEST_F(PrintTest, ExportForPrintShopWritesOnePageACardWithItsBleed)
+{
+    OpenWindow();
+    SetEntries({Sample("John Smith.vcf"), Sample("Anna Kowalska.vcf")});
+    auto* action = m_window->findChild<QAction*>(QStringLiteral("PrintShopAction"));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    EXPECT_TRUE(m_chooser.suggestedShopPath.endsWith(QLatin1String("John Smith.pdf")))
+        << m_chooser.suggestedShopPath.toStdString();
+    EXPECT_TRUE(m_messages.Boxes().isEmpty());
+
+    app::PrintShopChoice choice;
+    choice.path = Path(QStringLiteral("order.pdf"));
+    choice.request.bleedMm = 2;
+    choice.request.cardMm = QSizeF(90, 50);
+    m_chooser.printShopAnswer = choice;
+    action->trigger();
+    ASSERT_EQ(m_messages.Boxes().size(), 1);
+    EXPECT_TRUE(m_messages.Boxes()[0].text.contains(QLatin1String("order.pdf"))) << m_messages.Boxes()[0].text.toStdString();
+    const std::optional<QString> info =
+        RunTool("pdfinfo", {QStringLiteral("-box"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                            QStringLiteral("2"), choice.path});
+    if (!info)
+        GTEST_SKIP() << "poppler-utils are not installed";
+    EXPECT_TRUE(info->contains(QRegularExpression(QStringLiteral("Page +2 size: +266.46 x 153.07 pts"))))
+        << info->toStdString();
+    EXPECT_TRUE(info->contains(QRegularExpression(QStringLiteral("Page +1 TrimBox: +5.67 +[0-9.]+ +260.79 "))))
+        << info->toStdString();
+    const std::optional<QString> text = RunTool("pdftotext", {choice.path, QStringLiteral("-")});
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->count(QStringLiteral("John Smith")), 1);
+    EXPECT_EQ(text->count(QStringLiteral("Anna Łucja Kowalska")), 1);
 }
 
 // A round photo stays round when printed, on the six-card sheet and on

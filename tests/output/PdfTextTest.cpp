@@ -14,6 +14,7 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,46 @@ TEST_F(PdfTextTest, EmojiShowInThePdfAsInTheRasterSheet)
     ASSERT_TRUE(text);
     EXPECT_EQ(text->count(face), 6) << text->toStdString();
     EXPECT_EQ(text->count(family), 6) << text->toStdString();
+}
+
+// A line with a colour emoji and a symbol of another font stays one line of
+// text: the emoji's font, whose map Qt leaves naming no glyph, was taken for
+// the symbol's font of as many glyphs, and kept a map that copied the emoji
+// as nothing, which split the line where it stood.
+TEST_F(PdfTextTest, ALineWithEmojiStaysOneLine)
+{
+    const QString organisation = QStringLiteral("Caf\u00E9 \u2615 Rocket \U0001F680 Ltd");
+    const SheetContent content = Contact(QStringLiteral("Emoji Person"), organisation);
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
+        GTEST_SKIP() << "Noto Color Emoji is not installed";
+    const QString pdf = WriteSheetPdf(content, QStringLiteral("line.pdf"));
+    const std::optional<QString> text = poppler::Text(pdf);
+    if (!text)
+        GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_EQ(text->count(organisation + QLatin1Char('\n')), 6) << text->toStdString();
+}
+
+// Every embedded font is a subset named with its six-letter tag
+// ("ABCDEF+Name"), in the font as in its descriptor, as print checkers
+// expect of a subset.
+TEST_F(PdfTextTest, EmbeddedSubsetsCarryTheirTag)
+{
+    const QString pdf = WriteSheetPdf(Contact(QStringLiteral("Anna Fischer"), QStringLiteral("Office Affluence Ltd")),
+                                      QStringLiteral("tag.pdf"));
+    const std::optional<poppler::Output> fonts = poppler::Run("pdffonts", {pdf});
+    if (!fonts)
+        GTEST_SKIP() << "pdffonts is not installed";
+    const QStringList lines = fonts->out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(lines.isEmpty()) << fonts->out.toStdString();
+    for (const QString& line : lines) {
+        const QStringList columns = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ASSERT_GE(columns.size(), 7);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+$")).match(columns[0]).hasMatch())
+            << line.toStdString();
+        // emb sub uni
+        EXPECT_EQ(columns[columns.size() - 5], QStringLiteral("yes")) << line.toStdString();
+        EXPECT_EQ(columns[columns.size() - 4], QStringLiteral("yes")) << line.toStdString();
+    }
 }
 
 // The maps are an update appended to the document as Qt wrote it: poppler

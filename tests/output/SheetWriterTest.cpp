@@ -358,8 +358,8 @@ TEST_F(SheetWriterTest, PdfHoldsTheCardsTextOnAPageOfTheSheetsSize)
     const std::optional<QString> text = Poppler("pdftotext", {path, QStringLiteral("-")});
     if (!info || !text)
         GTEST_SKIP() << "poppler-utils are not installed";
-    // 7.5 x 6.59375 inches, to the point.
-    EXPECT_TRUE(info->contains(QLatin1String("Page size:       540 x 475 pts"))) << info->toStdString();
+    // 7.5 x 6.59375 inches, exactly (not rounded to whole points).
+    EXPECT_TRUE(info->contains(QLatin1String("Page size:       540 x 474.75 pts"))) << info->toStdString();
     EXPECT_TRUE(info->contains(QLatin1String("Title:           Ann Example"))) << info->toStdString();
     EXPECT_TRUE(info->contains(QStringLiteral("Creator:         ") + CreatorName())) << info->toStdString();
     for (const char* expected : {"Ann Example", "Example Trading Ltd", "ann@example.com", "www.example.com"})
