@@ -114,8 +114,10 @@ bool CanCreateFilesIn(const QString& folder)
 QString ContactFileFilter()
 {
     QStringList filters{MainWindow::tr("Contact Files (%1)").arg(contacts::FilePatterns().join(u' '))};
-    for (const contacts::Reader& reader : contacts::Readers())
-        filters.append(MainWindow::tr("%1 Files (%2)").arg(reader.title, reader.patterns.join(u' ')));
+    for (const contacts::Reader& reader : contacts::Readers()) {
+        if (reader.IsFileFormat())
+            filters.append(MainWindow::tr("%1 Files (%2)").arg(reader.title, reader.patterns.join(u' ')));
+    }
     return filters.join(QStringLiteral(";;"));
 }
 

@@ -264,7 +264,7 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     m_cutOutline = option("CutOutlineAction", tr("C&ut line on stock cards"), settings::kCutOutline);
     m_qrBacks = option("QrBacksAction", tr("&QR code on the back (a back page after each page)"), settings::kQrBacks);
     m_frontQr = option("FrontQrAction", tr("QR code on the &front (where the design has room)"), settings::kFrontQr);
-    m_designBacks = option("DesignBacksAction", tr("The design's own &back (where the design has one)"),
+    m_designBacks = option("DesignBacksAction", tr("The design's own bac&k (where the design has one)"),
                            settings::kDesignBacks);
     m_flipShortEdge = option("FlipShortEdgeAction", tr("Backs for s&hort-edge duplex printing"),
                              settings::kFlipShortEdge);
@@ -297,7 +297,7 @@ OutputChoices::OutputChoices(settings::SettingsStore& store, QWidget* parent)
     printAction->setObjectName(QStringLiteral("PrintAction"));
     QAction* calibrate = menu->addAction(tr("Print Cali&bration..."));
     calibrate->setObjectName(QStringLiteral("CalibrationAction"));
-    QAction* printShop = menu->addAction(tr("Export for Print &Shop..."));
+    QAction* printShop = menu->addAction(tr("E&xport for Print Shop..."));
     printShop->setObjectName(QStringLiteral("PrintShopAction"));
     connect(printShop, &QAction::triggered, this, &OutputChoices::PrintShopRequested);
     m_print->setMenu(menu);
