@@ -48,6 +48,33 @@
     </message>
 </context>
 <context>
+    <name>app::AddressBookDialog</name>
+    <message>
+        <source>Add Address Book</source>
+        <translation>Adressbuch hinzufügen</translation>
+    </message>
+    <message>
+        <source>The address book&apos;s URL on its CardDAV server (Nextcloud, iCloud, Fastmail, Radicale, ...), or your account&apos;s: every address book found there is read.</source>
+        <translation>Die URL des Adressbuchs auf seinem CardDAV-Server (Nextcloud, iCloud, Fastmail, Radicale, ...) oder die Ihres Kontos: Jedes dort gefundene Adressbuch wird gelesen.</translation>
+    </message>
+    <message>
+        <source>&amp;URL:</source>
+        <translation>&amp;URL:</translation>
+    </message>
+    <message>
+        <source>U&amp;ser:</source>
+        <translation>Be&amp;nutzer:</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Passwort:</translation>
+    </message>
+    <message>
+        <source>%1 is not the URL of an address book: it starts with https://.</source>
+        <translation>%1 ist nicht die URL eines Adressbuchs: Sie beginnt mit https://.</translation>
+    </message>
+</context>
+<context>
     <name>app::EntryPreviewWindow</name>
     <message>
         <source>Preview - %1</source>
@@ -69,10 +96,6 @@
 <context>
     <name>app::FileListView</name>
     <message>
-        <source>&amp;Preview</source>
-        <translation>&amp;Vorschau</translation>
-    </message>
-    <message>
         <source>Contact %1</source>
         <translation>Kontakt %1</translation>
     </message>
@@ -83,6 +106,14 @@
     <message>
         <source>Shows only the contacts whose name, organisation or e-mail holds this text (case and accents ignored). Unchecked contacts are left out of converting, printing and the preview; hidden ones keep their check.</source>
         <translation>Zeigt nur die Kontakte, deren Name, Organisation oder E-Mail diesen Text enthält (ohne Rücksicht auf Groß-/Kleinschreibung und Akzente). Nicht angehakte Kontakte werden beim Umwandeln, Drucken und in der Vorschau ausgelassen; ausgeblendete behalten ihren Haken.</translation>
+    </message>
+    <message>
+        <source>Pre&amp;view</source>
+        <translation>&amp;Vorschau</translation>
+    </message>
+    <message>
+        <source>Add Address &amp;Book...</source>
+        <translation>Adressbuch hin&amp;zufügen...</translation>
     </message>
 </context>
 <context>
@@ -293,10 +324,6 @@ Jetzt: rechts %2 mm, unten %3 mm, Skalierung %4 %.</translation>
         <translation>%1-Dateien (%2)</translation>
     </message>
     <message>
-        <source>Name files after:</source>
-        <translation>Dateien benennen nach:</translation>
-    </message>
-    <message>
         <source>Name files after</source>
         <translation>Dateien benennen nach</translation>
     </message>
@@ -319,6 +346,91 @@ Jetzt: rechts %2 mm, unten %3 mm, Skalierung %4 %.</translation>
     <message>
         <source>No contact is checked in the list.</source>
         <translation>In der Liste ist kein Kontakt angehakt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Sent %n page(s) to %1.</source>
+        <translation>
+            <numerusform>%n Seite an %1 gesendet.</numerusform>
+            <numerusform>%n Seiten an %1 gesendet.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Name files after:</source>
+        <translation>Dateien be&amp;nennen nach:</translation>
+    </message>
+    <message>
+        <source>The design could not be read; the previous one is kept.
+
+%1</source>
+        <translation>Das Design konnte nicht gelesen werden; das bisherige bleibt.
+
+%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n design file(s) could not be read and are not in the design list: %1</source>
+        <translation>
+            <numerusform>%n Design-Datei(en) konnte(n) nicht gelesen werden und fehlen in der Designliste: %1</numerusform>
+            <numerusform>%n Design-Datei(en) konnte(n) nicht gelesen werden und fehlen in der Designliste: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Address Book Password</source>
+        <translation>Adressbuch-Passwort</translation>
+    </message>
+    <message>
+        <source>Password for %1:</source>
+        <translation>Passwort für %1:</translation>
+    </message>
+    <message>
+        <source>The filter only shows: Start Converting converts every checked contact, shown or not.</source>
+        <translation>Der Filter blendet nur aus: „Umwandlung starten“ wandelt jeden angehakten Kontakt um, ob angezeigt oder nicht.</translation>
+    </message>
+    <message>
+        <source>Export for Print Shop</source>
+        <translation>Für die Druckerei exportieren</translation>
+    </message>
+    <message>
+        <source>The design&apos;s own size</source>
+        <translation>Größe des Entwurfs</translation>
+    </message>
+    <message>
+        <source>&amp;Crop marks outside the bleed</source>
+        <translation>&amp;Schnittmarken außerhalb des Beschnitts</translation>
+    </message>
+    <message>
+        <source>Convert to CMYK &amp;PDF/X-3 (Ghostscript)</source>
+        <translation>In CMYK-&amp;PDF/X-3 umwandeln (Ghostscript)</translation>
+    </message>
+    <message>
+        <source>Ghostscript and its CMYK profile are not installed</source>
+        <translation>Ghostscript und sein CMYK-Profil sind nicht installiert</translation>
+    </message>
+    <message>
+        <source>&amp;Bleed on every side:</source>
+        <translation>&amp;Beschnitt an jeder Seite:</translation>
+    </message>
+    <message>
+        <source>Card &amp;size:</source>
+        <translation>&amp;Kartengröße:</translation>
+    </message>
+    <message>
+        <source>PDF documents (*.pdf)</source>
+        <translation>PDF-Dokumente (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Converted to PDF/X-3 by Ghostscript in %1 s.</source>
+        <translation>Von Ghostscript in %1 s in PDF/X-3 umgewandelt.</translation>
+    </message>
+    <message>
+        <source>Nothing was exported.</source>
+        <translation>Es wurde nichts exportiert.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exported %n page(s) to %1.</source>
+        <translation>
+            <numerusform>%n Seite(n) nach %1 exportiert.</numerusform>
+            <numerusform>%n Seite(n) nach %1 exportiert.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -370,10 +482,6 @@ Jetzt: rechts %2 mm, unten %3 mm, Skalierung %4 %.</translation>
         <translation>Die Kontakte der Liste auf dem gewählten Kartenbogen in Originalgröße drucken</translation>
     </message>
     <message>
-        <source>Print &amp;Calibration...</source>
-        <translation>Druck&amp;kalibrierung...</translation>
-    </message>
-    <message>
         <source>%1, %2, %3 cards</source>
         <translation>%1, %2, %3 Karten</translation>
     </message>
@@ -390,6 +498,118 @@ Jetzt: rechts %2 mm, unten %3 mm, Skalierung %4 %.</translation>
 %1</source>
         <translation>Nicht gelesene Kartenbogen-Dateien:
 %1</translation>
+    </message>
+    <message>
+        <source>Classic</source>
+        <translation>Klassisch</translation>
+    </message>
+    <message>
+        <source>Modern</source>
+        <translation>Modern</translation>
+    </message>
+    <message>
+        <source>Address label</source>
+        <translation>Adressetikett</translation>
+    </message>
+    <message>
+        <source>Stock category</source>
+        <translation>Bogenkategorie</translation>
+    </message>
+    <message>
+        <source>Which card stocks the list shows</source>
+        <translation>Welche Kartenbögen die Liste zeigt</translation>
+    </message>
+    <message>
+        <source>All stocks</source>
+        <translation>Alle Bögen</translation>
+    </message>
+    <message>
+        <source>Business cards</source>
+        <translation>Visitenkarten</translation>
+    </message>
+    <message>
+        <source>Mail labels</source>
+        <translation>Adressetiketten</translation>
+    </message>
+    <message>
+        <source>Other labels</source>
+        <translation>Andere Etiketten</translation>
+    </message>
+    <message>
+        <source>Card design</source>
+        <translation>Kartendesign</translation>
+    </message>
+    <message>
+        <source>Card design: what goes where on each card, its fonts and colours.
+Your own designs go in %1</source>
+        <translation>Kartendesign: was wohin auf jede Karte kommt, Schriften und Farben.
+Eigene Designs gehören nach %1</translation>
+    </message>
+    <message>
+        <source>Design files left out:
+%1</source>
+        <translation>Ausgelassene Design-Dateien:
+%1</translation>
+    </message>
+    <message>
+        <source>Pa&amp;ges</source>
+        <translation>&amp;Seiten</translation>
+    </message>
+    <message>
+        <source>How the cards fill the pages: contacts side by side, the first card position, crop marks, cut line, QR codes</source>
+        <translation>Wie die Karten die Seiten füllen: Kontakte nebeneinander, erste Kartenposition, Schnittmarken, Schnittlinie, QR-Codes</translation>
+    </message>
+    <message>
+        <source>Different contacts side &amp;by side</source>
+        <translation>&amp;Verschiedene Kontakte nebeneinander</translation>
+    </message>
+    <message>
+        <source>C&amp;rop marks</source>
+        <translation>Schnitt&amp;marken</translation>
+    </message>
+    <message>
+        <source>C&amp;ut line on stock cards</source>
+        <translation>S&amp;chnittlinie auf Kartenbögen</translation>
+    </message>
+    <message>
+        <source>&amp;QR code on the back (a back page after each page)</source>
+        <translation>&amp;QR-Code auf der Rückseite (nach jeder Seite eine Rückseite)</translation>
+    </message>
+    <message>
+        <source>QR code on the &amp;front (where the design has room)</source>
+        <translation>QR-Code auf der Vorderseite (wo das Design &amp;Platz hat)</translation>
+    </message>
+    <message>
+        <source>The design&apos;s own bac&amp;k (where the design has one)</source>
+        <translation>Die eigene &amp;Rückseite des Designs (wo es eine hat)</translation>
+    </message>
+    <message>
+        <source>Backs for s&amp;hort-edge duplex printing</source>
+        <translation>Rückseiten für Duplexdruck über die &amp;kurze Kante</translation>
+    </message>
+    <message>
+        <source>Start at car&amp;d:</source>
+        <translation>Beginnen bei Kar&amp;te:</translation>
+    </message>
+    <message>
+        <source>P&amp;rint...</source>
+        <translation>Druck&amp;en...</translation>
+    </message>
+    <message>
+        <source>Print Cali&amp;bration...</source>
+        <translation>Druckkal&amp;ibrierung...</translation>
+    </message>
+    <message>
+        <source>E&amp;xport for Print Shop...</source>
+        <translation>Für die Druckerei e&amp;xportieren...</translation>
+    </message>
+    <message>
+        <source>No card stock matches &quot;%1&quot;.</source>
+        <translation>Kein Kartenbogen passt zu „%1“.</translation>
+    </message>
+    <message>
+        <source>No card stock matches &quot;%1&quot;. Did you mean %2?</source>
+        <translation>Kein Kartenbogen passt zu „%1“. Meinten Sie %2?</translation>
     </message>
 </context>
 <context>

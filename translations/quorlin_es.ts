@@ -48,6 +48,33 @@
     </message>
 </context>
 <context>
+    <name>app::AddressBookDialog</name>
+    <message>
+        <source>Add Address Book</source>
+        <translation>Añadir libreta de direcciones</translation>
+    </message>
+    <message>
+        <source>The address book&apos;s URL on its CardDAV server (Nextcloud, iCloud, Fastmail, Radicale, ...), or your account&apos;s: every address book found there is read.</source>
+        <translation>La URL de la libreta en su servidor CardDAV (Nextcloud, iCloud, Fastmail, Radicale, ...) o la de su cuenta: se lee cada libreta que haya allí.</translation>
+    </message>
+    <message>
+        <source>&amp;URL:</source>
+        <translation>&amp;URL:</translation>
+    </message>
+    <message>
+        <source>U&amp;ser:</source>
+        <translation>U&amp;suario:</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Contraseña:</translation>
+    </message>
+    <message>
+        <source>%1 is not the URL of an address book: it starts with https://.</source>
+        <translation>%1 no es la URL de una libreta de direcciones: empieza por https://.</translation>
+    </message>
+</context>
+<context>
     <name>app::EntryPreviewWindow</name>
     <message>
         <source>Preview - %1</source>
@@ -69,10 +96,6 @@
 <context>
     <name>app::FileListView</name>
     <message>
-        <source>&amp;Preview</source>
-        <translation>&amp;Vista previa</translation>
-    </message>
-    <message>
         <source>Contact %1</source>
         <translation>Contacto %1</translation>
     </message>
@@ -83,6 +106,14 @@
     <message>
         <source>Shows only the contacts whose name, organisation or e-mail holds this text (case and accents ignored). Unchecked contacts are left out of converting, printing and the preview; hidden ones keep their check.</source>
         <translation>Muestra solo los contactos cuyo nombre, organización o correo contiene este texto (sin distinguir mayúsculas ni acentos). Los contactos sin marcar quedan fuera de la conversión, la impresión y la vista previa; los ocultos conservan su marca.</translation>
+    </message>
+    <message>
+        <source>Pre&amp;view</source>
+        <translation>&amp;Vista previa</translation>
+    </message>
+    <message>
+        <source>Add Address &amp;Book...</source>
+        <translation>Añadir li&amp;breta de direcciones...</translation>
     </message>
 </context>
 <context>
@@ -293,10 +324,6 @@ Ahora: derecha %2 mm, abajo %3 mm, escala %4 %.</translation>
         <translation>Archivos %1 (%2)</translation>
     </message>
     <message>
-        <source>Name files after:</source>
-        <translation>Nombrar archivos según:</translation>
-    </message>
-    <message>
         <source>Name files after</source>
         <translation>Nombrar archivos según</translation>
     </message>
@@ -319,6 +346,91 @@ Ahora: derecha %2 mm, abajo %3 mm, escala %4 %.</translation>
     <message>
         <source>No contact is checked in the list.</source>
         <translation>No hay ningún contacto marcado en la lista.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Sent %n page(s) to %1.</source>
+        <translation>
+            <numerusform>%n página enviada a %1.</numerusform>
+            <numerusform>%n páginas enviadas a %1.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Name files after:</source>
+        <translation>&amp;Nombrar archivos según:</translation>
+    </message>
+    <message>
+        <source>The design could not be read; the previous one is kept.
+
+%1</source>
+        <translation>No se pudo leer el diseño; se mantiene el anterior.
+
+%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n design file(s) could not be read and are not in the design list: %1</source>
+        <translation>
+            <numerusform>%n archivo(s) de diseño no se pudieron leer y no están en la lista de diseños: %1</numerusform>
+            <numerusform>%n archivo(s) de diseño no se pudieron leer y no están en la lista de diseños: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Address Book Password</source>
+        <translation>Contraseña de la libreta de direcciones</translation>
+    </message>
+    <message>
+        <source>Password for %1:</source>
+        <translation>Contraseña para %1:</translation>
+    </message>
+    <message>
+        <source>The filter only shows: Start Converting converts every checked contact, shown or not.</source>
+        <translation>El filtro solo oculta: «Iniciar conversión» convierte cada contacto marcado, se muestre o no.</translation>
+    </message>
+    <message>
+        <source>Export for Print Shop</source>
+        <translation>Exportar para la imprenta</translation>
+    </message>
+    <message>
+        <source>The design&apos;s own size</source>
+        <translation>Tamaño propio del diseño</translation>
+    </message>
+    <message>
+        <source>&amp;Crop marks outside the bleed</source>
+        <translation>&amp;Marcas de corte fuera del sangrado</translation>
+    </message>
+    <message>
+        <source>Convert to CMYK &amp;PDF/X-3 (Ghostscript)</source>
+        <translation>Convertir a &amp;PDF/X-3 CMYK (Ghostscript)</translation>
+    </message>
+    <message>
+        <source>Ghostscript and its CMYK profile are not installed</source>
+        <translation>Ghostscript y su perfil CMYK no están instalados</translation>
+    </message>
+    <message>
+        <source>&amp;Bleed on every side:</source>
+        <translation>&amp;Sangrado en cada lado:</translation>
+    </message>
+    <message>
+        <source>Card &amp;size:</source>
+        <translation>&amp;Tamaño de la tarjeta:</translation>
+    </message>
+    <message>
+        <source>PDF documents (*.pdf)</source>
+        <translation>Documentos PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Converted to PDF/X-3 by Ghostscript in %1 s.</source>
+        <translation>Convertido a PDF/X-3 por Ghostscript en %1 s.</translation>
+    </message>
+    <message>
+        <source>Nothing was exported.</source>
+        <translation>No se exportó nada.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exported %n page(s) to %1.</source>
+        <translation>
+            <numerusform>%n página(s) exportada(s) a %1.</numerusform>
+            <numerusform>%n página(s) exportada(s) a %1.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -370,10 +482,6 @@ Ahora: derecha %2 mm, abajo %3 mm, escala %4 %.</translation>
         <translation>Imprimir los contactos de la lista en el papel elegido, a su tamaño real</translation>
     </message>
     <message>
-        <source>Print &amp;Calibration...</source>
-        <translation>&amp;Calibración de la impresión...</translation>
-    </message>
-    <message>
         <source>%1, %2, %3 cards</source>
         <translation>%1, %2, %3 tarjetas</translation>
     </message>
@@ -390,6 +498,118 @@ Ahora: derecha %2 mm, abajo %3 mm, escala %4 %.</translation>
 %1</source>
         <translation>Archivos de papel de tarjetas omitidos:
 %1</translation>
+    </message>
+    <message>
+        <source>Classic</source>
+        <translation>Clásico</translation>
+    </message>
+    <message>
+        <source>Modern</source>
+        <translation>Moderno</translation>
+    </message>
+    <message>
+        <source>Address label</source>
+        <translation>Etiqueta de dirección</translation>
+    </message>
+    <message>
+        <source>Stock category</source>
+        <translation>Categoría de hoja</translation>
+    </message>
+    <message>
+        <source>Which card stocks the list shows</source>
+        <translation>Qué hojas de tarjetas muestra la lista</translation>
+    </message>
+    <message>
+        <source>All stocks</source>
+        <translation>Todas las hojas</translation>
+    </message>
+    <message>
+        <source>Business cards</source>
+        <translation>Tarjetas de visita</translation>
+    </message>
+    <message>
+        <source>Mail labels</source>
+        <translation>Etiquetas de dirección</translation>
+    </message>
+    <message>
+        <source>Other labels</source>
+        <translation>Otras etiquetas</translation>
+    </message>
+    <message>
+        <source>Card design</source>
+        <translation>Diseño de tarjeta</translation>
+    </message>
+    <message>
+        <source>Card design: what goes where on each card, its fonts and colours.
+Your own designs go in %1</source>
+        <translation>Diseño de tarjeta: qué va dónde en cada tarjeta, sus fuentes y colores.
+Sus propios diseños van en %1</translation>
+    </message>
+    <message>
+        <source>Design files left out:
+%1</source>
+        <translation>Archivos de diseño omitidos:
+%1</translation>
+    </message>
+    <message>
+        <source>Pa&amp;ges</source>
+        <translation>Pá&amp;ginas</translation>
+    </message>
+    <message>
+        <source>How the cards fill the pages: contacts side by side, the first card position, crop marks, cut line, QR codes</source>
+        <translation>Cómo llenan las tarjetas las páginas: contactos uno junto a otro, primera posición, marcas de corte, línea de corte, códigos QR</translation>
+    </message>
+    <message>
+        <source>Different contacts side &amp;by side</source>
+        <translation>Contactos distintos &amp;uno junto a otro</translation>
+    </message>
+    <message>
+        <source>C&amp;rop marks</source>
+        <translation>&amp;Marcas de corte</translation>
+    </message>
+    <message>
+        <source>C&amp;ut line on stock cards</source>
+        <translation>Línea de corte en hojas de tar&amp;jetas</translation>
+    </message>
+    <message>
+        <source>&amp;QR code on the back (a back page after each page)</source>
+        <translation>Código &amp;QR en el reverso (una página de reverso tras cada página)</translation>
+    </message>
+    <message>
+        <source>QR code on the &amp;front (where the design has room)</source>
+        <translation>Código QR en el &amp;frente (donde el diseño tiene sitio)</translation>
+    </message>
+    <message>
+        <source>The design&apos;s own bac&amp;k (where the design has one)</source>
+        <translation>El &amp;reverso propio del diseño (si lo tiene)</translation>
+    </message>
+    <message>
+        <source>Backs for s&amp;hort-edge duplex printing</source>
+        <translation>Reversos para impresión a doble cara por el &amp;borde corto</translation>
+    </message>
+    <message>
+        <source>Start at car&amp;d:</source>
+        <translation>Empe&amp;zar en la tarjeta:</translation>
+    </message>
+    <message>
+        <source>P&amp;rint...</source>
+        <translation>Imp&amp;rimir...</translation>
+    </message>
+    <message>
+        <source>Print Cali&amp;bration...</source>
+        <translation>Cali&amp;bración de la impresión...</translation>
+    </message>
+    <message>
+        <source>E&amp;xport for Print Shop...</source>
+        <translation>Exportar para la im&amp;prenta...</translation>
+    </message>
+    <message>
+        <source>No card stock matches &quot;%1&quot;.</source>
+        <translation>Ninguna hoja coincide con «%1».</translation>
+    </message>
+    <message>
+        <source>No card stock matches &quot;%1&quot;. Did you mean %2?</source>
+        <translation>Ninguna hoja coincide con «%1». ¿Quería decir %2?</translation>
     </message>
 </context>
 <context>

@@ -48,6 +48,33 @@
     </message>
 </context>
 <context>
+    <name>app::AddressBookDialog</name>
+    <message>
+        <source>Add Address Book</source>
+        <translation>Ajouter un carnet d&apos;adresses</translation>
+    </message>
+    <message>
+        <source>The address book&apos;s URL on its CardDAV server (Nextcloud, iCloud, Fastmail, Radicale, ...), or your account&apos;s: every address book found there is read.</source>
+        <translation>L&apos;URL du carnet d&apos;adresses sur son serveur CardDAV (Nextcloud, iCloud, Fastmail, Radicale, ...) ou celle de votre compte : chaque carnet trouvé là est lu.</translation>
+    </message>
+    <message>
+        <source>&amp;URL:</source>
+        <translation>&amp;URL :</translation>
+    </message>
+    <message>
+        <source>U&amp;ser:</source>
+        <translation>Utili&amp;sateur :</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Mot de passe :</translation>
+    </message>
+    <message>
+        <source>%1 is not the URL of an address book: it starts with https://.</source>
+        <translation>%1 n&apos;est pas l&apos;URL d&apos;un carnet d&apos;adresses : elle commence par https://.</translation>
+    </message>
+</context>
+<context>
     <name>app::EntryPreviewWindow</name>
     <message>
         <source>Preview - %1</source>
@@ -69,10 +96,6 @@
 <context>
     <name>app::FileListView</name>
     <message>
-        <source>&amp;Preview</source>
-        <translation>A&amp;perçu</translation>
-    </message>
-    <message>
         <source>Contact %1</source>
         <translation>Contact %1</translation>
     </message>
@@ -83,6 +106,14 @@
     <message>
         <source>Shows only the contacts whose name, organisation or e-mail holds this text (case and accents ignored). Unchecked contacts are left out of converting, printing and the preview; hidden ones keep their check.</source>
         <translation>N’affiche que les contacts dont le nom, l’organisation ou l’e-mail contient ce texte (sans tenir compte de la casse ni des accents). Les contacts non cochés sont exclus de la conversion, de l’impression et de l’aperçu ; les contacts masqués gardent leur coche.</translation>
+    </message>
+    <message>
+        <source>Pre&amp;view</source>
+        <translation>Aperç&amp;u</translation>
+    </message>
+    <message>
+        <source>Add Address &amp;Book...</source>
+        <translation>Ajouter un carnet d&apos;adre&amp;sses...</translation>
     </message>
 </context>
 <context>
@@ -293,10 +324,6 @@ Actuellement : droite %2 mm, bas %3 mm, échelle %4 %.</translation>
         <translation>Fichiers %1 (%2)</translation>
     </message>
     <message>
-        <source>Name files after:</source>
-        <translation>Nommer les fichiers d’après :</translation>
-    </message>
-    <message>
         <source>Name files after</source>
         <translation>Nommer les fichiers d’après</translation>
     </message>
@@ -319,6 +346,91 @@ Actuellement : droite %2 mm, bas %3 mm, échelle %4 %.</translation>
     <message>
         <source>No contact is checked in the list.</source>
         <translation>Aucun contact n’est coché dans la liste.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Sent %n page(s) to %1.</source>
+        <translation>
+            <numerusform>%n page envoyée à %1.</numerusform>
+            <numerusform>%n pages envoyées à %1.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Name files after:</source>
+        <translation>Nommer les &amp;fichiers d’après :</translation>
+    </message>
+    <message>
+        <source>The design could not be read; the previous one is kept.
+
+%1</source>
+        <translation>Le modèle n&apos;a pas pu être lu ; le précédent est conservé.
+
+%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n design file(s) could not be read and are not in the design list: %1</source>
+        <translation>
+            <numerusform>%n fichier(s) de modèle illisible(s), absent(s) de la liste des modèles : %1</numerusform>
+            <numerusform>%n fichier(s) de modèle illisible(s), absent(s) de la liste des modèles : %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Address Book Password</source>
+        <translation>Mot de passe du carnet d&apos;adresses</translation>
+    </message>
+    <message>
+        <source>Password for %1:</source>
+        <translation>Mot de passe pour %1 :</translation>
+    </message>
+    <message>
+        <source>The filter only shows: Start Converting converts every checked contact, shown or not.</source>
+        <translation>Le filtre ne fait que masquer : « Lancer la conversion » convertit chaque contact coché, affiché ou non.</translation>
+    </message>
+    <message>
+        <source>Export for Print Shop</source>
+        <translation>Exporter pour l&apos;imprimeur</translation>
+    </message>
+    <message>
+        <source>The design&apos;s own size</source>
+        <translation>Taille propre au modèle</translation>
+    </message>
+    <message>
+        <source>&amp;Crop marks outside the bleed</source>
+        <translation>&amp;Traits de coupe hors du fond perdu</translation>
+    </message>
+    <message>
+        <source>Convert to CMYK &amp;PDF/X-3 (Ghostscript)</source>
+        <translation>Convertir en &amp;PDF/X-3 CMJN (Ghostscript)</translation>
+    </message>
+    <message>
+        <source>Ghostscript and its CMYK profile are not installed</source>
+        <translation>Ghostscript et son profil CMJN ne sont pas installés</translation>
+    </message>
+    <message>
+        <source>&amp;Bleed on every side:</source>
+        <translation>&amp;Fond perdu de chaque côté :</translation>
+    </message>
+    <message>
+        <source>Card &amp;size:</source>
+        <translation>Taille de la &amp;carte :</translation>
+    </message>
+    <message>
+        <source>PDF documents (*.pdf)</source>
+        <translation>Documents PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Converted to PDF/X-3 by Ghostscript in %1 s.</source>
+        <translation>Converti en PDF/X-3 par Ghostscript en %1 s.</translation>
+    </message>
+    <message>
+        <source>Nothing was exported.</source>
+        <translation>Rien n&apos;a été exporté.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exported %n page(s) to %1.</source>
+        <translation>
+            <numerusform>%n page(s) exportée(s) vers %1.</numerusform>
+            <numerusform>%n page(s) exportée(s) vers %1.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -370,10 +482,6 @@ Actuellement : droite %2 mm, bas %3 mm, échelle %4 %.</translation>
         <translation>Imprimer les contacts de la liste sur le support choisi, à leur taille réelle</translation>
     </message>
     <message>
-        <source>Print &amp;Calibration...</source>
-        <translation>&amp;Calibrage de l&apos;impression...</translation>
-    </message>
-    <message>
         <source>%1, %2, %3 cards</source>
         <translation>%1, %2, %3 cartes</translation>
     </message>
@@ -390,6 +498,118 @@ Actuellement : droite %2 mm, bas %3 mm, échelle %4 %.</translation>
 %1</source>
         <translation>Fichiers de supports ignorés :
 %1</translation>
+    </message>
+    <message>
+        <source>Classic</source>
+        <translation>Classique</translation>
+    </message>
+    <message>
+        <source>Modern</source>
+        <translation>Moderne</translation>
+    </message>
+    <message>
+        <source>Address label</source>
+        <translation>Étiquette d&apos;adresse</translation>
+    </message>
+    <message>
+        <source>Stock category</source>
+        <translation>Catégorie de planche</translation>
+    </message>
+    <message>
+        <source>Which card stocks the list shows</source>
+        <translation>Les planches que la liste affiche</translation>
+    </message>
+    <message>
+        <source>All stocks</source>
+        <translation>Toutes les planches</translation>
+    </message>
+    <message>
+        <source>Business cards</source>
+        <translation>Cartes de visite</translation>
+    </message>
+    <message>
+        <source>Mail labels</source>
+        <translation>Étiquettes d&apos;adresse</translation>
+    </message>
+    <message>
+        <source>Other labels</source>
+        <translation>Autres étiquettes</translation>
+    </message>
+    <message>
+        <source>Card design</source>
+        <translation>Modèle de carte</translation>
+    </message>
+    <message>
+        <source>Card design: what goes where on each card, its fonts and colours.
+Your own designs go in %1</source>
+        <translation>Modèle de carte : ce qui va où sur chaque carte, ses polices et ses couleurs.
+Vos propres modèles vont dans %1</translation>
+    </message>
+    <message>
+        <source>Design files left out:
+%1</source>
+        <translation>Fichiers de modèle écartés :
+%1</translation>
+    </message>
+    <message>
+        <source>Pa&amp;ges</source>
+        <translation>&amp;Pages</translation>
+    </message>
+    <message>
+        <source>How the cards fill the pages: contacts side by side, the first card position, crop marks, cut line, QR codes</source>
+        <translation>Comment les cartes remplissent les pages : contacts côte à côte, première position, traits de coupe, ligne de coupe, codes QR</translation>
+    </message>
+    <message>
+        <source>Different contacts side &amp;by side</source>
+        <translation>Contacts différents cô&amp;te à côte</translation>
+    </message>
+    <message>
+        <source>C&amp;rop marks</source>
+        <translation>Traits de co&amp;upe</translation>
+    </message>
+    <message>
+        <source>C&amp;ut line on stock cards</source>
+        <translation>&amp;Ligne de coupe sur les planches</translation>
+    </message>
+    <message>
+        <source>&amp;QR code on the back (a back page after each page)</source>
+        <translation>Code &amp;QR au verso (une page de verso après chaque page)</translation>
+    </message>
+    <message>
+        <source>QR code on the &amp;front (where the design has room)</source>
+        <translation>Code QR au recto (où le &amp;modèle a la place)</translation>
+    </message>
+    <message>
+        <source>The design&apos;s own bac&amp;k (where the design has one)</source>
+        <translation>Le &amp;verso propre au modèle (s&apos;il en a un)</translation>
+    </message>
+    <message>
+        <source>Backs for s&amp;hort-edge duplex printing</source>
+        <translation>Versos pour l&apos;impression recto verso sur le &amp;petit côté</translation>
+    </message>
+    <message>
+        <source>Start at car&amp;d:</source>
+        <translation>Première carte utili&amp;sée :</translation>
+    </message>
+    <message>
+        <source>P&amp;rint...</source>
+        <translation>Impri&amp;mer...</translation>
+    </message>
+    <message>
+        <source>Print Cali&amp;bration...</source>
+        <translation>Cali&amp;brage de l&apos;impression...</translation>
+    </message>
+    <message>
+        <source>E&amp;xport for Print Shop...</source>
+        <translation>Exporter pour l&apos;imprimeu&amp;r...</translation>
+    </message>
+    <message>
+        <source>No card stock matches &quot;%1&quot;.</source>
+        <translation>Aucune planche ne correspond à « %1 ».</translation>
+    </message>
+    <message>
+        <source>No card stock matches &quot;%1&quot;. Did you mean %2?</source>
+        <translation>Aucune planche ne correspond à « %1 ». Vouliez-vous dire %2 ?</translation>
     </message>
 </context>
 <context>
