@@ -7,9 +7,8 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev zlib1g-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   qt6-image-formats-plugins
-  # SVG pictures in designs (drawn as vector graphics); Ghostscript, run as a
-  # program, for PDF/X output.
-  qt6-svg-dev ghostscript
+  # SVG pictures in designs (drawn as vector graphics).
+  qt6-svg-dev
   libqrencode-dev libzbar-dev zbar-tools
   qtkeychain-qt6-dev radicale openssl python3
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -31,9 +30,6 @@ packages=(
   # (the system one that slapd's installation starts is neither used nor
   # touched) and make its certificates with openssl.
   libldap-dev slapd ldap-utils
-  # Evolution's address books (optional at build time) and a private D-Bus
-  # session for their tests.
-  libebook1.2-dev evolution-data-server dbus-daemon
 )
 # Extra packages for the fuzzing build: set QUORLIN_EXTRA_PACKAGES.
 if [[ -n "${QUORLIN_EXTRA_PACKAGES:-}" ]]; then
