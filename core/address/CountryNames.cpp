@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSet>
 #include <QtDebug>
 
@@ -148,7 +150,14 @@ public:
             if (const auto it = m_codes.constFind(key.mid(3)); it != m_codes.cend())
                 return *it;
         }
-        return Translated(key);
+        // Each name looked up in the large table is kept, so that a book
+        // whose addresses all name the same country searches it once.
+        const QMutexLocker lock(&m_lookedUpMutex);
+        if (const auto it = m_lookedUp.constFind(key); it != m_lookedUp.cend())
+            return *it;
+        if (m_lookedUp.size() >= kMaxLookedUp)
+            m_lookedUp.clear();
+        return *m_lookedUp.insert(key, Translated(key));
     }
 
 private:
@@ -232,6 +241,9 @@ private:
     }
 
     QHash<QString, QString> m_codes;
+    static constexpr qsizetype kMaxLookedUp = 1024;
+    mutable QMutex m_lookedUpMutex;
+    mutable QHash<QString, QString> m_lookedUp;  // name keys to Translated's answers
 };
 
 }  // namespace
