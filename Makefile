@@ -32,7 +32,10 @@ test: build
 # into a page for a pre-2.25 glibc header and reads a wild range from before
 # it, and the leak checker's tracer crashes at exit (a test that passed fails
 # with "Tracer caught signal 11"; google/sanitizers, GCC libsanitizer).
+# tests/lsan-suppressions.txt names leaks inside system libraries (libcups's
+# PPD cache), each with its reason.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:intercept_tls_get_addr=0 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 sanitize:
 	$(SANITIZER_ENV) $(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS="-DQUORLIN_SANITIZE=ON"

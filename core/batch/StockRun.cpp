@@ -122,8 +122,10 @@ public:
         : m_work(std::move(work))
     {
         m_threads.reserve(threads);
+        // Each thread keeps its own copy of the style: the caller's may be a
+        // temporary that is gone before a thread starts.
         for (int i = 0; i < threads; ++i)
-            m_threads.emplace_back([this, &stock, &style, renderDpi] { Run(stock, style, renderDpi); });
+            m_threads.emplace_back([this, &stock, style, renderDpi] { Run(stock, style, renderDpi); });
     }
 
     ~PagePool()
