@@ -256,21 +256,29 @@ bool PrintCalibrationPage(QPrinter& printer, const page::Stock& stock, const out
 
 // --- MainWindow's print actions ---------------------------------------------
 
-void MainWindow::PrintContacts()
+std::optional<batch::BatchOptions> MainWindow::OptionsToPrint()
 {
     if (IsConverting())
-        return;
-    const QStringList files = m_list->Entries();
-    if (files.isEmpty()) {
+        return std::nullopt;
+    if (m_list->Entries().isEmpty()) {
         report::ShowPlainMessage(QString::fromLatin1(batch::kNoFilesText));
-        return;
+        return std::nullopt;
     }
     bool nothingChosen = false;
-    const batch::BatchOptions options = CurrentOptions(&nothingChosen);
+    batch::BatchOptions options = CurrentOptions(&nothingChosen);
     if (nothingChosen) {
         report::ShowPlainMessage(tr(kNoContactCheckedText));
-        return;
+        return std::nullopt;
     }
+    return options;
+}
+
+void MainWindow::PrintContacts()
+{
+    const std::optional<batch::BatchOptions> chosen = OptionsToPrint();
+    if (!chosen)
+        return;
+    const batch::BatchOptions& options = *chosen;
     PrintChooser* chooser = ActivePrintChooser();
     const page::Stock& stock = m_outputChoices->ChosenStock();
     QPrinter printer(QPrinter::HighResolution);

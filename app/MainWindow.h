@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -198,6 +199,10 @@ private:
     // and the contacts checked in the list. `*nothingChosen` (when given)
     // is set when contacts are unchecked and none is left checked.
     batch::BatchOptions CurrentOptions(bool* nothingChosen = nullptr) const;
+    // The options of a print or an export, or nothing after saying why
+    // there is nothing to make (a run under way, no entries, no contact
+    // checked).
+    std::optional<batch::BatchOptions> OptionsToPrint();
     void StoreGeometry();
     void SetStartCaption(bool converting);
     void OnErrorReported(const QString& source, int contact, const QString& prefix, const QString& description,

@@ -83,22 +83,13 @@ std::optional<PrintShopChoice> PrintChooser::ChoosePrintShopExport(QWidget* owne
 
 void MainWindow::ExportForPrintShop()
 {
-    if (IsConverting())
+    std::optional<batch::BatchOptions> runOptions = OptionsToPrint();
+    if (!runOptions)
         return;
-    const QStringList files = m_list->Entries();
-    if (files.isEmpty()) {
-        report::ShowPlainMessage(QString::fromLatin1(batch::kNoFilesText));
-        return;
-    }
-    bool nothingChosen = false;
-    batch::BatchOptions options = CurrentOptions(&nothingChosen);
-    if (nothingChosen) {
-        report::ShowPlainMessage(tr(kNoContactCheckedText));
-        return;
-    }
+    batch::BatchOptions& options = *runOptions;
     PrintShopChoice suggested;
     const QString folder = paths::IsFolder(m_folderEdit->text()) ? m_folderEdit->text() : QDir::homePath();
-    suggested.path = QDir(folder).filePath(output::OutputBaseName(files.first()) + QStringLiteral(".pdf"));
+    suggested.path = QDir(folder).filePath(output::OutputBaseName(m_list->Entries().first()) + QStringLiteral(".pdf"));
     const std::optional<PrintShopChoice> chosen = ActivePrintChooser()->ChoosePrintShopExport(this, suggested);
     if (!chosen)
         return;

@@ -26,6 +26,22 @@
 namespace output {
 namespace {
 
+// Paints one page through `paint` on a painter whose state was saved for it,
+// and restores that state. Returns why the page could not be painted (a line
+// the PDF text layer refused, or anything thrown), or empty.
+QString PaintSavedPage(QPainter& painter, const PagePaint& paint)
+{
+    TakeTextFailure();
+    try {
+        paint(painter);
+        painter.restore();
+        return TakeTextFailure();
+    } catch (...) {
+        painter.restore();
+        return report::DescribeCurrentException();
+    }
+}
+
 // Puts the painter's origin at a page's top-left corner with `calibration`
 // applied, on its device's pixels.
 void ApplyCalibration(QPainter& painter, const Calibration& calibration)
@@ -148,16 +164,7 @@ bool PdfSink::AddPage(const PagePaint& paint, const QString& name, QString* erro
     ++m_pages;
     painter.save();
     ApplyCalibration(painter, m_calibration);
-    TakeTextFailure();
-    QString why;
-    try {
-        paint(painter);
-        painter.restore();
-        why = TakeTextFailure();
-    } catch (...) {
-        why = report::DescribeCurrentException();
-        painter.restore();
-    }
+    const QString why = PaintSavedPage(painter, paint);
     if (!why.isEmpty()) {
         // Half a page is in the document: it goes, and its file with it.
         Discard();
@@ -246,15 +253,7 @@ bool PrinterSink::AddPage(const PagePaint& paint, const QString&, QString* error
                           y * m_device.logicalDpiY() / display::kMillimetresPerInch);
     }
     ApplyCalibration(painter, m_calibration);
-    TakeTextFailure();
-    QString why;
-    try {
-        paint(painter);
-        painter.restore();
-        why = TakeTextFailure();
-    } catch (...) {
-        why = report::DescribeCurrentException();
-    }
+    const QString why = PaintSavedPage(painter, paint);
     if (!why.isEmpty()) {
         m_failed = true;
         if (error)
